@@ -1,0 +1,73 @@
+#pragma once
+// CELLS.DBD (and CELLS.REF, which has its layout): the drawing's cell list.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace celldb {
+
+inline constexpr int kMaxCatalogueCells = 255;
+inline constexpr std::int16_t kTouchedBit = static_cast<std::int16_t>(0x8000);
+
+struct CatalogueEntry {
+  std::string name;
+  std::int16_t rankWord = 0;       // bits 0-3 rank, bit 15 touched
+  std::int16_t outline[4] = {0, 0, 0, 0};  // xmin, ymin, xmax, ymax
+  std::int16_t boxCount = 0;
+  std::int16_t pathCount = 0;
+  std::int16_t vertexCount = 0;
+  std::int16_t refCount = 0;
+
+  int Rank() const { return rankWord & 15; }
+  bool Touched() const { return (rankWord & kTouchedBit) != 0; }
+};
+
+enum class FindRule { kLastEqual, kFirstEqual };
+
+struct Catalogue {
+  int count = 0;
+  std::array<CatalogueEntry, 256> slots{};  // slot 0 never used
+
+  // Index of the entry named exactly `name` (last equal, or first in SIZER); 0 when none.
+  int FindCell(std::string_view name, FindRule rule = FindRule::kLastEqual) const;
+  // Sets the name of slot `index` (keeps the name index in step).
+  void SetName(int index, std::string name);
+  // Empties the catalogue.
+  void Clear();
+
+ private:
+  void Reindex() const;
+  mutable std::unordered_map<std::string, std::vector<int>> byName_;
+  mutable bool indexed_ = false;
+};
+
+// Result of reading CELLS.DBD / CELLS.REF.
+enum class CatalogueStatus { kLoaded, kMissing, kRefused };
+struct CatalogueRead {
+  CatalogueStatus status = CatalogueStatus::kMissing;
+  std::string problem;  // kRefused: what is wrong, in the tool's words to show
+};
+
+// True when `name` can be a DOS file-name stem: 1 to 8 characters, none of
+// code 32 or below, no path separator or character DOS names forbid, not a
+// reserved device name.
+bool IsValidCellName(std::string_view name);
+
+// Parses catalogue text into `cat`. A count above 255, or a name that is not
+// a valid cell name, refuses the whole catalogue (cat left empty).
+CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat);
+// Reads dir + fileName ("CELLS.DBD"). Missing gives kMissing; other failures throw.
+CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat,
+                            std::string_view fileName = "CELLS.DBD");
+
+// The text WriteCatalogue writes (count, then name and nine values per cell,
+// CR LF); clears `touched` in every entry.
+std::string FormatCatalogue(Catalogue& cat);
+// Writes dir + fileName atomically.
+void WriteCatalogue(std::string_view dir, Catalogue& cat, std::string_view fileName = "CELLS.DBD");
+
+}  // namespace celldb

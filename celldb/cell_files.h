@@ -1,0 +1,48 @@
+#pragma once
+// The .BPV and .CEL record files: reading into and writing from the tables.
+#include <string>
+#include <string_view>
+
+#include "celldb/catalogue.h"
+#include "celldb/cell_tables.h"
+
+namespace celldb {
+
+enum class CellFileStatus {
+  kLoaded,
+  kMissing,   // absent or empty (an empty file is deleted); counts 0, loadedCell 0
+  kTooLong,   // a list is longer than its limit under this FORM.DBD; tables not valid
+};
+
+struct CellFileRead {
+  CellFileStatus status = CellFileStatus::kMissing;
+  std::string fileName;  // dir + name + extension, as the messages show it
+  std::string problem;   // kTooLong: which limit ("BOX", "PATH", "VTX", "CELL") was exceeded
+};
+
+// Decoding and encoding of record file bytes (128-byte records of 64
+// little-endian words); the file functions below are built on them.
+// DecodeGeometry returns kTooLong without overrunning any table.
+CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, std::string* problem);
+std::string EncodeGeometry(const CellTables& t);
+CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, std::string* problem);
+std::string EncodeRefs(const CellTables& t, int level);
+
+// dir + catalogue name of `index` + ".BPV": fills the box, path and vertex
+// tables. File errors throw RunTimeError.
+CellFileRead ReadCellGeometry(std::string_view dir, const Catalogue& cat, int index, CellTables& t);
+// dir + name + ".CEL" into reference list `level`.
+CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index, int level,
+                          CellTables& t);
+
+// Stores the counts in the entry and replaces dir + name + ".BPV"
+// atomically. Returns the Files Generated text: the full file name, two
+// blanks, the length with its leading blank, " bytes".
+std::string WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t);
+// Replaces dir + name + ".CEL" from list `level`; with no references the old
+// file is deleted (when present) and none is written, and the text is empty.
+// Otherwise: eight blanks, the full name, two blanks, length, " bytes".
+std::string WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level,
+                          const CellTables& t);
+
+}  // namespace celldb

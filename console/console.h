@@ -1,0 +1,84 @@
+#pragma once
+// One console per run: screen memory, the device that shows it, the frame
+// state, the tool's frame choices and trap table, and the exit status.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "console/frame_choices.h"
+#include "platform/console_device.h"
+#include "platform/run_time_error.h"
+#include "platform/screen_memory.h"
+
+namespace console {
+
+struct Console;
+
+enum class TrapAction { kRetry, kAbandon, kEndProgram };
+
+// A tool's trap table: shows its message for the error raised in step
+// `step` and says what happens next. Data the tool plugs in.
+using TrapTable = std::function<TrapAction(Console&, const platform::RunTimeError&, int step)>;
+
+// Exit statuses of every tool.
+enum ExitStatus : int {
+  kExitCompleted = 0,       // job completed, or the operator declined to go on
+  kExitFailed = 1,          // ended with an error, an abort or Esc
+  kExitBadCommandLine = 2,  // help shown for an unusable command line
+  kExitProgramError = 3,
+};
+
+struct FrameState {
+  int panelBackground = 6;
+  std::uint8_t runMarker = 1;
+  std::string statusText;
+  std::string messageText;
+  int messageForeground = 15;
+  int messageBackground = 4;
+  int messageRow = 20;
+  int listTopRow = 13;
+  int listRow = 13;
+  bool abortRequested = false;
+};
+
+struct Console {
+  platform::ScreenMemory screen;
+  std::unique_ptr<platform::ConsoleDevice> device;
+  FrameChoices choices;
+  FrameState frame;
+  TrapTable trap;
+  int currentStep = 0;          // step number of the innermost running step
+  bool printing = false;        // the operator chose a printer report
+  bool exitFailure = false;     // something made the run fail (printer off, ...)
+  bool inputEnded = false;      // batch: standard input has ended
+  std::string versionText = "3.5";
+};
+
+// Start-up of every tool: cleared screen, palette (6 -> 56, 9 -> 11 unless
+// the tool does not), the trap installed, version "3.5". The device is the
+// one given, or the terminal / batch device chosen from the standard streams.
+// Returns nothing (after a plain message) when the terminal is too small.
+std::unique_ptr<Console> StartConsole(const FrameChoices& choices, TrapTable trap,
+                                      std::unique_ptr<platform::ConsoleDevice> device = nullptr);
+
+// Shows screen memory on the device now.
+void Present(Console& c);
+
+// The end of every run: a batch snapshot, colours 7 on 0, cleared screen,
+// the terminal restored. Returns the exit status to leave: `status`, or 1
+// when something failed along the way and status was 0.
+int EndConsole(Console& c, int status);
+
+// Ends the program at once after a program error: screen reset, terminal
+// restored, one line on standard error, exit status 3.
+[[noreturn]] void EndProgramWithError(Console& c, const platform::RunTimeError& error);
+
+// Batch: a question that would be asked again after standard input ended ends
+// the run: terminal restored, `message` on standard error, exit status 1.
+[[noreturn]] void EndRunWithoutOperator(Console& c, const std::string& message);
+
+// Runs a tool's whole job; a program error escaping it (out of memory, a
+// broken invariant) ends the program through the trap's ending.
+int RunProgram(Console& c, const std::function<int()>& job);
+
+}  // namespace console

@@ -1,0 +1,26 @@
+#pragma once
+// Line prompts with a shown default, yes/no questions.
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace console {
+
+// Writes question + " (" + default + ")" + "? " at the cursor, reads a line.
+// Blanks before the answer are dropped; an answer holding a comma gets
+// "Redo from start" and is asked again; empty gives the default. The cursor
+// then goes to the start of the next line (unless keepCursorOnLine).
+std::string AskWithDefault(Console& c, std::string_view question, std::string_view defaultText,
+                           bool keepCursorOnLine = false);
+double AskNumberWithDefault(Console& c, std::string_view question, double defaultNumber);
+bool AskYesNo(Console& c, std::string_view question, std::string_view defaultText);
+
+// Reads one typed line at the cursor without writing a question (the tool
+// has written its own prompt text). Empty at end of input.
+std::string ReadAnswerLine(Console& c);
+
+// Yes only for exactly "y" or "Y".
+bool IsYes(std::string_view answer);
+
+}  // namespace console

@@ -1,0 +1,55 @@
+#pragma once
+// The console seam: the one interface with several implementations.
+// A device shows screen memory and delivers keys and typed lines; it never
+// draws anything of its own.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/screen_memory.h"
+
+namespace platform {
+
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+
+  // True when there is no operator (standard input or output not a terminal).
+  virtual bool IsBatch() const = 0;
+
+  // Brings the display up to date with screen memory.
+  virtual void Present(const ScreenMemory& screen) = 0;
+
+  // Non-blocking read of one key; nothing when no key is waiting. In batch
+  // mode SIGINT or SIGTERM arrive here as Esc.
+  virtual std::optional<int> PollKey() = 0;
+
+  // Blocks for one key and returns it. In batch mode writes a snapshot of the
+  // screen and returns at once (a blank).
+  virtual int WaitKey(const ScreenMemory& screen) = 0;
+
+  // Reads one line with echo at the cursor of `screen` (the typed text is
+  // written into screen memory). Nothing when input has ended (batch) or the
+  // device has no more queued lines (test).
+  virtual std::optional<std::string> ReadLine(ScreenMemory& screen) = 0;
+
+  // A short wait that shows a state (the blink); batch devices do not wait.
+  virtual void Delay(double seconds) = 0;
+
+  // Batch: the screen as an operator would read it, written to standard
+  // output. Other devices keep or ignore it.
+  virtual void Snapshot(const ScreenMemory& screen) = 0;
+
+  // Gives the terminal back as it was; safe to call more than once.
+  virtual void Restore() = 0;
+};
+
+// Terminal when standard input and output are both terminals, batch otherwise.
+// Returns nothing and prints a plain message to standard error when the
+// terminal is smaller than 80 x 25.
+std::unique_ptr<ConsoleDevice> OpenConsoleDevice();
+
+std::unique_ptr<ConsoleDevice> MakeBatchDevice();     // standard input / output
+std::unique_ptr<ConsoleDevice> MakeTerminalDevice();  // ncursesw; nothing when too small
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+// DOS file names on the host file system: "\" and "/" both separate
+// directories, each component resolves case-insensitively (an exact match
+// wins), a leading drive letter is a path error. Failures throw RunTimeError.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Host path of an existing file or directory. Throws 53 when the last
+// component is missing, 76 when a directory on the way is missing, 64 for a
+// bad name (empty, or a drive letter and colon).
+std::string ResolveExisting(std::string_view dosPath);
+
+// Host path for a file about to be created or replaced: an existing file that
+// matches case-insensitively is the one replaced, else the name as given.
+// Throws 76 when a directory on the way is missing.
+std::string ResolveForCreate(std::string_view dosPath);
+
+// True when the file exists (case-insensitively); never throws for a missing
+// file or directory.
+bool FileExists(std::string_view dosPath);
+
+// True when a directory prefix (empty means the current directory) exists.
+bool DirectoryExists(std::string_view dosPrefix);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// The printed number form shared by every screen, report and text file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Digits of a single-precision value: at most 7 significant digits, no
+// trailing zeros, no zero before the decimal point (".5", "-.25"), exponent
+// form when fixed form would need more than 7 digits ("1E-09", "1.5E+10").
+std::string SingleDigits(float value);
+
+// Printed form: a blank (or the minus sign), the digits, one trailing blank.
+std::string PrintedNumber(std::int64_t value);   // " 5 ", "-5 "
+std::string PrintedSingle(float value);           // " .5 ", "-2.5 "
+
+// Number text: the printed form without the trailing blank (" 5", "-5").
+std::string NumberText(std::int64_t value);
+std::string NumberTextSingle(float value);
+
+// The nearest integer, a half going to the even neighbour.
+double RoundHalfEven(double value);
+
+// The value of a text: its leading numeric part after leading blanks
+// (sign, digits, decimal point, exponent with E or D); no numeric part gives 0.
+double ValueOfText(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// In-process console device for tests: queued keys and lines, every
+// snapshot kept.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/console_device.h"
+
+namespace platform {
+
+class TestDevice : public ConsoleDevice {
+ public:
+  bool IsBatch() const override { return batch; }
+  void Present(const ScreenMemory&) override { ++presents; }
+  std::optional<int> PollKey() override;
+  int WaitKey(const ScreenMemory& screen) override;
+  std::optional<std::string> ReadLine(ScreenMemory& screen) override;
+  void Delay(double seconds) override { delays.push_back(seconds); }
+  void Snapshot(const ScreenMemory& screen) override { snapshots.push_back(screen.Snapshot()); }
+  void Restore() override { ++restores; }
+
+  std::deque<int> keys;            // keys waiting in the keyboard buffer
+  std::deque<std::string> lines;   // lines the operator will type
+  bool batch = false;              // behave as a batch device (no waits)
+  std::vector<double> delays;
+  std::vector<std::string> snapshots;
+  int waits = 0;                   // WaitKey calls
+  int presents = 0;
+  int restores = 0;
+};
+
+}  // namespace platform

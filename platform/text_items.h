@@ -1,0 +1,54 @@
+#pragma once
+// The one item reader of every text format (the drawing's text files,
+// CELLS.REF, PXF, .PCF). It works on the whole file held in memory.
+// Lines end in CR LF or LF; a lone CR also ends a line.
+//   number item: leading blanks and line ends skipped; ends at a blank, a
+//                comma or a line end; its value is the leading numeric part.
+//   text item:   leading blanks and line ends skipped; ends at a comma or a
+//                line end (trailing blanks dropped).
+//   line:        the rest of the current line, whole.
+// After an item that ended at a comma the comma is consumed; after the last
+// item of a line the reader continues at the start of the next line.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class ItemReader {
+ public:
+  explicit ItemReader(std::string_view text) : text_(text) {}
+
+  // True when nothing but blanks and line ends remains (no further item).
+  bool AtEndOfItems() const;
+  // True when the position is at the very end of the text (no further line).
+  bool AtEnd() const { return pos_ >= text_.size(); }
+
+  // Reading past the end throws RunTimeError 62 (input past end of file).
+  double NextNumber();
+  std::string NextText();
+  std::string NextLine();
+
+  std::size_t Position() const { return pos_; }
+  void Rewind() { pos_ = 0; }
+
+ private:
+  void SkipBlanksAndLineEnds();
+  void SkipItemEnd();
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// Builds a text file with CR LF line ends.
+class TextBuilder {
+ public:
+  void Write(std::string_view text) { out_ += text; }
+  void WriteLine(std::string_view text = {}) { out_ += text; out_ += "\r\n"; }
+  const std::string& Text() const { return out_; }
+  std::string& Text() { return out_; }
+
+ private:
+  std::string out_;
+};
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+#include "platform/number_form.h"
+
+#include <cfenv>
+#include <charconv>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+constexpr int kSingleDigits = 7;
+
+// Formatting and parsing go through to_chars/from_chars so that a locale set
+// for the terminal (a decimal comma) never changes a file's numbers.
+std::string Plain(std::int64_t value) {
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::string SingleDigits(float value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
+  if (value == 0.0f) return "0";
+
+  // The float's value rounded to 7 significant digits: "d.ddddddE±x".
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(std::fabs(value)),
+                              std::chars_format::scientific, kSingleDigits - 1);
+  std::string text(buffer, result.ptr);
+  const std::size_t e = text.find('e');
+  std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int count = static_cast<int>(digits.size());
+
+  std::string out = value < 0 ? "-" : "";
+  if (exponent >= 0 && exponent < kSingleDigits) {
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+      out += digits + std::string(whole - digits.size(), '0');
+    } else {
+      out += digits.substr(0, whole) + "." + digits.substr(whole);
+    }
+  } else if (exponent < 0 && (-exponent - 1) + count <= kSingleDigits) {
+    out += "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else {
+    out += digits.substr(0, 1);
+    if (count > 1) out += "." + digits.substr(1);
+    out += exponent < 0 ? "E-" : "E+";
+    const int magnitude = std::abs(exponent);
+    if (magnitude < 10) out += "0";
+    out += Plain(magnitude);
+  }
+  return out;
+}
+
+std::string NumberText(std::int64_t value) {
+  return value < 0 ? Plain(value) : " " + Plain(value);
+}
+
+std::string NumberTextSingle(float value) {
+  std::string digits = SingleDigits(value);
+  return digits[0] == '-' ? digits : " " + digits;
+}
+
+std::string PrintedNumber(std::int64_t value) { return NumberText(value) + " "; }
+
+std::string PrintedSingle(float value) { return NumberTextSingle(value) + " "; }
+
+double RoundHalfEven(double value) {
+  const int saved = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  const double rounded = std::nearbyint(value);
+  std::fesetround(saved);
+  return rounded;
+}
+
+double ValueOfText(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') number += '-';
+    ++i;
+  }
+  bool anyDigit = false;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    number += text[i++];
+    anyDigit = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    number += text[i++];
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      number += text[i++];
+      anyDigit = true;
+    }
+  }
+  if (!anyDigit) return 0.0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+    bool exponentDigit = false;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+      exponent += text[j++];
+      exponentDigit = true;
+    }
+    if (exponentDigit) number += exponent;
+  }
+  double value = 0.0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: the nearest value that is one, so
+    // a caller's range check refuses it rather than meeting an infinity.
+    const bool negative = number[0] == '-';
+    const std::size_t ePos = number.find('e');
+    const bool tiny = ePos != std::string::npos && number[ePos + 1] == '-';
+    if (tiny) return negative ? -0.0 : 0.0;
+    return negative ? -DBL_MAX : DBL_MAX;
+  }
+  return value;
+}
+
+}  // namespace platform

@@ -33,8 +33,10 @@ struct Catalogue {
   std::array<CatalogueEntry, 256> slots{};  // slot 0 never used
 
   // Index of the entry named exactly `name` (last equal, or first in SIZER); 0 when none.
+  // The result is always that of a linear search of slots 1 to count.
   int FindCell(std::string_view name, FindRule rule = FindRule::kLastEqual) const;
-  // Sets the name of slot `index` (keeps the name index in step).
+  // Sets the name of slot `index` (keeps the name index in step). Names must
+  // be changed through here; a change of `count` is noticed by itself.
   void SetName(int index, std::string name);
   // Empties the catalogue.
   void Clear();
@@ -43,6 +45,7 @@ struct Catalogue {
   void Reindex() const;
   mutable std::unordered_map<std::string, std::vector<int>> byName_;
   mutable bool indexed_ = false;
+  mutable int indexedCount_ = -1;
 };
 
 // Result of reading CELLS.DBD / CELLS.REF.
@@ -57,9 +60,12 @@ struct CatalogueRead {
 // reserved device name.
 bool IsValidCellName(std::string_view name);
 
-// Parses catalogue text into `cat`. A count above 255, or a name that is not
-// a valid cell name, refuses the whole catalogue (cat left empty).
-CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat);
+// Parses catalogue text into `cat`. A count outside 0 to 255, a name that is
+// not a valid cell name, or a value outside the 16-bit range refuses the whole
+// catalogue (cat left empty); `fileName` names the file in the problem text.
+// Text that ends too early throws RunTimeError 62 (cat left empty).
+CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat,
+                             std::string_view fileName = "CELLS.DBD");
 // Reads dir + fileName ("CELLS.DBD"). Missing gives kMissing; other failures throw.
 CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat,
                             std::string_view fileName = "CELLS.DBD");

@@ -1,0 +1,154 @@
+#include "celldb/catalogue.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/files.h"
+#include "platform/number_form.h"
+#include "platform/run_time_error.h"
+#include "platform/text_items.h"
+
+namespace celldb {
+namespace {
+
+int UsedCount(const Catalogue& cat) { return std::clamp(cat.count, 0, kMaxCatalogueCells); }
+
+// A name fit to be shown in a one-line message: control characters would
+// break the screen, and an overlong name the frame.
+std::string ShownName(std::string_view name) {
+  std::string out;
+  for (char c : name.substr(0, std::min<std::size_t>(name.size(), 12))) {
+    auto u = static_cast<unsigned char>(c);
+    out += (u < 32 || u == 127) ? '?' : c;
+  }
+  if (name.size() > 12) out += "...";
+  return out;
+}
+
+bool ToWord(double value, std::int16_t& word) {
+  if (std::isnan(value)) return false;
+  double r = platform::RoundHalfEven(value);
+  if (r < -32768 || r > 32767) return false;
+  word = static_cast<std::int16_t>(r);
+  return true;
+}
+
+}  // namespace
+
+bool IsValidCellName(std::string_view name) {
+  if (name.empty() || name.size() > 8) return false;
+  static constexpr std::string_view kForbidden = "\"*+,./:;<=>?[\\]|";
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) <= 32 || kForbidden.find(c) != std::string_view::npos) return false;
+  }
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  static constexpr std::array<std::string_view, 5> kDevices = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+  if (std::find(kDevices.begin(), kDevices.end(), upper) != kDevices.end()) return false;
+  if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
+      upper[3] <= '9') {
+    return false;
+  }
+  return true;
+}
+
+void Catalogue::Reindex() const {
+  byName_.clear();
+  int n = UsedCount(*this);
+  for (int i = 1; i <= n; ++i) byName_[slots[static_cast<std::size_t>(i)].name].push_back(i);
+  indexed_ = true;
+  indexedCount_ = count;
+}
+
+int Catalogue::FindCell(std::string_view name, FindRule rule) const {
+  if (!indexed_ || indexedCount_ != count) Reindex();
+  auto it = byName_.find(std::string(name));
+  if (it == byName_.end() || it->second.empty()) return 0;
+  int index = rule == FindRule::kLastEqual ? it->second.back() : it->second.front();
+  if (slots[static_cast<std::size_t>(index)].name == name) return index;
+  // A name was changed behind the index's back: answer as the linear search would.
+  Reindex();
+  it = byName_.find(std::string(name));
+  if (it == byName_.end()) return 0;
+  return rule == FindRule::kLastEqual ? it->second.back() : it->second.front();
+}
+
+void Catalogue::SetName(int index, std::string name) {
+  slots[static_cast<std::size_t>(std::clamp(index, 0, kMaxCatalogueCells))].name = std::move(name);
+  indexed_ = false;
+}
+
+void Catalogue::Clear() {
+  count = 0;
+  slots.fill(CatalogueEntry{});
+  indexed_ = false;
+}
+
+CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat, std::string_view fileName) {
+  cat.Clear();
+  const std::string file(fileName);
+  platform::ItemReader items(text);
+  double n = platform::RoundHalfEven(items.NextNumber());
+  if (std::isnan(n) || n < 0) return {CatalogueStatus::kRefused, file + " Holds an Incorrect Cell Count!"};
+  // A reference keeps the index in 8 bits: more cells cannot be addressed.
+  if (n > kMaxCatalogueCells) return {CatalogueStatus::kRefused, file + " Lists More Than 255 Cells!"};
+  Catalogue read;
+  read.count = static_cast<int>(n);
+  for (int i = 1; i <= read.count; ++i) {
+    CatalogueEntry& e = read.slots[static_cast<std::size_t>(i)];
+    e.name = items.NextText();
+    // The name becomes a file name: it must stay a plain stem in the drawing directory.
+    if (!IsValidCellName(e.name)) {
+      return {CatalogueStatus::kRefused, file + " Holds an Incorrect Cell Name: " + ShownName(e.name) + "!"};
+    }
+    std::int16_t* fields[9] = {&e.rankWord,   &e.outline[0], &e.outline[1], &e.outline[2],  &e.outline[3],
+                               &e.boxCount,   &e.pathCount,  &e.vertexCount, &e.refCount};
+    for (std::int16_t* f : fields) {
+      if (!ToWord(items.NextNumber(), *f)) {
+        return {CatalogueStatus::kRefused, file + " Holds a Value Out of Range for Cell " + e.name + "!"};
+      }
+    }
+  }
+  cat = read;
+  return {CatalogueStatus::kLoaded, {}};
+}
+
+CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat, std::string_view fileName) {
+  std::string text;
+  try {
+    text = platform::ReadWholeFile(std::string(dir) + std::string(fileName));
+  } catch (const platform::RunTimeError& e) {
+    if (e.code != platform::kFileNotFound) throw;
+    cat.Clear();
+    return {CatalogueStatus::kMissing, {}};
+  }
+  return ParseCatalogue(text, cat, fileName);
+}
+
+std::string FormatCatalogue(Catalogue& cat) {
+  platform::TextBuilder out;
+  int n = UsedCount(cat);
+  out.WriteLine(platform::PrintedNumber(n));
+  for (int i = 1; i <= n; ++i) {
+    CatalogueEntry& e = cat.slots[static_cast<std::size_t>(i)];
+    out.WriteLine(e.name);
+    e.rankWord = static_cast<std::int16_t>(e.rankWord & ~kTouchedBit);
+    std::string line;
+    for (std::int16_t v : {e.rankWord, e.outline[0], e.outline[1], e.outline[2], e.outline[3], e.boxCount,
+                           e.pathCount, e.vertexCount, e.refCount}) {
+      line += platform::PrintedNumber(v);
+    }
+    out.WriteLine(line);
+  }
+  return out.Text();
+}
+
+void WriteCatalogue(std::string_view dir, Catalogue& cat, std::string_view fileName) {
+  std::string text = FormatCatalogue(cat);
+  platform::ReplaceFile(std::string(dir) + std::string(fileName), text);
+}
+
+}  // namespace celldb

@@ -1,0 +1,275 @@
+#include "celldb/cell_files.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/number_form.h"
+#include "platform/run_time_error.h"
+
+namespace celldb {
+namespace {
+
+constexpr std::size_t kRecordBytes = 128;
+
+std::int16_t WordAt(const unsigned char* p, int word) {
+  auto lo = static_cast<unsigned>(p[2 * word]);
+  auto hi = static_cast<unsigned>(p[2 * word + 1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+}
+
+void PutWord(std::string& out, std::size_t byteOffset, std::int16_t value) {
+  auto bits = static_cast<std::uint16_t>(value);
+  out[byteOffset] = static_cast<char>(bits & 0xFF);
+  out[byteOffset + 1] = static_cast<char>(bits >> 8);
+}
+
+// Hands out the records of a file one after the other. A record the reader
+// needs that the file does not hold whole is reading past the end (62).
+class RecordCursor {
+ public:
+  explicit RecordCursor(std::string_view bytes) : bytes_(bytes) {}
+  const unsigned char* Next() {
+    if ((next_ + 1) * kRecordBytes > bytes_.size()) {
+      platform::ThrowRunTimeError(platform::kInputPastEnd, "record file ends inside a list");
+    }
+    return reinterpret_cast<const unsigned char*>(bytes_.data()) + kRecordBytes * next_++;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t next_ = 0;
+};
+
+// Reads one list starting at a fresh record: slots until the first whose
+// word 0 is 0. A list with more entries than `limit` is refused before any
+// entry past the table is stored. Returns the count, or -1 when too long.
+template <typename Store>
+int DecodeList(RecordCursor& cursor, int slotsPerRecord, int wordsPerSlot, int limit, Store store) {
+  const unsigned char* record = nullptr;
+  int k = 0;
+  for (int s = 0;; ++s) {
+    if (s % slotsPerRecord == 0) record = cursor.Next();
+    const unsigned char* slot = record + 2 * wordsPerSlot * (s % slotsPerRecord);
+    if (WordAt(slot, 0) == 0) return k;
+    if (++k > limit) return -1;
+    store(k, slot);
+  }
+}
+
+std::size_t RecordsFor(int entries, int slotsPerRecord) {
+  return static_cast<std::size_t>(entries / slotsPerRecord + 1);
+}
+
+// Packs `n` entries into records of `slotsPerRecord` slots; the buffer is
+// zero already, so the closing zero slot (a whole record when the last one is
+// full) and the words behind the slots need no writing.
+template <typename Words>
+void EncodeList(std::string& out, std::size_t& record, int n, int slotsPerRecord, int wordsPerSlot,
+                Words words) {
+  for (int k = 1; k <= n; ++k) {
+    int s = k - 1;
+    std::size_t base = (record + static_cast<std::size_t>(s / slotsPerRecord)) * kRecordBytes +
+                       static_cast<std::size_t>(2 * wordsPerSlot * (s % slotsPerRecord));
+    std::int16_t w[7];
+    words(k, w);
+    for (int i = 0; i < wordsPerSlot; ++i) PutWord(out, base + static_cast<std::size_t>(2 * i), w[i]);
+  }
+  record += RecordsFor(n, slotsPerRecord);
+}
+
+template <typename Table>
+void CheckCount(int n, const Table& table) {
+  if (n < 0 || (n > 0 && static_cast<std::size_t>(n) >= table.size())) {
+    platform::ThrowRunTimeError(platform::kSubscriptOutOfRange, "list count beyond its table");
+  }
+}
+
+const CatalogueEntry& EntryFor(const Catalogue& cat, int index) {
+  if (index < 1 || index > cat.count || index > kMaxCatalogueCells) {
+    platform::ThrowRunTimeError(platform::kSubscriptOutOfRange, "catalogue index " + std::to_string(index));
+  }
+  const CatalogueEntry& e = cat.slots[static_cast<std::size_t>(index)];
+  // The name is part of a file name: never let it reach outside the directory.
+  if (!IsValidCellName(e.name)) platform::ThrowRunTimeError(platform::kBadFileName, e.name);
+  return e;
+}
+
+void CheckLevel(const CellTables& t, int level) {
+  if (level < 0 || static_cast<std::size_t>(level) >= t.refLists.size()) {
+    platform::ThrowRunTimeError(platform::kSubscriptOutOfRange, "reference level " + std::to_string(level));
+  }
+}
+
+// The file's bytes, or nothing when it is absent or empty; an empty file
+// is removed so that a lookup leaves nothing behind.
+std::optional<std::string> ReadRecordFile(const std::string& fileName) {
+  std::string bytes;
+  try {
+    bytes = platform::ReadWholeFile(fileName);
+  } catch (const platform::RunTimeError& e) {
+    if (e.code == platform::kFileNotFound) return std::nullopt;
+    throw;
+  }
+  if (bytes.empty()) {
+    platform::DeleteFileIfPresent(fileName);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string LengthText(std::size_t length) {
+  return "  " + platform::NumberText(static_cast<std::int64_t>(length)) + " bytes";
+}
+
+}  // namespace
+
+CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, std::string* problem) {
+  t.nBoxes = t.nPaths = t.nVertices = 0;
+  RecordCursor cursor(bytes);
+  auto tooLong = [&](const char* key) {
+    t.nBoxes = t.nPaths = t.nVertices = 0;
+    t.loadedCell = 0;
+    if (problem) *problem = key;
+    return CellFileStatus::kTooLong;
+  };
+  int n = DecodeList(cursor, 9, 7, std::min<int>(t.limits.box, static_cast<int>(t.boxes.size()) - 1),
+                     [&](int k, const unsigned char* p) {
+                       BoxRecord& b = t.boxes[static_cast<std::size_t>(k)];
+                       b = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2), WordAt(p, 3),
+                            WordAt(p, 4), WordAt(p, 5), WordAt(p, 6)};
+                     });
+  if (n < 0) return tooLong("BOX");
+  t.nBoxes = n;
+  n = DecodeList(cursor, 12, 5, std::min<int>(t.limits.path, static_cast<int>(t.paths.size()) - 1),
+                 [&](int k, const unsigned char* p) {
+                   t.paths[static_cast<std::size_t>(k)] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
+                                                           WordAt(p, 3), WordAt(p, 4)};
+                 });
+  if (n < 0) return tooLong("PATH");
+  t.nPaths = n;
+  n = DecodeList(cursor, 16, 4, std::min<int>(t.limits.vtx, static_cast<int>(t.vertices.size()) - 1),
+                 [&](int k, const unsigned char* p) {
+                   t.vertices[static_cast<std::size_t>(k)] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
+                                                              WordAt(p, 3)};
+                 });
+  if (n < 0) return tooLong("VTX");
+  t.nVertices = n;
+  return CellFileStatus::kLoaded;
+}
+
+std::string EncodeGeometry(const CellTables& t) {
+  CheckCount(t.nBoxes, t.boxes);
+  CheckCount(t.nPaths, t.paths);
+  CheckCount(t.nVertices, t.vertices);
+  std::size_t records = RecordsFor(t.nBoxes, 9) + RecordsFor(t.nPaths, 12) + RecordsFor(t.nVertices, 16);
+  std::string out(records * kRecordBytes, '\0');
+  std::size_t record = 0;
+  EncodeList(out, record, t.nBoxes, 9, 7, [&](int k, std::int16_t* w) {
+    const BoxRecord& b = t.boxes[static_cast<std::size_t>(k)];
+    w[0] = b.layerWord; w[1] = b.maskHigh; w[2] = b.maskLow;
+    w[3] = b.x1; w[4] = b.y1; w[5] = b.x2; w[6] = b.y2;
+  });
+  EncodeList(out, record, t.nPaths, 12, 5, [&](int k, std::int16_t* w) {
+    const PathRecord& p = t.paths[static_cast<std::size_t>(k)];
+    w[0] = p.layerWord; w[1] = p.maskHigh; w[2] = p.maskLow; w[3] = p.width; w[4] = p.firstVertex;
+  });
+  EncodeList(out, record, t.nVertices, 16, 4, [&](int k, std::int16_t* w) {
+    const VertexRecord& v = t.vertices[static_cast<std::size_t>(k)];
+    w[0] = v.pathNo; w[1] = v.x; w[2] = v.y; w[3] = v.next;
+  });
+  return out;
+}
+
+CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, std::string* problem) {
+  CheckLevel(t, level);
+  auto& list = t.refLists[static_cast<std::size_t>(level)];
+  list.count = 0;
+  RecordCursor cursor(bytes);
+  int n = DecodeList(cursor, 16, 4, std::min<int>(t.limits.cell, static_cast<int>(list.refs.size()) - 1),
+                     [&](int k, const unsigned char* p) {
+                       list.refs[static_cast<std::size_t>(k)] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
+                                                                 WordAt(p, 3)};
+                     });
+  if (n < 0) {
+    if (problem) *problem = "CELL";
+    return CellFileStatus::kTooLong;
+  }
+  list.count = n;
+  return CellFileStatus::kLoaded;
+}
+
+std::string EncodeRefs(const CellTables& t, int level) {
+  CheckLevel(t, level);
+  const auto& list = t.refLists[static_cast<std::size_t>(level)];
+  CheckCount(list.count, list.refs);
+  if (list.count == 0) return {};
+  std::string out(RecordsFor(list.count, 16) * kRecordBytes, '\0');
+  std::size_t record = 0;
+  EncodeList(out, record, list.count, 16, 4, [&](int k, std::int16_t* w) {
+    const CellRefRecord& r = list.refs[static_cast<std::size_t>(k)];
+    w[0] = r.refWord; w[1] = r.dx; w[2] = r.dy; w[3] = r.reserved;
+  });
+  return out;
+}
+
+CellFileRead ReadCellGeometry(std::string_view dir, const Catalogue& cat, int index, CellTables& t) {
+  const CatalogueEntry& e = EntryFor(cat, index);
+  CellFileRead result;
+  result.fileName = std::string(dir) + e.name + ".BPV";
+  t.nBoxes = t.nPaths = t.nVertices = 0;
+  std::optional<std::string> bytes = ReadRecordFile(result.fileName);
+  if (!bytes) {
+    t.loadedCell = 0;
+    result.status = CellFileStatus::kMissing;
+    return result;
+  }
+  result.status = DecodeGeometry(*bytes, t, &result.problem);
+  t.loadedCell = result.status == CellFileStatus::kLoaded ? index : 0;
+  return result;
+}
+
+CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index, int level,
+                          CellTables& t) {
+  const CatalogueEntry& e = EntryFor(cat, index);
+  CheckLevel(t, level);
+  CellFileRead result;
+  result.fileName = std::string(dir) + e.name + ".CEL";
+  t.refLists[static_cast<std::size_t>(level)].count = 0;
+  std::optional<std::string> bytes = ReadRecordFile(result.fileName);
+  if (!bytes) {
+    result.status = CellFileStatus::kMissing;
+    return result;
+  }
+  result.status = DecodeRefs(*bytes, t, level, &result.problem);
+  return result;
+}
+
+std::string WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t) {
+  const CatalogueEntry& checked = EntryFor(cat, index);
+  std::string bytes = EncodeGeometry(t);
+  CatalogueEntry& e = cat.slots[static_cast<std::size_t>(index)];
+  e.boxCount = static_cast<std::int16_t>(t.nBoxes);
+  e.pathCount = static_cast<std::int16_t>(t.nPaths);
+  e.vertexCount = static_cast<std::int16_t>(t.nVertices);
+  std::string fileName = std::string(dir) + checked.name + ".BPV";
+  platform::ReplaceFile(fileName, bytes);
+  return fileName + LengthText(bytes.size());
+}
+
+std::string WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level,
+                          const CellTables& t) {
+  const CatalogueEntry& e = EntryFor(cat, index);
+  std::string bytes = EncodeRefs(t, level);
+  std::string fileName = std::string(dir) + e.name + ".CEL";
+  if (bytes.empty()) {
+    platform::DeleteFileIfPresent(fileName);
+    return {};
+  }
+  platform::ReplaceFile(fileName, bytes);
+  return "        " + fileName + LengthText(bytes.size());
+}
+
+}  // namespace celldb

@@ -6,9 +6,14 @@ namespace platform {
 void InstallBatchSignalHandlers();
 // True once after SIGINT or SIGTERM arrived (the flag is cleared).
 bool TakeInterruptRequest();
+// True while such a request waits (the flag is kept).
+bool InterruptPending();
 
 // Terminal mode: SIGTERM, SIGHUP (and SIGINT, SIGQUIT) restore the terminal
-// through `restore`, report the signal on standard error and end the program.
+// through `restore`, report the signal on standard error and end the program
+// with status 1; a fault (SIGSEGV, SIGABRT and the like) restores the
+// terminal and then ends as the fault would. `restore` must be
+// async-signal-safe.
 void InstallTerminalSignalHandlers(void (*restore)());
 
 }  // namespace platform

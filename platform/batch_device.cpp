@@ -1,0 +1,91 @@
+// The console of a run without an operator: lines come from standard input,
+// every wait logs the screen to standard output and returns at once.
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/console_device.h"
+#include "platform/keys.h"
+#include "platform/signals.h"
+
+namespace platform {
+namespace {
+
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t offset = 0;
+  while (offset < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + offset, bytes.size() - offset);
+    if (n < 0 && errno == EINTR) continue;
+    // A log that cannot be written is lost; the job itself goes on.
+    if (n <= 0) return;
+    offset += static_cast<std::size_t>(n);
+  }
+}
+
+class BatchDevice : public ConsoleDevice {
+ public:
+  bool IsBatch() const override { return true; }
+  void Present(const ScreenMemory&) override {}
+
+  std::optional<int> PollKey() override {
+    if (TakeInterruptRequest()) return kKeyEscape;
+    return std::nullopt;
+  }
+
+  int WaitKey(const ScreenMemory& screen) override {
+    Snapshot(screen);
+    return ' ';
+  }
+
+  std::optional<std::string> ReadLine(ScreenMemory& screen) override {
+    std::optional<std::string> line = NextInputLine();
+    if (line) screen.Write(*line);
+    return line;
+  }
+
+  void Delay(double) override {}
+
+  void Snapshot(const ScreenMemory& screen) override { WriteAll(STDOUT_FILENO, screen.Snapshot() + "\n"); }
+
+  void Restore() override {}
+
+ private:
+  // One line of standard input without its line end; nothing once input has
+  // ended (or an interrupt cut a wait for it short).
+  std::optional<std::string> NextInputLine() {
+    for (;;) {
+      const std::size_t newline = pending_.find('\n');
+      if (newline != std::string::npos) {
+        std::string line = pending_.substr(0, newline);
+        pending_.erase(0, newline + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
+      if (ended_) {
+        if (pending_.empty()) return std::nullopt;
+        std::string line;
+        line.swap(pending_);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
+      char buffer[4096];
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n > 0) {
+        pending_.append(buffer, static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EINTR && !InterruptPending()) {
+        continue;
+      } else {
+        ended_ = true;
+      }
+    }
+  }
+
+  std::string pending_;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleDevice> MakeBatchDevice() { return std::make_unique<BatchDevice>(); }
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/signals.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <initializer_list>
+
+namespace platform {
+namespace {
+
+volatile std::sig_atomic_t interruptRequested = 0;
+void (*terminalRestore)() = nullptr;
+
+void OnBatchInterrupt(int) { interruptRequested = 1; }
+
+const char* SignalName(int sig) {
+  switch (sig) {
+    case SIGTERM: return "terminated (SIGTERM)";
+    case SIGHUP: return "hung up (SIGHUP)";
+    case SIGINT: return "interrupted (SIGINT)";
+    case SIGQUIT: return "quit (SIGQUIT)";
+    case SIGSEGV: return "program error (SIGSEGV)";
+    case SIGBUS: return "program error (SIGBUS)";
+    case SIGFPE: return "program error (SIGFPE)";
+    case SIGILL: return "program error (SIGILL)";
+    case SIGABRT: return "program error (SIGABRT)";
+    default: return "ended by a signal";
+  }
+}
+
+// Only async-signal-safe calls: the restore writes fixed sequences, then one
+// line of report, then the process ends.
+void OnTerminalSignal(int sig) {
+  if (terminalRestore != nullptr) terminalRestore();
+  const char* prefix = "drav: ";
+  const char* name = SignalName(sig);
+  (void)!::write(STDERR_FILENO, prefix, std::strlen(prefix));
+  (void)!::write(STDERR_FILENO, name, std::strlen(name));
+  (void)!::write(STDERR_FILENO, "\n", 1);
+  if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT) ::_exit(1);
+  // A fault keeps its own ending (core file, status) once the terminal is back.
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void Install(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  ::sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallBatchSignalHandlers() {
+  // No SA_RESTART: a read of standard input that waits is interrupted, so the
+  // request is seen at once.
+  Install(SIGINT, OnBatchInterrupt, 0);
+  Install(SIGTERM, OnBatchInterrupt, 0);
+}
+
+bool TakeInterruptRequest() {
+  if (interruptRequested == 0) return false;
+  interruptRequested = 0;
+  return true;
+}
+
+bool InterruptPending() { return interruptRequested != 0; }
+
+void InstallTerminalSignalHandlers(void (*restore)()) {
+  terminalRestore = restore;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) Install(sig, OnTerminalSignal, 0);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Install(sig, OnTerminalSignal, SA_RESETHAND);
+}
+
+}  // namespace platform

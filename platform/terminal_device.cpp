@@ -1,0 +1,353 @@
+// The console on a real terminal, drawn with ncursesw. This module alone
+// owns the terminal: the exit hook and the signal handlers are in place
+// before the terminal leaves its normal state, and every way out restores it.
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <curses.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "platform/console_device.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/signals.h"
+
+#undef Delay
+
+namespace platform {
+namespace {
+
+// What the signal handler needs, prepared while it was still safe to compute.
+struct SavedTerminal {
+  termios modes{};
+  bool haveModes = false;
+  std::array<char, 512> reset{};  // terminfo strings that undo our changes
+  std::size_t resetLength = 0;
+};
+
+SavedTerminal saved;
+volatile bool cursesActive = false;
+SCREEN* screenHandle = nullptr;
+
+void AppendReset(const char* capability) {
+  char* value = tigetstr(const_cast<char*>(capability));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+  const std::size_t n = std::strlen(value);
+  if (saved.resetLength + n > saved.reset.size()) return;
+  std::memcpy(saved.reset.data() + saved.resetLength, value, n);
+  saved.resetLength += n;
+}
+
+// Async-signal-safe: fixed bytes and tcsetattr only.
+void RestoreFromSignal() {
+  if (!cursesActive) return;
+  cursesActive = false;
+  if (saved.resetLength > 0) (void)!::write(STDOUT_FILENO, saved.reset.data(), saved.resetLength);
+  (void)!::write(STDOUT_FILENO, "\r\n", 2);
+  if (saved.haveModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved.modes);
+}
+
+void RestoreCurses() {
+  if (!cursesActive) return;
+  cursesActive = false;
+  ::endwin();
+  if (saved.haveModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved.modes);
+  std::fflush(stdout);
+}
+
+void RestoreAtExit() { RestoreCurses(); }
+
+// EGA palette value (rgbRGB bits) to the 0-255 range of each primary.
+std::array<int, 3> PaletteRgb(int value) {
+  const auto level = [&](int primaryBit, int secondaryBit) {
+    return ((value >> primaryBit) & 1) * 170 + ((value >> secondaryBit) & 1) * 85;
+  };
+  return {level(2, 5), level(1, 4), level(0, 3)};
+}
+
+// The EGA's own palette value for each attribute, and the ANSI colour that shows it.
+constexpr std::array<int, 16> kEgaDefault = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+constexpr std::array<short, 8> kAnsiOfAttribute = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+int Nearest256(const std::array<int, 3>& rgb) {
+  static const int cube[6] = {0, 95, 135, 175, 215, 255};
+  const auto closest = [](int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+      if (std::abs(cube[i] - v) < std::abs(cube[best] - v)) best = i;
+    }
+    return best;
+  };
+  const int r = closest(rgb[0]), g = closest(rgb[1]), b = closest(rgb[2]);
+  const auto distance = [&](int cr, int cg, int cb) {
+    return (cr - rgb[0]) * (cr - rgb[0]) + (cg - rgb[1]) * (cg - rgb[1]) + (cb - rgb[2]) * (cb - rgb[2]);
+  };
+  int best = 16 + 36 * r + 6 * g + b;
+  int bestDistance = distance(cube[r], cube[g], cube[b]);
+  for (int i = 0; i < 24; ++i) {
+    const int grey = 8 + 10 * i;
+    if (distance(grey, grey, grey) < bestDistance) {
+      bestDistance = distance(grey, grey, grey);
+      best = 232 + i;
+    }
+  }
+  return best;
+}
+
+struct TerminalColour {
+  short index = COLOR_WHITE;
+  bool bold = false;  // bright foreground on a terminal of 8 colours
+};
+
+class TerminalDevice : public ConsoleDevice {
+ public:
+  ~TerminalDevice() override { Restore(); }
+
+  bool IsBatch() const override { return false; }
+
+  void Present(const ScreenMemory& screen) override {
+    if (!cursesActive) return;
+    for (int r = 1; r <= kScreenRows; ++r) {
+      for (int c = 1; c <= kScreenColumns; ++c) {
+        const ScreenCell& cell = screen.At(r, c);
+        wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
+        attr_t attributes = A_NORMAL;
+        const short pair = PairFor(screen, cell.attribute, attributes);
+        cchar_t glyph{};
+        setcchar(&glyph, text, attributes, pair, nullptr);
+        mvwadd_wch(stdscr, r - 1, c - 1, &glyph);
+      }
+    }
+    const int column = std::min(screen.CursorColumn(), kScreenColumns);
+    wmove(stdscr, screen.CursorRow() - 1, column - 1);
+    wrefresh(stdscr);
+  }
+
+  std::optional<int> PollKey() override {
+    while (cursesActive) {
+      wint_t ch = 0;
+      const int kind = wget_wch(stdscr, &ch);
+      if (kind == ERR) return std::nullopt;
+      if (std::optional<int> key = Translate(kind, ch)) return key;
+    }
+    return std::nullopt;
+  }
+
+  int WaitKey(const ScreenMemory& screen) override {
+    Present(screen);
+    while (cursesActive) {
+      wint_t ch = 0;
+      wtimeout(stdscr, -1);
+      const int kind = wget_wch(stdscr, &ch);
+      wtimeout(stdscr, 0);
+      if (kind == ERR) continue;
+      if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+        Present(screen);
+        continue;
+      }
+      if (std::optional<int> key = Translate(kind, ch)) return *key;
+    }
+    return ' ';
+  }
+
+  std::optional<std::string> ReadLine(ScreenMemory& screen) override {
+    std::string line;
+    Present(screen);
+    while (cursesActive) {
+      wint_t ch = 0;
+      wtimeout(stdscr, -1);
+      const int kind = wget_wch(stdscr, &ch);
+      wtimeout(stdscr, 0);
+      if (kind == ERR) continue;
+      if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+        Present(screen);
+        continue;
+      }
+      const std::optional<int> key = Translate(kind, ch);
+      if (!key) continue;
+      if (*key == kKeyEnter) return line;
+      if (*key == kKeyBackspace) {
+        if (!line.empty()) {
+          line.pop_back();
+          const int column = screen.CursorColumn() - 1;
+          screen.Locate(screen.CursorRow(), column);
+          screen.WriteChar(' ');
+          screen.Locate(screen.CursorRow(), column);
+        }
+      } else if (!IsExtendedKey(*key) && *key >= 32 && screen.CursorColumn() <= kScreenColumns) {
+        line += static_cast<char>(*key);
+        screen.WriteChar(static_cast<std::uint8_t>(*key));
+      }
+      Present(screen);
+    }
+    return line;
+  }
+
+  void Delay(double seconds) override {
+    if (seconds > 0) ::napms(static_cast<int>(seconds * 1000.0 + 0.5));
+  }
+
+  void Snapshot(const ScreenMemory&) override {}
+
+  void Restore() override { RestoreCurses(); }
+
+  bool Start() {
+    std::fflush(stdout);
+    if (::tcgetattr(STDIN_FILENO, &saved.modes) == 0) saved.haveModes = true;
+    std::setlocale(LC_ALL, "");
+    // Numbers in files and on screen keep the decimal point whatever the locale.
+    std::setlocale(LC_NUMERIC, "C");
+    ::set_escdelay(25);
+    std::atexit(RestoreAtExit);
+    InstallTerminalSignalHandlers(RestoreFromSignal);
+    screenHandle = ::newterm(nullptr, stdout, stdin);
+    if (screenHandle == nullptr) {
+      std::fprintf(stderr, "drav: this terminal cannot be driven (TERM=%s)\n",
+                   std::getenv("TERM") != nullptr ? std::getenv("TERM") : "");
+      return false;
+    }
+    set_term(screenHandle);
+    saved.resetLength = 0;
+    AppendReset("sgr0");
+    AppendReset("op");
+    AppendReset("cnorm");
+    AppendReset("rmkx");
+    AppendReset("rmcup");
+    cursesActive = true;
+    if (LINES < kScreenRows || COLS < kScreenColumns) {
+      RestoreCurses();
+      TooSmall();
+      return false;
+    }
+    // cbreak rather than raw: Ctrl-C still ends the program, through the
+    // handler that gives the terminal back.
+    ::cbreak();
+    ::noecho();
+    ::nonl();
+    ::intrflush(stdscr, FALSE);
+    ::keypad(stdscr, TRUE);
+    ::wtimeout(stdscr, 0);
+    ::curs_set(1);
+    if (::has_colors()) {
+      ::start_color();
+      colours_ = COLORS;
+    }
+    return true;
+  }
+
+  static void TooSmall() {
+    std::fprintf(stderr, "drav: the terminal must be at least 80 columns by 25 rows\n");
+  }
+
+ private:
+  TerminalColour ColourOf(const ScreenMemory& screen, int attribute) const {
+    const int value = screen.Palette(attribute);
+    TerminalColour colour;
+    // A value the EGA gives some attribute by default is shown as that
+    // attribute's ANSI colour, so the terminal's own theme is kept.
+    int standard = -1;
+    if (value == kEgaDefault[static_cast<std::size_t>(attribute)]) standard = attribute;
+    for (int a = 0; a < 16 && standard < 0; ++a) {
+      if (kEgaDefault[static_cast<std::size_t>(a)] == value) standard = a;
+    }
+    if (standard < 0 && colours_ >= 256) {
+      colour.index = static_cast<short>(Nearest256(PaletteRgb(value)));
+      return colour;
+    }
+    if (standard < 0) standard = attribute;
+    if (standard >= 8) {
+      if (colours_ >= 16) {
+        colour.index = static_cast<short>(kAnsiOfAttribute[static_cast<std::size_t>(standard - 8)] + 8);
+      } else {
+        colour.index = kAnsiOfAttribute[static_cast<std::size_t>(standard - 8)];
+        colour.bold = true;
+      }
+    } else {
+      colour.index = kAnsiOfAttribute[static_cast<std::size_t>(standard)];
+    }
+    return colour;
+  }
+
+  short PairFor(const ScreenMemory& screen, std::uint8_t attribute, attr_t& attributes) {
+    if (colours_ < 8) {
+      // No colours: the status bar and framed messages stand out in reverse.
+      if (((attribute >> 4) & 7) != 0) attributes |= A_REVERSE;
+      return 0;
+    }
+    const TerminalColour fg = ColourOf(screen, attribute & 15);
+    TerminalColour bg = ColourOf(screen, (attribute >> 4) & 7);
+    if (fg.bold) attributes |= A_BOLD;
+    const std::pair<short, short> key{fg.index, bg.index};
+    const auto found = pairs_.find(key);
+    if (found != pairs_.end()) return found->second;
+    if (static_cast<int>(pairs_.size()) + 1 >= COLOR_PAIRS) return 0;
+    const auto pair = static_cast<short>(pairs_.size() + 1);
+    ::init_pair(pair, fg.index, bg.index);
+    pairs_.emplace(key, pair);
+    return pair;
+  }
+
+  // A key as the PC delivers it; nothing for an event that is no key.
+  static std::optional<int> Translate(int kind, wint_t ch) {
+    if (kind == KEY_CODE_YES) {
+      switch (ch) {
+        case KEY_RESIZE: return std::nullopt;
+        case KEY_ENTER: return kKeyEnter;
+        case KEY_BACKSPACE: return kKeyBackspace;
+        case KEY_UP: return kExtendedKey + 72;
+        case KEY_DOWN: return kExtendedKey + 80;
+        case KEY_LEFT: return kExtendedKey + 75;
+        case KEY_RIGHT: return kExtendedKey + 77;
+        case KEY_HOME: return kExtendedKey + 71;
+        case KEY_END: return kExtendedKey + 79;
+        case KEY_PPAGE: return kExtendedKey + 73;
+        case KEY_NPAGE: return kExtendedKey + 81;
+        case KEY_IC: return kExtendedKey + 82;
+        case KEY_DC: return kExtendedKey + 83;
+        case KEY_F(11): return kExtendedKey + 133;
+        case KEY_F(12): return kExtendedKey + 134;
+        default:
+          if (ch >= KEY_F(1) && ch <= KEY_F(10)) return kExtendedKey + 59 + static_cast<int>(ch - KEY_F(1));
+          return kExtendedKey;  // some other function key: still one key
+      }
+    }
+    if (ch == L'\r' || ch == L'\n') return kKeyEnter;
+    if (ch == 127 || ch == 8) return kKeyBackspace;
+    if (ch < 128) return static_cast<int>(ch);
+    for (int code = 128; code < 256; ++code) {
+      if (Cp437ToUnicode(static_cast<std::uint8_t>(code)) == static_cast<char32_t>(ch)) return code;
+    }
+    return std::nullopt;  // a character the PC screen cannot show
+  }
+
+  int colours_ = 0;
+  std::map<std::pair<short, short>, short> pairs_;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleDevice> MakeTerminalDevice() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row < kScreenRows || size.ws_col < kScreenColumns)) {
+    TerminalDevice::TooSmall();
+    return nullptr;
+  }
+  auto device = std::make_unique<TerminalDevice>();
+  if (!device->Start()) return nullptr;
+  return device;
+}
+
+}  // namespace platform

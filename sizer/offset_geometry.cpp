@@ -195,12 +195,14 @@ OffsetProblem OffsetCell(celldb::CellTables& t, const OffsetParams& p, OutlineWo
     celldb::BoxRecord& box = t.boxes[static_cast<std::size_t>(b)];
     if (celldb::LayerOf(box.layerWord) != p.layer) continue;
     const OffsetFault fault = GrowBox(box, p.distanceI, counts);
-    if (fault != OffsetFault::kNone) return {fault, true, b};
+    if (fault != OffsetFault::kNone) return {fault, true, false, b};
   }
   for (int k = 1; k <= t.nPaths; ++k) {
-    if (celldb::LayerOf(t.paths[static_cast<std::size_t>(k)].layerWord) != p.layer) continue;
+    const celldb::PathRecord& path = t.paths[static_cast<std::size_t>(k)];
+    if (celldb::LayerOf(path.layerWord) != p.layer) continue;
+    const bool outline = path.width == 0;
     const OffsetFault fault = ProcessPath(t, k, p, w, counts);
-    if (fault != OffsetFault::kNone) return {fault, false, k};
+    if (fault != OffsetFault::kNone) return {fault, false, outline, k};
   }
   return {};
 }

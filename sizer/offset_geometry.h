@@ -44,8 +44,9 @@ enum class OffsetFault {
 
 struct OffsetProblem {
   OffsetFault fault = OffsetFault::kNone;
-  bool isBox = false;  // else a path or outline
-  int record = 0;      // 1-based number in its table
+  bool isBox = false;    // else a path or outline
+  bool outline = false;  // a path of width 0
+  int record = 0;        // 1-based number in its table
 };
 
 // Working tables for one outline at a time, sized once per run.

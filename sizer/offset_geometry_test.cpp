@@ -183,17 +183,17 @@ TEST(OffsetCell, RefusesResultsThatWouldBreakTheRecord) {
     OffsetProblem expected;
   };
   const Case cases[] = {
-      {"BoxPastTop", 1, {{5, 0, 0, 10, 10}, {5, 0, 0, 32767, 10}}, {}, {OffsetFault::kOutOfRange, true, 2}},
-      {"BoxPastBottom", 1, {{5, -32768, 0, 10, 10}}, {}, {OffsetFault::kOutOfRange, true, 1}},
-      {"BoxCornersMeet", -2, {{5, 0, 0, 4, 10}}, {}, {OffsetFault::kCornersMeet, true, 1}},
-      {"BoxCornersCross", -3, {{5, 0, 0, 10, 5}}, {}, {OffsetFault::kCornersMeet, true, 1}},
-      {"WidthReachesZero", -2, {}, {{5, 4, {{0, 0}, {9, 0}}}}, {OffsetFault::kWidthCollapses, false, 1}},
+      {"BoxPastTop", 1, {{5, 0, 0, 10, 10}, {5, 0, 0, 32767, 10}}, {}, {OffsetFault::kOutOfRange, true, false, 2}},
+      {"BoxPastBottom", 1, {{5, -32768, 0, 10, 10}}, {}, {OffsetFault::kOutOfRange, true, false, 1}},
+      {"BoxCornersMeet", -2, {{5, 0, 0, 4, 10}}, {}, {OffsetFault::kCornersMeet, true, false, 1}},
+      {"BoxCornersCross", -3, {{5, 0, 0, 10, 5}}, {}, {OffsetFault::kCornersMeet, true, false, 1}},
+      {"WidthReachesZero", -2, {}, {{5, 4, {{0, 0}, {9, 0}}}}, {OffsetFault::kWidthCollapses, false, false, 1}},
       {"WidthChangesSign", -2, {}, {{5, 10, {{0, 0}, {9, 0}}}, {5, 3, {{0, 0}, {9, 0}}}},
-       {OffsetFault::kWidthCollapses, false, 2}},
-      {"ExtendedWidthChangesSign", -2, {}, {{5, -3, {{0, 0}, {9, 0}}}}, {OffsetFault::kWidthCollapses, false, 1}},
-      {"WidthPastTop", 1, {}, {{5, 32766, {{0, 0}, {9, 0}}}}, {OffsetFault::kOutOfRange, false, 1}},
+       {OffsetFault::kWidthCollapses, false, false, 2}},
+      {"ExtendedWidthChangesSign", -2, {}, {{5, -3, {{0, 0}, {9, 0}}}}, {OffsetFault::kWidthCollapses, false, false, 1}},
+      {"WidthPastTop", 1, {}, {{5, 32766, {{0, 0}, {9, 0}}}}, {OffsetFault::kOutOfRange, false, false, 1}},
       {"OutlinePastTop", 2, {}, {{5, 0, {{0, 0}, {32766, 0}, {32766, 10}, {0, 10}, {0, 0}}}},
-       {OffsetFault::kOutOfRange, false, 1}},
+       {OffsetFault::kOutOfRange, false, true, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,6 +204,7 @@ TEST(OffsetCell, RefusesResultsThatWouldBreakTheRecord) {
     const OffsetProblem p = OffsetCell(t, Params(c.distanceI, static_cast<float>(c.distanceI)), w, counts);
     EXPECT_EQ(p.fault, c.expected.fault);
     EXPECT_EQ(p.isBox, c.expected.isBox);
+    EXPECT_EQ(p.outline, c.expected.outline);
     EXPECT_EQ(p.record, c.expected.record);
     const std::size_t r = static_cast<std::size_t>(p.record);
     if (p.isBox) {

@@ -1,0 +1,153 @@
+#include "sizer/cell_loop.h"
+
+#include <string>
+
+#include "celldb/cell_files.h"
+#include "console/error_trap.h"
+#include "console/frame.h"
+#include "platform/number_form.h"
+#include "sizer/messages.h"
+
+namespace sizer {
+
+namespace {
+
+constexpr int kOperationRow = 6;
+constexpr int kOperationColumn = 20;
+constexpr int kCountColumn = 40;
+constexpr int kCountBlankToColumn = 48;
+constexpr int kTotalColumn = 50;
+constexpr int kFirstCounterRow = 13;
+
+void Write(console::Console& c, int foreground, std::string_view text) {
+  c.screen.SetColours(foreground, c.frame.panelBackground);
+  c.screen.Write(text);
+}
+
+void ShowOperationLine(SizerRun& run, const std::string& cellName) {
+  console::Console& c = *run.console;
+  console::PaintPanelRow(c, kOperationRow);
+  c.screen.Locate(kOperationRow, kOperationColumn);
+  Write(c, 15, "Expanding Layer");
+  Write(c, 14, platform::PrintedNumber(run.layer));
+  Write(c, 15, "by ");
+  Write(c, 14, platform::PrintedSingle(run.physicalDistance));
+  Write(c, 14, run.constants.unitName);
+  Write(c, 15, " in Cell ");
+  Write(c, 14, cellName);
+}
+
+void ShowCount(console::Console& c, int row, std::int16_t count, float total) {
+  console::WriteAt(c, row, kCountColumn, 15, c.frame.panelBackground, platform::PrintedNumber(count));
+  const int blanks = kCountBlankToColumn - c.screen.CursorColumn() + 1;
+  if (blanks > 0) c.screen.WriteRepeated(' ', blanks);
+  console::WriteAt(c, row, kTotalColumn, 15, c.frame.panelBackground, platform::PrintedSingle(total));
+}
+
+void ShowCounters(SizerRun& run) {
+  console::Console& c = *run.console;
+  run.totalBoxesExpanded = run.totalBoxesExpanded + static_cast<float>(run.counts.boxesExpanded);
+  run.totalPathsExpanded = run.totalPathsExpanded + static_cast<float>(run.counts.pathsExpanded);
+  run.totalPathsUnchanged = run.totalPathsUnchanged + static_cast<float>(run.counts.pathsUnchanged);
+  ShowCount(c, kFirstCounterRow, run.counts.boxesExpanded, run.totalBoxesExpanded);
+  ShowCount(c, kFirstCounterRow + 1, run.counts.pathsExpanded, run.totalPathsExpanded);
+  ShowCount(c, kFirstCounterRow + 2, run.counts.pathsUnchanged, run.totalPathsUnchanged);
+}
+
+// Reports why a cell is not processed and goes on after a key.
+void SkipCell(SizerRun& run, const SizerMessage& m) {
+  console::Console& c = *run.console;
+  console::ShowWorking(c);
+  console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow);
+  console::ShowPausedContinue(c);
+  run.cellSkipped = true;
+}
+
+int LimitNamed(const celldb::FormLimits& limits, const std::string& key) {
+  if (key == "BOX") return limits.box;
+  if (key == "PATH") return limits.path;
+  if (key == "VTX") return limits.vtx;
+  return limits.cell;
+}
+
+void ProcessCell(SizerRun& run, const std::string& name) {
+  console::Console& c = *run.console;
+  const int index = run.catalogue.FindCell(name, celldb::FindRule::kFirstEqual);
+  if (index == 0) {
+    SkipCell(run, MissingFromCatalogueMessage(name));
+    return;
+  }
+  const std::string& catalogueName = run.catalogue.slots[static_cast<std::size_t>(index)].name;
+  const std::string fileName = catalogueName + ".BPV";
+
+  // A file that fails part-way leaves only part of the cell in the tables:
+  // such a cell is never written back.
+  celldb::CellFileRead read;
+  bool failed = false;
+  console::RunStep(c, failed, 0, [&] { read = celldb::ReadCellGeometry(run.dir, run.catalogue, index, *run.tables); });
+  if (failed) {
+    SkipCell(run, FileUnreadableMessage(fileName));
+    return;
+  }
+  if (read.status == celldb::CellFileStatus::kMissing) {
+    SkipCell(run, FileMissingMessage(fileName));
+    return;
+  }
+  if (read.status == celldb::CellFileStatus::kTooLong) {
+    SkipCell(run, FileTooLongMessage(fileName, read.problem, LimitNamed(run.limits, read.problem)));
+    return;
+  }
+
+  ShowOperationLine(run, catalogueName);
+  run.counts = {};
+  const OffsetProblem problem =
+      OffsetCell(*run.tables, {run.layer, run.distanceI, run.distanceF}, *run.work, run.counts);
+  if (problem.fault != OffsetFault::kNone) {
+    SkipCell(run, OffsetRefusedMessage(catalogueName, problem));
+    return;
+  }
+
+  // The file is replaced whole, so a failed write leaves the old one.
+  int code = 0;
+  console::RunStep(c, failed, 0, [&] {
+    try {
+      celldb::WriteCellGeometry(run.dir, run.catalogue, index, *run.tables);
+    } catch (const platform::RunTimeError& e) {
+      code = e.code;
+      throw;
+    }
+  });
+  if (failed) {
+    SkipCell(run, RewriteFailedMessage(fileName, code));
+    return;
+  }
+  ShowCounters(run);
+  console::BlinkMarker(c);
+}
+
+}  // namespace
+
+void ShowCounterLabels(console::Console& c) {
+  const int bg = c.frame.panelBackground;
+  console::WriteAt(c, 11, kCountColumn, 14, bg, "Cell      Total");
+  console::WriteAt(c, kFirstCounterRow, 20, 10, bg, "Boxes Expanded:");
+  console::WriteAt(c, kFirstCounterRow + 1, 20, 10, bg, "Paths Expanded:");
+  console::WriteAt(c, kFirstCounterRow + 2, 20, 10, bg, "Paths Unchanged:");
+}
+
+void RunCellLoop(SizerRun& run) {
+  console::Console& c = *run.console;
+  for (int k = 1; k <= run.cellsToDo; ++k) {
+    console::PollKeys(c);
+    if (c.frame.abortRequested) {
+      run.aborted = true;
+      break;
+    }
+    const std::string name = run.command.allCells
+                                 ? run.catalogue.slots[static_cast<std::size_t>(k)].name
+                                 : run.command.cellNames[static_cast<std::size_t>(k - 1)];
+    ProcessCell(run, name);
+  }
+}
+
+}  // namespace sizer

@@ -1,0 +1,52 @@
+#include "sizer/command_line.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/number_form.h"
+
+namespace sizer {
+
+SizerCommand ParseCommandWords(const std::vector<std::string>& words) {
+  SizerCommand cmd;
+  const std::size_t n = std::min<std::size_t>(words.size(), kMaxCommandWords);
+  if (n < 3) {
+    cmd.showHelp = true;
+    return cmd;
+  }
+  cmd.layerWord = words[0];
+  cmd.distanceWord = words[1];
+  if (words[2] == ".") {
+    cmd.allCells = true;
+    return cmd;
+  }
+  cmd.cellNames.assign(words.begin() + 2, words.begin() + static_cast<std::ptrdiff_t>(n));
+  return cmd;
+}
+
+std::optional<std::int16_t> LayerFromWord(const std::string& word) {
+  const double layer = platform::RoundHalfEven(platform::ValueOfText(word));
+  // Compared as a real number, so that no value can wrap into the range.
+  if (!(layer >= 1 && layer <= 32)) return std::nullopt;
+  return static_cast<std::int16_t>(layer);
+}
+
+std::optional<float> DistanceFromWord(const std::string& word) {
+  const double value = platform::ValueOfText(word);
+  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
+  return static_cast<float>(value);
+}
+
+std::optional<DrawingDistance> DistanceInUnits(float physicalDistance, float unitsPerPhysical) {
+  DrawingDistance d;
+  d.distanceF = physicalDistance * unitsPerPhysical;
+  if (!std::isfinite(d.distanceF)) return std::nullopt;
+  const double rounded = platform::RoundHalfEven(static_cast<double>(d.distanceF));
+  if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
+    return std::nullopt;
+  d.distanceI = static_cast<std::int16_t>(rounded);
+  return d;
+}
+
+}  // namespace sizer

@@ -1,0 +1,42 @@
+#pragma once
+// The expander's command words: a layer, a distance, then "." for the whole
+// drawing or up to ten cell names.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sizer {
+
+inline constexpr int kMaxCommandWords = 12;
+inline constexpr int kMaxNamedCells = 10;
+
+struct SizerCommand {
+  bool showHelp = false;  // fewer than three words
+  std::string layerWord;
+  std::string distanceWord;
+  bool allCells = false;  // word 3 is "."
+  std::vector<std::string> cellNames;  // words 3 to 12 otherwise
+};
+
+// Words as split from the upper-cased command tail; words past the twelfth
+// are ignored, and so is everything after a "." in word 3.
+SizerCommand ParseCommandWords(const std::vector<std::string>& words);
+
+// Word 1 as a layer: its leading numeric part to the nearest integer (halves
+// to even); nothing unless 1 to 32, also for values far outside any integer.
+std::optional<std::int16_t> LayerFromWord(const std::string& word);
+
+// Word 2 as a distance in single precision; nothing when the value does not
+// fit a single-precision number.
+std::optional<float> DistanceFromWord(const std::string& word);
+
+// The distance in DRAV units and its nearest integer (halves to even);
+// nothing when the integer does not fit 16 bits.
+struct DrawingDistance {
+  float distanceF = 0;
+  std::int16_t distanceI = 0;
+};
+std::optional<DrawingDistance> DistanceInUnits(float physicalDistance, float unitsPerPhysical);
+
+}  // namespace sizer

@@ -1,0 +1,82 @@
+#include "sizer/messages.h"
+
+#include "platform/run_time_error.h"
+
+namespace sizer {
+
+namespace {
+
+SizerMessage Error(std::string text) { return {std::move(text), 15, 4}; }
+SizerMessage Warning(std::string text) { return {std::move(text), 4, 7}; }
+
+std::string ElementName(const OffsetProblem& p, bool outline) {
+  const std::string number = std::to_string(p.record);
+  if (p.isBox) return "Box " + number;
+  return (outline ? "Polygon " : "Path ") + number;
+}
+
+}  // namespace
+
+SizerMessage FormMissingMessage() { return Error("FORM.DBD Missing!"); }
+SizerMessage IncorrectLayerMessage() { return Warning("Incorrect Layer!"); }
+SizerMessage IncorrectDistanceMessage() { return Warning("Incorrect Distance!"); }
+SizerMessage CatalogueMissingMessage() { return Error("CELLS.DBD Incorrect or Missing!"); }
+SizerMessage ConstantsMissingMessage() { return Error("CONSTS.DBD Missing!"); }
+
+SizerMessage MissingFromCatalogueMessage(std::string_view cellName) {
+  return Error(std::string(cellName) + " Missing from CELLS.DBD!");
+}
+
+SizerMessage FileMissingMessage(std::string_view fileName) {
+  return Error(std::string(fileName) + " Missing!");
+}
+
+SizerMessage FileUnreadableMessage(std::string_view fileName) {
+  return Error(std::string(fileName) + " Could not be Read ... Cell Skipped!");
+}
+
+SizerMessage FileTooLongMessage(std::string_view fileName, std::string_view limitName, int limit) {
+  return Error(std::string(fileName) + " Exceeds FORM.DBD " + std::string(limitName) + "=" +
+               std::to_string(limit) + " ... Cell Skipped!");
+}
+
+SizerMessage OffsetRefusedMessage(std::string_view cellName, const OffsetProblem& p) {
+  std::string reason;
+  switch (p.fault) {
+    case OffsetFault::kOutOfRange:
+      reason = ElementName(p, p.outline) + (p.isBox || p.outline ? "" : " Width") +
+               " Would Leave the 16-Bit Range!";
+      break;
+    case OffsetFault::kCornersMeet:
+      reason = ElementName(p, false) + " Corners Would Meet or Cross!";
+      break;
+    case OffsetFault::kWidthCollapses:
+      reason = ElementName(p, false) + " Width Would Reach 0 or Change Sign!";
+      break;
+    case OffsetFault::kNone:
+      break;
+  }
+  return Error(std::string(cellName) + " Not Changed: " + reason);
+}
+
+SizerMessage RewriteFailedMessage(std::string_view fileName, int runTimeCode) {
+  std::string reason;
+  switch (runTimeCode) {
+    case platform::kDiskFull:
+      reason = "Disk is Full!";
+      break;
+    case platform::kPermissionDenied:
+    case platform::kPathFileAccessError:
+      reason = "Access Denied!";
+      break;
+    case platform::kTooManyFiles:
+      reason = "Too Many Files!";
+      break;
+    default:
+      reason = "Disk Error " + std::to_string(runTimeCode) + "!";
+      break;
+  }
+  return Error(std::string(fileName) + " Not Rewritten ... " + reason);
+}
+
+}  // namespace sizer

@@ -1,0 +1,32 @@
+#pragma once
+// The expander's messages: their texts and colours.
+#include <string>
+#include <string_view>
+
+#include "sizer/offset_geometry.h"
+
+namespace sizer {
+
+struct SizerMessage {
+  std::string text;
+  int foreground = 15;
+  int background = 4;
+};
+
+// Messages that end the run.
+SizerMessage FormMissingMessage();
+SizerMessage IncorrectLayerMessage();
+SizerMessage IncorrectDistanceMessage();
+SizerMessage CatalogueMissingMessage();
+SizerMessage ConstantsMissingMessage();
+
+// Messages that skip one cell; the run goes on.
+SizerMessage MissingFromCatalogueMessage(std::string_view cellName);
+SizerMessage FileMissingMessage(std::string_view fileName);
+SizerMessage FileUnreadableMessage(std::string_view fileName);
+// `limitName` is the FORM.DBD key ("BOX", "PATH", "VTX") the file exceeds.
+SizerMessage FileTooLongMessage(std::string_view fileName, std::string_view limitName, int limit);
+SizerMessage OffsetRefusedMessage(std::string_view cellName, const OffsetProblem& problem);
+SizerMessage RewriteFailedMessage(std::string_view fileName, int runTimeCode);
+
+}  // namespace sizer

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/errno_codes.h"
@@ -72,6 +73,11 @@ bool Exists(const std::string& hostPath, struct stat* info = nullptr) {
 std::string MatchInDirectory(const std::string& dir, const std::string& name) {
   const std::string exact = Join(dir, name);
   if (Exists(exact)) return name;
+  // A directory we may not search is a permission fault, not a missing path.
+  if (errno != ENOENT && errno != ENOTDIR) {
+    const int err = errno;
+    ThrowRunTimeError(RunTimeCodeFromErrno(err), exact + ": " + std::strerror(err));
+  }
   if (name == "." || name == "..") return {};
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return {};

@@ -110,6 +110,10 @@ AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
       std::free(real);
     }
   }
+  // A read-only file stays as it is, although its directory would allow the rename.
+  if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
+    ThrowErrno(errno, target_);
+  }
   // The temporary name starts with ".~" so it can never be a DOS name that a
   // tool looks for, and the same directory keeps the rename atomic.
   std::string pattern = DirectoryOf(target_) + "/.~" + BaseOf(target_) + ".XXXXXX";

@@ -52,6 +52,8 @@ struct Console {
   bool exitFailure = false;     // something made the run fail (printer off, ...)
   bool inputEnded = false;      // batch: standard input has ended
   std::string versionText = "3.5";
+  int stepDepth = 0;            // steps running now (nested steps count each)
+  bool ended = false;           // EndConsole has run
 };
 
 // Start-up of every tool: cleared screen, palette (6 -> 56, 9 -> 11 unless
@@ -65,8 +67,9 @@ std::unique_ptr<Console> StartConsole(const FrameChoices& choices, TrapTable tra
 void Present(Console& c);
 
 // The end of every run: a batch snapshot, colours 7 on 0, cleared screen,
-// the terminal restored. Returns the exit status to leave: `status`, or 1
-// when something failed along the way and status was 0.
+// the terminal restored, the printer closed. Returns the exit status to
+// leave: `status`, or 1 when something failed along the way and status was 0.
+// A second call only computes the status again.
 int EndConsole(Console& c, int status);
 
 // Ends the program at once after a program error: screen reset, terminal
@@ -77,8 +80,10 @@ int EndConsole(Console& c, int status);
 // the run: terminal restored, `message` on standard error, exit status 1.
 [[noreturn]] void EndRunWithoutOperator(Console& c, const std::string& message);
 
-// Runs a tool's whole job; a program error escaping it (out of memory, a
-// broken invariant) ends the program through the trap's ending.
+// Runs a tool's whole job and ends the console with the status it returns
+// (EndConsole; nothing more happens when the job ended it already). A program
+// error escaping the job (out of memory, a broken invariant, an error raised
+// outside any step) ends the program through the trap's ending.
 int RunProgram(Console& c, const std::function<int()>& job);
 
 }  // namespace console

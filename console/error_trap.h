@@ -23,4 +23,12 @@ bool RunStep(Console& c, int step, const std::function<void()>& body);
 // in batch mode it gives up after the message once and returns false.
 bool RunRetrying(Console& c, const std::function<void()>& operation);
 
+// The trap of the tools that tell no steps apart: a file or device error
+// abandons the step, a program error ends the program. Files opened in the
+// step are closed as it unwinds.
+TrapAction AbandonFileErrors(Console& c, const platform::RunTimeError& error, int step);
+
+// Codes 25 and 27: the printer is not ready; traps answer them with a retry.
+bool IsPrinterNotReady(int code);
+
 }  // namespace console

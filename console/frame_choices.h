@@ -29,6 +29,8 @@ struct FrameChoices {
   std::vector<int> separatorRows;
   // Titles written by DrawScreenFrame itself (SIZER); others write their own.
   std::vector<PanelTitle> titles;
+  // DrawScreenFrame ends with ShowWorking (SIZER).
+  bool frameShowsWorking = false;
   std::string workingText = "Working ... Hit <esc> to Abort ";
   int messageRow = 20;            // top row of framed messages
   bool clearMessagesOnWorking = false;  // SIZER: ShowWorking clears the message panel
@@ -44,6 +46,9 @@ struct FrameChoices {
   int listTopRow = 13;
   int listColumn = 6;             // cursor column after NextMessageRow
   ListPaging paging = ListPaging::kRestart;
+  // The tool's pause option for kPauseThenRestart (STRMOUT); the pause is
+  // also skipped while a printer report is being printed.
+  bool listPauseOption = true;
   int listRepaintFromRow = 13;    // first row repainted when the list pages
 };
 

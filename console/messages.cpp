@@ -1,0 +1,63 @@
+// Framed messages in the message panel and the finish line.
+#include "console/frame.h"
+
+namespace console {
+
+namespace {
+
+constexpr int kMessageCentre = 38;
+constexpr int kFinishedColumn = 33;
+
+}  // namespace
+
+void ShowBoxedMessage(Console& c, std::string_view text, int foreground, int background, int topRow) {
+  FrameState& f = c.frame;
+  f.messageText = std::string(text);
+  f.messageForeground = foreground;
+  f.messageBackground = background;
+
+  const int length = static_cast<int>(text.size());
+  const int column = std::max(1, CentringColumn(kMessageCentre, length));
+  constexpr std::uint8_t kTopLeft = 218, kHorizontal = 196, kTopRight = 191, kVertical = 179,
+                         kBottomLeft = 192, kBottomRight = 217;
+  c.screen.SetColours(foreground, background);
+
+  c.screen.Locate(topRow + 1, column);
+  c.screen.WriteChar(' ');
+  c.screen.WriteChar(kVertical);
+  c.screen.WriteChar(' ');
+  c.screen.Write(text);
+  c.screen.WriteChar(' ');
+  c.screen.WriteChar(kVertical);
+  c.screen.WriteChar(' ');
+
+  c.screen.Locate(topRow, column);
+  c.screen.WriteChar(' ');
+  c.screen.WriteChar(kTopLeft);
+  c.screen.WriteRepeated(kHorizontal, length + 2);
+  c.screen.WriteChar(kTopRight);
+  c.screen.WriteChar(' ');
+
+  c.screen.Locate(topRow + 2, column);
+  c.screen.WriteChar(' ');
+  c.screen.WriteChar(kBottomLeft);
+  c.screen.WriteRepeated(kHorizontal, length + 2);
+  c.screen.WriteChar(kBottomRight);
+  c.screen.WriteChar(' ');
+}
+
+void ShowMessageWithPause(Console& c, std::string_view text, int foreground, int background) {
+  ShowBoxedMessage(c, text, foreground, background, c.frame.messageRow);
+  ShowPausedContinue(c);
+}
+
+void ClearMessageArea(Console& c, int fromRow) {
+  for (int row = std::max(fromRow, 1); row <= 23; ++row) PaintPanelRow(c, row);
+}
+
+void ShowFinished(Console& c, int row) {
+  c.frame.runMarker = 2;
+  WriteAt(c, row, kFinishedColumn, 10, c.frame.panelBackground, kFinished);
+}
+
+}  // namespace console

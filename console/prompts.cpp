@@ -1,0 +1,84 @@
+// Line prompts with a shown default, and yes/no questions.
+#include "console/prompts.h"
+
+#include "platform/number_form.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::string_view kRedoFromStart = "Redo from start";
+
+// Leading blanks are dropped; trailing blanks (and the CR of an answer file
+// written with CR LF) are not part of any answer the tools compare.
+std::string Trimmed(std::string_view answer) {
+  const auto first = answer.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = answer.find_last_not_of(" \r");
+  return std::string(answer.substr(first, last - first + 1));
+}
+
+void NextLine(Console& c) { c.screen.Locate(c.screen.CursorRow() + 1, 1); }
+
+}  // namespace
+
+std::string ReadAnswerLine(Console& c) {
+  Present(c);
+  std::optional<std::string> line = c.device->ReadLine(c.screen);
+  if (!line) {
+    c.inputEnded = true;
+    return {};
+  }
+  return std::string(*line);
+}
+
+namespace {
+
+// The answer as typed, empty when the operator only pressed Enter.
+std::string AskLine(Console& c, std::string_view question, std::string_view defaultText,
+                    bool keepCursorOnLine) {
+  bool askedBefore = false;
+  for (;;) {
+    c.screen.Write(question);
+    c.screen.Write(" (");
+    c.screen.Write(defaultText);
+    c.screen.Write(")? ");
+    const std::string answer = Trimmed(ReadAnswerLine(c));
+    // A refused answer with nothing left to read: the default is not what
+    // the script asked for, and asking again would never end.
+    if (askedBefore && c.inputEnded && c.device->IsBatch()) {
+      EndRunWithoutOperator(c, "No answer left on standard input for: " + std::string(question));
+    }
+    if (answer.find(',') != std::string::npos) {
+      NextLine(c);
+      c.screen.Write(kRedoFromStart);
+      NextLine(c);
+      askedBefore = true;
+      continue;
+    }
+    if (!keepCursorOnLine) NextLine(c);
+    return answer;
+  }
+}
+
+}  // namespace
+
+std::string AskWithDefault(Console& c, std::string_view question, std::string_view defaultText,
+                           bool keepCursorOnLine) {
+  std::string answer = AskLine(c, question, defaultText, keepCursorOnLine);
+  return answer.empty() ? std::string(defaultText) : answer;
+}
+
+double AskNumberWithDefault(Console& c, std::string_view question, double defaultNumber) {
+  const std::string shown = platform::NumberTextSingle(static_cast<float>(defaultNumber));
+  const std::string answer = AskLine(c, question, shown, false);
+  return answer.empty() ? defaultNumber : platform::ValueOfText(answer);
+}
+
+bool AskYesNo(Console& c, std::string_view question, std::string_view defaultText) {
+  return IsYes(AskWithDefault(c, question, defaultText));
+}
+
+bool IsYes(std::string_view answer) { return answer == "y" || answer == "Y"; }
+
+}  // namespace console

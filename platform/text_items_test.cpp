@@ -1,0 +1,113 @@
+#include "platform/text_items.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/run_time_error.h"
+
+namespace platform {
+namespace {
+
+TEST(ItemReader, NumbersEndAtABlankACommaOrALineEnd) {
+  for (const char* eol : {"\r\n", "\n", "\r"}) {
+    const std::string text = std::string(" 12 -3,4.5") + eol + eol + "  .5E1 , 7D1" + eol + "X9 1" + eol;
+    ItemReader reader(text);
+    std::vector<double> values;
+    while (!reader.AtEndOfItems()) values.push_back(reader.NextNumber());
+    EXPECT_EQ(values, (std::vector<double>{12, -3, 4.5, 5, 70, 0, 1})) << "line end " << int(eol[1]);
+    EXPECT_TRUE(reader.AtEnd());
+  }
+}
+
+TEST(ItemReader, TextItemsEndAtACommaOrALineEndWithoutTheirOuterBlanks) {
+  ItemReader reader("  TOP CELL  ,INV\r\nA B\n\n  , LAST \r\n");
+  EXPECT_EQ(reader.NextText(), "TOP CELL");
+  EXPECT_EQ(reader.NextText(), "INV");
+  EXPECT_EQ(reader.NextText(), "A B");
+  EXPECT_EQ(reader.NextText(), "");  // empty item before a comma
+  EXPECT_EQ(reader.NextText(), "LAST");
+  EXPECT_TRUE(reader.AtEndOfItems());
+  EXPECT_THROW(reader.NextText(), RunTimeError);
+}
+
+TEST(ItemReader, ALineIsReadWholeAndTheItemBeforeItEndsItsOwnLine) {
+  ItemReader reader(" 3 \r\n=C INV, 0 ,1\r\n\r\nlast");
+  EXPECT_EQ(reader.NextNumber(), 3);
+  EXPECT_EQ(reader.NextLine(), "=C INV, 0 ,1");
+  EXPECT_EQ(reader.NextLine(), "");
+  EXPECT_EQ(reader.NextLine(), "last");
+  EXPECT_TRUE(reader.AtEnd());
+  reader.Rewind();
+  EXPECT_EQ(reader.Position(), 0u);
+  EXPECT_EQ(reader.NextLine(), " 3 ");
+}
+
+TEST(ItemReader, ReadingPastTheEndIsInputPastEndOfFile) {
+  for (const char* text : {"", "  \r\n \n", "5"}) {
+    ItemReader reader(text);
+    if (std::string(text) == "5") reader.NextNumber();
+    for (int kind = 0; kind < 3; ++kind) {
+      try {
+        if (kind == 0) reader.NextNumber();
+        if (kind == 1) reader.NextText();
+        if (kind == 2 && reader.AtEnd()) reader.NextLine();
+        if (kind == 2 && !reader.AtEnd()) continue;
+        ADD_FAILURE() << "read past the end of \"" << text << "\" kind " << kind;
+      } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.code, kInputPastEnd);
+      }
+    }
+  }
+}
+
+// Reads a small file of the kind the tools read: a header line, counts,
+// names and coordinates.
+struct Parsed {
+  std::string header;
+  double count = 0;
+  std::vector<std::string> names;
+  std::vector<double> coordinates;
+};
+
+Parsed ReadSample(std::string_view text) {
+  ItemReader reader(text);
+  Parsed p;
+  p.header = reader.NextLine();
+  p.count = reader.NextNumber();
+  for (int i = 0; i < 2; ++i) p.names.push_back(reader.NextText());
+  while (!reader.AtEndOfItems()) p.coordinates.push_back(reader.NextNumber());
+  return p;
+}
+
+TEST(ItemReader, EveryPrefixOfAGoodTextReadsOrStopsAtInputPastEnd) {
+  const std::string good = "PXF 3.5 01-02-2026\r\n 2 \r\nTOP,INV 2\r\n-100 , 200\r\n 1.5E2 -7\r\n";
+  const Parsed whole = ReadSample(good);
+  EXPECT_EQ(whole.header, "PXF 3.5 01-02-2026");
+  EXPECT_EQ(whole.count, 2);
+  EXPECT_EQ(whole.names, (std::vector<std::string>{"TOP", "INV 2"}));
+  EXPECT_EQ(whole.coordinates, (std::vector<double>{-100, 200, 150, -7}));
+  int failures = 0;
+  for (std::size_t n = 0; n < good.size(); ++n) {
+    // A heap copy of exactly n bytes, so a read beyond shows under the sanitizers.
+    const std::string prefix = good.substr(0, n);
+    try {
+      ReadSample(prefix);
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.code, kInputPastEnd) << "prefix of " << n;
+      ++failures;
+    }
+  }
+  EXPECT_GT(failures, 0);
+}
+
+TEST(TextBuilder, WritesCrLfLineEnds) {
+  TextBuilder out;
+  out.Write(" 5 ");
+  out.WriteLine("X");
+  out.WriteLine();
+  EXPECT_EQ(out.Text(), " 5 X\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace platform

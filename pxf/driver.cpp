@@ -1,0 +1,125 @@
+#include "pxf/driver.h"
+
+#include <optional>
+
+#include "celldb/form_limits.h"
+#include "console/console.h"
+#include "console/error_trap.h"
+#include "console/frame.h"
+#include "platform/dos_path.h"
+#include "pxf/export_job.h"
+#include "pxf/help_screens.h"
+#include "pxf/import_job.h"
+#include "pxf/messages.h"
+#include "pxf/pxf_run.h"
+#include "pxf/run_steps.h"
+#include "pxf/trap_table.h"
+
+namespace pxf {
+
+namespace {
+
+console::FrameChoices PxfFrameChoices() {
+  console::FrameChoices f;
+  f.shadeChar = 177;
+  f.separatorRows = {11, 15};
+  f.messageRow = 18;
+  f.listFirstColumn = 5;
+  f.listLastColumn = 76;
+  return f;
+}
+
+void DrawFrame(console::Console& c) {
+  console::DrawScreenFrame(c);
+  console::DrawPanelTitle(c, 3, 36, kTitleProcess);
+  console::DrawPanelTitle(c, 11, 32, kTitleFilesGenerated);
+  console::DrawPanelTitle(c, 15, 36, kTitleMessages);
+  console::ShowWorking(c);
+}
+
+// FORM.DBD sizes every table; a directory that does not exist is a path
+// error rather than a missing file.
+bool LoadLimits(PxfRun& run) {
+  console::Console& c = *run.console;
+  const std::string& dir = run.params.direction == '{' ? run.params.sourceDir : run.params.destDir;
+  bool exists = false;
+  console::RunStep(c, kStepOther, [&] { exists = platform::DirectoryExists(dir); });
+  if (!exists) {
+    ShowFatalBox(c, kPathIncorrect);
+    run.pathError = true;
+    run.Abort();
+    return false;
+  }
+  std::optional<celldb::FormLimits> limits;
+  run.fileInHand = dir + "FORM.DBD";
+  if (!console::RunStep(c, kStepOpenForReading, [&] { limits = celldb::ReadFormLimits(dir); })) {
+    run.formMissing = true;
+    return false;
+  }
+  if (!limits) {
+    ShowWarning(c, MissingFileText(run.fileInHand));
+    run.formMissing = true;
+    return false;
+  }
+  run.tables = celldb::CellTables(*limits);
+  return true;
+}
+
+void AskLesserCells(PxfRun& run) {
+  const bool exporting = run.params.direction == '{';
+  const std::string_view verb = exporting ? kLesserQuestionMake : kLesserQuestionReplace;
+  const std::string_view answer = exporting ? "y" : "n";
+  const std::string text = std::string(kLesserQuestionStart) + std::string(verb) + std::string(kLesserQuestionEnd) +
+                           std::string(answer) + std::string(kQuestionClose);
+  run.lesserCells = AskQuestion(run, 10, text, answer);
+}
+
+// The end of a run, by the first case that holds; the exit status.
+int EndRun(PxfRun& run) {
+  console::Console& c = *run.console;
+  int status = console::kExitFailed;
+  if (run.Aborted() && !run.pathError) {
+    console::PrintCentredLine(c, 19, 14, kAbortedLine);
+  } else if (run.majorError) {
+    ShowFatalBox(c, kMajorError);
+  } else if (run.cellListError) {
+    ShowFatalBox(c, kCellListError);
+  } else if (!run.pathError && !run.formMissing && !run.constsMissing) {
+    status = console::kExitCompleted;
+  }
+  if (status != console::kExitCompleted) console::ShowPausedExit(c);
+  return status;
+}
+
+int RunJob(PxfRun& run, const std::vector<std::string>& words) {
+  console::Console& c = *run.console;
+  console::DrawBanner(c, kToolTitle);
+  run.params = ParseCommandLine(words);
+  if (!run.params.usable) {
+    ShowHelpScreens(c);
+    return console::kExitBadCommandLine;
+  }
+  DrawFrame(c);
+  if (LoadLimits(run)) {
+    console::PrintCentredLine(c, 6, 14, ProcessLineText(run.params));
+    if (run.params.job == 2 || run.params.job == 4) AskLesserCells(run);
+    if (run.params.direction == '{') {
+      ExportJob(run);
+    } else {
+      ImportJob(run);
+    }
+  }
+  return EndRun(run);
+}
+
+}  // namespace
+
+int RunPxf(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
+  PxfRun run;
+  std::unique_ptr<console::Console> c = console::StartConsole(PxfFrameChoices(), MakeTrapTable(run), std::move(device));
+  if (!c) return console::kExitFailed;
+  run.console = c.get();
+  return console::RunProgram(*c, [&] { return RunJob(run, words); });
+}
+
+}  // namespace pxf

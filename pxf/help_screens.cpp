@@ -1,0 +1,99 @@
+#include "pxf/help_screens.h"
+
+#include "console/frame.h"
+
+namespace pxf {
+
+namespace {
+
+constexpr std::string_view kHelpContinue = "Paused ... Hit any key to Continue";
+constexpr std::string_view kHelpExit = "Paused ... Hit any key to Exit";
+// The first screen leaves the banner on row 1 and two empty lines below it.
+constexpr int kFirstScreenTopRow = 4;
+constexpr int kPromptColumn = 3;
+
+}  // namespace
+
+const std::vector<std::vector<std::string>>& HelpScreenLines() {
+  static const std::vector<std::vector<std::string>> screens = {
+      {
+          "  This program converts cells between Internal form and PXF form. It converts",
+          "  files between two directories called Source and Destination, reached through",
+          "  the usual DOS disk and path prefix.",
+          "",
+          "  Converting to PXF can be done in two ways: all internal cells at the source,",
+          "  by reading the source CELLS.DBD, or individually by naming them.",
+          "",
+          "  Converting back from PXF can be done two ways: all PXF cells at the source,",
+          "  by reading the source CELLS.REF, or individually by naming them.",
+      },
+      {
+          "  When converting to PXF:",
+          "",
+          "    Converting all cells adds or replaces the PXF files of the same name at",
+          "    the destination and makes CELLS.REF there. This is a good way to archive",
+          "    or export a complete drawing.",
+          "",
+          "    Converting named cells makes one PXF file per named cell. You are asked",
+          "    whether the PXF files of the lesser cells are to be generated too,",
+          "    replacing files of the same name. Generating them always is advised, so",
+          "    that the named cell can always be rebuilt from the PXF files.",
+          "",
+          "    Naming cells is a good way to pick a particular cell from a drawing",
+          "    cell collection.",
+      },
+      {
+          "  When converting from PXF:",
+          "",
+          "    CELLS.REF must exist at the source to convert all cells; otherwise",
+          "    cells must be converted by name.",
+          "",
+          "    Named cells replace cells of the same name at the destination or are",
+          "    added to its collection. You are asked whether the lesser cells are to",
+          "    be converted too, replacing those already at the destination; a lesser",
+          "    cell that is not at the destination is always added. To replace only",
+          "    certain lesser cells, convert them by name.",
+          "",
+          "    Converting a complete collection by reading either CELLS file is the",
+          "    same as naming all cells.",
+      },
+      {
+          "  The program runs as a child process from \"DRAV System Mode\" or from DOS",
+          "  with its parameters on the command line, separated by one or more spaces.",
+          "",
+          "  Command line format:",
+          "",
+          "      pxf direction sourcepath destpath cellname1 ...cellnameN",
+          "",
+          "    The direction is given by the brace characters \"{\" and \"}\"",
+          "      for to and from PXF respectivly.",
+          "    The path arguments must be present, of the form \"disk\\path\", with \".\"",
+          "    for the current directory.",
+          "    Up to 10 cell names may follow; omitting them converts all cells of",
+          "    CELLS.DBD or CELLS.REF.",
+          "    FORM.DBD must be present in the source or destination directory,",
+          "    depending on the direction, because the program configures itself to",
+          "    the memory the internal files use.",
+      },
+  };
+  return screens;
+}
+
+void ShowHelpScreens(console::Console& c) {
+  const auto& screens = HelpScreenLines();
+  int row = kFirstScreenTopRow;
+  for (std::size_t s = 0; s < screens.size(); ++s) {
+    c.screen.SetColours(7, 0);
+    for (const std::string& line : screens[s]) {
+      console::WriteAt(c, row++, 1, 7, 0, line);
+    }
+    const bool last = s + 1 == screens.size();
+    console::WriteAt(c, row, kPromptColumn, 2, 0, last ? kHelpExit : kHelpContinue);
+    console::WaitAnyKey(c);
+    c.screen.SetColours(7, 0);
+    c.screen.Clear();
+    row = 1;
+  }
+}
+
+}  // namespace pxf

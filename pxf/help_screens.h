@@ -1,0 +1,17 @@
+#pragma once
+// The four help screens shown for an incomplete command line.
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace pxf {
+
+// Body lines of screen 1 to 4.
+const std::vector<std::vector<std::string>>& HelpScreenLines();
+
+// Shows the four screens, each ended by its prompt and a key; leaves the
+// screen cleared in 7 on 0.
+void ShowHelpScreens(console::Console& c);
+
+}  // namespace pxf

@@ -1,0 +1,333 @@
+#include "pxf/import_job.h"
+
+#include <optional>
+
+#include "celldb/cell_files.h"
+#include "celldb/outlines.h"
+#include "console/error_trap.h"
+#include "console/frame.h"
+#include "pxf/cells_ref.h"
+#include "pxf/messages.h"
+#include "pxf/pxf_reader.h"
+#include "pxf/run_steps.h"
+#include "pxf/trap_table.h"
+
+namespace pxf {
+
+namespace {
+
+// Imported references are read into list 0; the walk keeps names only.
+constexpr int kRecordLevel = 0;
+constexpr int kFullColumn = 8;
+constexpr int kCountColumn = 44;
+constexpr int kWarningLastColumn = 76;
+
+struct OpenedPxf {
+  std::string text;
+  PxfHeader header;
+};
+
+// Opening and ReadHeader: the file's text and header, or nothing after the
+// warning that says why.
+std::optional<OpenedPxf> OpenPxf(PxfRun& run, const std::string& name) {
+  console::Console& c = *run.console;
+  console::PollKeys(c);
+  if (name.empty()) {
+    ShowWarning(c, kBlankCell);
+    return std::nullopt;
+  }
+  // The name becomes part of a file name: it must be a plain stem.
+  if (!celldb::IsValidCellName(name)) {
+    ShowWarning(c, BadCellNameText(name));
+    return std::nullopt;
+  }
+  OpenedPxf opened;
+  if (!ReadFileStep(run, run.params.sourceDir + name + ".PXF", opened.text)) return std::nullopt;
+  std::optional<PxfHeader> header;
+  if (!console::RunStep(c, kStepOther, [&] { header = ReadPxfHeader(opened.text); })) return std::nullopt;
+  if (!header) {
+    ShowWarning(c, HeaderMissingText(name));
+    return std::nullopt;
+  }
+  if (header->rank > run.tables.limits.rank) {
+    ShowWarning(c, RankExceedsText(header->rank, name));
+    return std::nullopt;
+  }
+  if (header->rank < 1) {
+    ShowWarning(c, RankIncorrectText(header->rank, name));
+    return std::nullopt;
+  }
+  opened.header = std::move(*header);
+  return opened;
+}
+
+void WriteWarningLine(console::Console& c, int row, int column, int colour, const std::string& text) {
+  console::WriteAt(c, row, column, colour, 6, text);
+  const int end = column + static_cast<int>(text.size());
+  if (end <= kWarningLastColumn) c.screen.WriteRepeated(' ', kWarningLastColumn - end + 1);
+}
+
+// The Full lines at column 8 and the Count lines at column 44, rows 18 to 21.
+void ShowWarningLines(console::Console& c, const std::string full[4], const std::string count[4]) {
+  bool shown = false;
+  for (int k = 0; k < 4; ++k) {
+    if (!full[k].empty()) {
+      WriteWarningLine(c, 18 + k, kFullColumn, 12, full[k]);
+      shown = true;
+    }
+    if (!count[k].empty()) {
+      WriteWarningLine(c, 18 + k, kCountColumn, 14, count[k]);
+      shown = true;
+    }
+  }
+  if (!shown) return;
+  console::ShowPausedContinue(c);
+  console::ClearMessageArea(c, kMessagePanelRow);
+}
+
+bool HeaderOutline(const PxfHeader& h, std::int16_t outline[4]) {
+  for (int k = 0; k < 4; ++k) {
+    if (h.outline[k] < -32768 || h.outline[k] > 32767) return false;
+    outline[k] = static_cast<std::int16_t>(h.outline[k]);
+  }
+  return true;
+}
+
+// Writes the cell's files from the tables into entry `target`. On a failed
+// write the entry and the count are put back, so the catalogue never names
+// a cell whose files were not replaced.
+bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader& h, const CellRecords& rec,
+               const std::int16_t outline[4]) {
+  celldb::Catalogue& cat = run.catalogue;
+  const celldb::CatalogueEntry old = cat.slots[static_cast<std::size_t>(target)];
+  const int oldCount = cat.count;
+  celldb::CatalogueEntry e;
+  e.rankWord = static_cast<std::int16_t>(h.rank | 0x8000);
+  for (int k = 0; k < 4; ++k) e.outline[k] = outline[k];
+  e.boxCount = static_cast<std::int16_t>(rec.counters[kBoxKind]);
+  e.pathCount = static_cast<std::int16_t>(rec.counters[kPathKind]);
+  e.vertexCount = static_cast<std::int16_t>(rec.counters[kVertexKind]);
+  e.refCount = static_cast<std::int16_t>(rec.counters[kRefKind]);
+  e.name = name;
+  cat.slots[static_cast<std::size_t>(target)] = e;
+  cat.SetName(target, name);
+  if (target > cat.count) cat.count = target;
+
+  std::string files;
+  const bool written = console::RunStep(*run.console, kStepOther, [&] {
+    files = celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables);
+    console::BlinkMarker(*run.console);
+    if (rec.counters[kRefKind] > 0) {
+      files += celldb::WriteCellRefs(run.params.destDir, cat, target, kRecordLevel, run.tables);
+    }
+  });
+  if (!written) {
+    cat.slots[static_cast<std::size_t>(target)] = old;
+    cat.count = oldCount;
+    cat.SetName(target, old.name);
+    return false;
+  }
+  ShowFilesLine(run, files);
+  return true;
+}
+
+bool TouchedInCatalogue(const celldb::Catalogue& cat, int index) {
+  return index > 0 && cat.slots[static_cast<std::size_t>(index)].Touched();
+}
+
+// The walk: the cell's file is open and its header read. True when the cell
+// and everything below it was stored.
+bool Visit(PxfRun& run, const std::string& name, const OpenedPxf& opened, int depth,
+           std::vector<char>& levelFailed) {
+  const int level = depth + 1;
+  const auto below = static_cast<std::size_t>(level);
+  if (opened.header.rank > 1) {
+    // Ranks fall strictly along the references (checked below), so the walk
+    // stays within the reference levels; a broken file cannot take it deeper.
+    if (level >= static_cast<int>(run.tables.nameLists.size())) {
+      ShowWarning(*run.console, RankExceedsText(opened.header.rank, name));
+      levelFailed[static_cast<std::size_t>(depth)] = 1;
+      run.majorError = true;
+      return false;
+    }
+    std::vector<std::string>& names = run.tables.nameLists[below];
+    names.clear();
+    if (!console::RunStep(*run.console, kStepOther,
+                          [&] { names = CollectReferenceNames(opened.text, run.tables.limits.cell); })) {
+      levelFailed[below] = 1;
+    }
+    for (std::size_t i = 0; i < names.size() && !levelFailed[below]; ++i) {
+      bool failed = false;
+      if (!run.Aborted()) {
+        const std::string placed = names[i];
+        const int index = run.catalogue.FindCell(placed);
+        if (TouchedInCatalogue(run.catalogue, index)) continue;
+        if (index == 0 || run.lesserCells) {
+          std::optional<OpenedPxf> child = OpenPxf(run, placed);
+          if (!child) {
+            failed = true;
+          } else if (child->header.rank >= opened.header.rank) {
+            ShowWarning(*run.console, RankOrderText(placed, name));
+            failed = true;
+          } else {
+            failed = !Visit(run, placed, *child, depth + 1, levelFailed);
+          }
+        }
+      }
+      if (failed || run.Aborted()) {
+        levelFailed[below] = 1;
+        run.majorError = true;
+      }
+    }
+    if (levelFailed[below]) {
+      levelFailed[below] = 0;
+      levelFailed[static_cast<std::size_t>(depth)] = 1;
+      run.majorError = true;
+      return false;
+    }
+  }
+  return ImportCell(run, name) == ImportResult::kStored;
+}
+
+std::optional<std::vector<CellsRefEntry>> ReadCellsRef(PxfRun& run) {
+  std::string text;
+  if (!ReadFileStep(run, run.params.sourceDir + "CELLS.REF", text)) {
+    run.cellListError = true;
+    return std::nullopt;
+  }
+  CellsRefRead read;
+  if (!console::RunStep(*run.console, kStepOther, [&] { read = ParseCellsRef(text); })) {
+    run.cellListError = true;
+    return std::nullopt;
+  }
+  switch (read.status) {
+    case CellsRefStatus::kRead: return std::move(read.entries);
+    case CellsRefStatus::kNoCount: ShowWarning(*run.console, kNoCellCount); break;
+    case CellsRefStatus::kWrongCount: ShowWarning(*run.console, kWrongCellCount); break;
+    case CellsRefStatus::kTooMany: ShowWarning(*run.console, kTooManyCellsRef); break;
+  }
+  run.cellListError = true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+ImportResult ImportCell(PxfRun& run, const std::string& name) {
+  console::Console& c = *run.console;
+  ShowStepLine(run, DoingConversionsText(name));
+  console::PollKeys(c);
+  if (run.Aborted()) return ImportResult::kAborted;
+  int target = run.catalogue.FindCell(name);
+  // Only a cell that would be appended can overflow the catalogue.
+  if (target == 0 && run.catalogue.count >= celldb::kMaxCatalogueCells) {
+    ShowWarning(c, kTooManyCells);
+    run.Abort();
+    return ImportResult::kAborted;
+  }
+  std::optional<OpenedPxf> opened = OpenPxf(run, name);
+  if (!opened) return ImportResult::kMissing;
+  if (target == 0) target = run.catalogue.count + 1;
+
+  CellRecords rec;
+  const bool read = console::RunStep(c, kStepOther, [&] {
+    ReadPxfRecords(opened->text, opened->header, name, run.catalogue, run.tables, kRecordLevel, rec,
+                   [&] { ShowWarning(c, kLayerError); });
+  });
+  // A file read past its end is not stored: its cut-off records would replace a whole cell.
+  if (!read) {
+    run.majorError = true;
+    return ImportResult::kNotStored;
+  }
+
+  std::int16_t outline[4];
+  if (rec.refusal.empty() && !HeaderOutline(opened->header, outline)) rec.refusal = OutOfRangeText(name);
+  std::string countLines[4];
+  if (rec.refusal.empty() && !rec.cellError) {
+    for (int k = 0; k < 4; ++k) {
+      if (rec.counters[k] != HeaderCount(opened->header, k)) {
+        countLines[k] = CountLineText(kKindLetters[k], HeaderCount(opened->header, k), rec.counters[k]);
+      }
+    }
+  }
+  ShowWarningLines(c, rec.fullLines, countLines);
+  if (rec.cellError) {
+    run.majorError = true;
+    return ImportResult::kNotStored;
+  }
+  if (!rec.refusal.empty()) {
+    ShowWarning(c, rec.refusal);
+    run.majorError = true;
+    return ImportResult::kNotStored;
+  }
+  if (!StoreCell(run, name, target, opened->header, rec, outline)) {
+    run.majorError = true;
+    return ImportResult::kNotStored;
+  }
+  return ImportResult::kStored;
+}
+
+void ImportWithLesser(PxfRun& run, const std::string& name) {
+  std::optional<OpenedPxf> opened = OpenPxf(run, name);
+  if (!opened) {
+    run.majorError = true;
+    return;
+  }
+  std::vector<char> levelFailed(static_cast<std::size_t>(run.tables.limits.rank) + 1, 0);
+  Visit(run, name, *opened, 0, levelFailed);
+  if (levelFailed[0]) run.majorError = true;
+}
+
+void ImportJob(PxfRun& run) {
+  console::Console& c = *run.console;
+  if (run.params.job == 3) {
+    std::optional<std::vector<CellsRefEntry>> entries = ReadCellsRef(run);
+    if (!entries || run.Aborted()) return;
+    if (!AskReplaceQuestion(run)) return;
+    for (std::size_t i = 0; i < entries->size();) {
+      if (IsCorrectEntry((*entries)[i])) {
+        ++i;
+        continue;
+      }
+      ShowWarning(c, kIncorrectCellReference);
+      entries->erase(entries->begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    ShowStepLine(run, kReadingSortingCellsRef);
+    SortByRank(*entries);
+    run.params.nameList.clear();
+    for (const CellsRefEntry& e : *entries) run.params.nameList.push_back(e.name);
+  }
+
+  bool failed = false;
+  const celldb::CatalogueStatus status = LoadCatalogue(run, run.params.destDir, failed);
+  if (failed || status == celldb::CatalogueStatus::kRefused) {
+    // A destination catalogue that cannot be read must not be replaced by a new one.
+    run.cellListError = true;
+    return;
+  }
+  if (status == celldb::CatalogueStatus::kMissing) {
+    run.catalogue.Clear();
+    ShowStepLine(run, kMakingDestinationCatalogue);
+  }
+  run.majorError = false;
+  for (const std::string& name : run.params.nameList) {
+    if (run.Aborted()) break;
+    if (run.params.job == 4) {
+      ImportWithLesser(run, name);
+    } else {
+      ImportCell(run, name);
+    }
+    console::PollKeys(c);
+  }
+
+  ShowStepLine(run, kFindingOutlines);
+  console::RunStep(c, kStepOther, [&] {
+    celldb::ComputeOutlines(
+        run.params.destDir, run.catalogue, run.tables, [&] { console::BlinkMarker(c); },
+        [&](const std::string& file) { ShowWarning(c, MissingFileText(file)); },
+        [&](const celldb::CellFileRead& file) { ShowWarning(c, TooLongText(file.fileName, file.problem)); });
+  });
+  run.fileInHand = run.params.destDir + "CELLS.DBD";
+  console::RunStep(c, kStepOther, [&] { celldb::WriteCatalogue(run.params.destDir, run.catalogue); });
+}
+
+}  // namespace pxf

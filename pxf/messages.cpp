@@ -1,0 +1,80 @@
+#include "pxf/messages.h"
+
+#include "platform/number_form.h"
+
+namespace pxf {
+
+using platform::NumberText;
+
+std::string DoingConversionsText(std::string_view name) {
+  return std::string(kDoingConversionsFor) + std::string(name) + std::string(kStepEllipsis);
+}
+
+std::string MissingFileText(std::string_view fullName) { return std::string(fullName) + std::string(kIsMissing); }
+
+std::string HeaderMissingText(std::string_view name) {
+  // The name and "is" stand without a blank between them, as the tool has always shown it.
+  return std::string(kHeaderMissingStart) + std::string(name) + std::string(kHeaderMissingEnd);
+}
+
+std::string RankExceedsText(std::int64_t rank, std::string_view name) {
+  return std::string(kRankStart) + NumberText(rank) + std::string(kRankFor) + std::string(name) +
+         std::string(kRankExceeds);
+}
+
+std::string RankIncorrectText(std::int64_t rank, std::string_view name) {
+  return std::string(kRankStart) + NumberText(rank) + std::string(kRankFor) + std::string(name) +
+         std::string(kRankIncorrect);
+}
+
+std::string UnknownErrorText(int code) {
+  return std::string(kUnknownErrorStart) + NumberText(code) + std::string(kUnknownErrorEnd);
+}
+
+std::string BadCellNameText(std::string_view name) {
+  return "The Cell Name " + std::string(name) + " is not a DOS File Name!";
+}
+
+std::string RankOrderText(std::string_view placed, std::string_view placing) {
+  return "The Cell Rank of " + std::string(placed) + " is not below that of " + std::string(placing) + "!";
+}
+
+std::string BadReferenceText(std::string_view placed, std::string_view cell) {
+  return "Bad Reference to " + std::string(placed) + " in " + std::string(cell) + " ... Cell not Stored!";
+}
+
+std::string LayerZeroText(std::string_view kind, std::string_view cell) {
+  return "Layer 0 " + std::string(kind) + " in " + std::string(cell) + " ... Cell not Stored!";
+}
+
+std::string OutOfRangeText(std::string_view cell) {
+  return "Value out of Range in " + std::string(cell) + " ... Cell not Stored!";
+}
+
+std::string TooLongText(std::string_view fullName, std::string_view limit) {
+  return std::string(fullName) + " Exceeds " + std::string(limit) + " ... Empty PXF File Generated!";
+}
+
+namespace {
+
+std::string CountedLine(std::string_view start, std::int64_t headerCount, std::int64_t counter) {
+  return std::string(start) + NumberText(headerCount) + ",I=" + NumberText(counter) + ")";
+}
+
+}  // namespace
+
+std::string FullLineText(char kind, std::int64_t headerCount, std::int64_t counter) {
+  return CountedLine(std::string(1, kind) + " Full (T=", headerCount, counter);
+}
+
+std::string CountLineText(char kind, std::int64_t headerCount, std::int64_t counter) {
+  // The vertex line has always carried a blank after its parenthesis.
+  const std::string start = kind == 'V' ? "? V Count ( T=" : "? " + std::string(1, kind) + " Count (T=";
+  return CountedLine(start, headerCount, counter);
+}
+
+std::string FilesGeneratedText(std::string_view fullName, std::int64_t length) {
+  return std::string(fullName) + "  " + NumberText(length) + " bytes";
+}
+
+}  // namespace pxf

@@ -1,0 +1,100 @@
+#pragma once
+// Every text the transfer tool shows, in one place.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pxf {
+
+inline constexpr std::string_view kToolTitle = "Transportable DRAV Cell Converter";
+
+inline constexpr std::string_view kTitleProcess = " Process ";
+inline constexpr std::string_view kTitleFilesGenerated = " Files Generated ";
+inline constexpr std::string_view kTitleMessages = " Messages ";
+
+// Process line, by job.
+inline constexpr std::string_view kProcessAllToPxf = "All Internal Cell Files in ";
+inline constexpr std::string_view kProcessNamedToPxf = "Named Internal Cell Files in ";
+inline constexpr std::string_view kProcessAllFromPxf = "All PXF Cell Files in ";
+inline constexpr std::string_view kProcessNamedFromPxf = "Named PXF Cell Files in ";
+inline constexpr std::string_view kProcessArrow = "->";
+inline constexpr std::string_view kProcessToPxf = " PXF Files in ";
+inline constexpr std::string_view kProcessToInternal = " Internal Files in ";
+
+// Questions.
+inline constexpr std::string_view kLesserQuestionStart = "Named Cell Conversion ... ";
+inline constexpr std::string_view kLesserQuestionMake = "Make";
+inline constexpr std::string_view kLesserQuestionReplace = "Replace";
+inline constexpr std::string_view kLesserQuestionEnd = " Lesser Cells (y or n)? (";
+inline constexpr std::string_view kReplaceQuestion =
+    "All Destination Cells will be Replaced ... Continue (y or n)? (";
+inline constexpr std::string_view kQuestionClose = ") ";
+
+// Step lines.
+inline constexpr std::string_view kDoingConversionsFor = "Doing Conversions for ";
+inline constexpr std::string_view kStepEllipsis = " ...";
+inline constexpr std::string_view kReadingSortingCellsRef = "Reading and Sorting CELLS.REF ...";
+inline constexpr std::string_view kMakingDestinationCatalogue = "Making Destination CELLS.DBD ...";
+inline constexpr std::string_view kFindingOutlines = "Finding Outlines ...";
+
+// Warnings.
+inline constexpr std::string_view kIsMissing = " is Missing!";
+inline constexpr std::string_view kMissingFromCatalogue = " is Missing from CELLS.DBD ... PXF can't be Made!";
+inline constexpr std::string_view kEmptyPxfGenerated = " is Missing ... Empty PXF File Generated!";
+inline constexpr std::string_view kTooManyCells = "There are Too Many Cells in the Collection!";
+inline constexpr std::string_view kHeaderMissingStart = "The Header Record for ";
+inline constexpr std::string_view kHeaderMissingEnd = "is Missing!";
+inline constexpr std::string_view kLayerError = "Layer Error Detected!";
+inline constexpr std::string_view kIncorrectCellReference = "There is an Incorrect Cell Reference!";
+inline constexpr std::string_view kNoCellCount = "There is No Cell Count in CELLS.REF!";
+inline constexpr std::string_view kWrongCellCount = "There is a Wrong Cell Count in CELLS.REF!";
+inline constexpr std::string_view kTooManyCellsRef = "There are Too Many Cells in CELLS.REF ... Nothing Imported!";
+inline constexpr std::string_view kBlankCell = "There is a Blank Cell in the PXF File!";
+inline constexpr std::string_view kRankStart = "The Cell Rank of";
+inline constexpr std::string_view kRankFor = " for ";
+inline constexpr std::string_view kRankExceeds = " exceeds FORM Allocation!";
+inline constexpr std::string_view kRankIncorrect = " is Incorrect!";
+
+// Error trap table.
+inline constexpr std::string_view kFileNotOpen = "An Attempt has been made to Access a File that is Not Open!";
+inline constexpr std::string_view kWrongMode = "An Attempt has been made to Operate on a File in the Wrong Mode!";
+inline constexpr std::string_view kAlreadyOpen = "An Attempt has been made to Open an Already Open File!";
+inline constexpr std::string_view kDiskReading = "There is a Disk Reading Problem!";
+inline constexpr std::string_view kDiskFull = "Disk is Full!";
+inline constexpr std::string_view kReadPastEnd = "A File has been read Past the End!";
+inline constexpr std::string_view kIncorrectFilename = "There is an Incorrect Filename!";
+inline constexpr std::string_view kDirectoryFull = "Directory is Full!";
+inline constexpr std::string_view kDiskHardware = "There is a Disk Hardware Problem!";
+inline constexpr std::string_view kPathIncorrect = "Path is Incorrect ... Conversion Aborted!";
+inline constexpr std::string_view kUnknownErrorStart = "Unknown Error";
+inline constexpr std::string_view kUnknownErrorEnd = " Detected!!!";
+
+// Endings.
+inline constexpr std::string_view kAbortedLine = "Aborted ... Conversion may be Incomplete!";
+inline constexpr std::string_view kMajorError = "Major Error Occurred ... Conversion Aborted!";
+inline constexpr std::string_view kCellListError = "Cell List is Incorrect or Missing ... Conversion Aborted!";
+
+// Composed texts.
+std::string DoingConversionsText(std::string_view name);
+std::string MissingFileText(std::string_view fullName);
+std::string HeaderMissingText(std::string_view name);
+std::string RankExceedsText(std::int64_t rank, std::string_view name);
+std::string RankIncorrectText(std::int64_t rank, std::string_view name);
+std::string UnknownErrorText(int code);
+// A name that cannot be a DOS file-name stem.
+std::string BadCellNameText(std::string_view name);
+// A placed cell whose rank is not below the rank of the cell placing it.
+std::string RankOrderText(std::string_view placed, std::string_view placing);
+// A record that cannot be stored; the cell keeps its old version.
+std::string BadReferenceText(std::string_view placed, std::string_view cell);
+std::string LayerZeroText(std::string_view kind, std::string_view cell);
+std::string OutOfRangeText(std::string_view cell);
+// A .BPV or .CEL whose list is longer than this FORM.DBD allows.
+std::string TooLongText(std::string_view fullName, std::string_view limit);
+// "B Full (T= 10,I= 9)" and "? B Count (T= 10,I= 9)"; kind is C, B, P or V.
+std::string FullLineText(char kind, std::int64_t headerCount, std::int64_t counter);
+std::string CountLineText(char kind, std::int64_t headerCount, std::int64_t counter);
+// Files Generated text of a PXF file.
+std::string FilesGeneratedText(std::string_view fullName, std::int64_t length);
+
+}  // namespace pxf

@@ -1,0 +1,51 @@
+#pragma once
+// The state of one run of the transfer tool.
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "celldb/catalogue.h"
+#include "celldb/cell_tables.h"
+#include "celldb/constants.h"
+#include "console/console.h"
+#include "pxf/command_line.h"
+
+namespace pxf {
+
+// Step numbers the trap tells apart.
+enum PxfStep : int {
+  kStepOther = 0,
+  kStepOpenForReading = 1,  // a missing file is reported by its full name
+  kStepDeleting = 2,        // a missing file is no error
+};
+
+struct PxfRun {
+  console::Console* console = nullptr;
+  CommandLine params;
+  bool lesserCells = false;
+
+  // Run flags; abortRequested lives in the console's frame state, where the
+  // key poll sets it.
+  bool pathError = false;
+  bool majorError = false;
+  bool cellListError = false;
+  bool formMissing = false;
+  bool constsMissing = false;
+
+  celldb::Catalogue catalogue;
+  celldb::DrawingConstants constants;
+  celldb::CellTables tables;
+
+  // Export: the cells whose PXF file this run wrote, in order.
+  std::vector<std::string> writtenNames;
+  std::unordered_set<std::string> writtenSet;
+
+  // Full name of the file a reading step is opening, for the trap's message.
+  std::string fileInHand;
+
+  bool Aborted() const { return console->frame.abortRequested; }
+  void Abort() { console->frame.abortRequested = true; }
+};
+
+}  // namespace pxf

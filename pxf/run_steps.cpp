@@ -1,0 +1,50 @@
+#include "pxf/run_steps.h"
+
+#include "console/error_trap.h"
+#include "console/frame.h"
+#include "console/prompts.h"
+#include "platform/files.h"
+#include "pxf/messages.h"
+#include "pxf/trap_table.h"
+
+namespace pxf {
+
+void ShowStepLine(PxfRun& run, std::string_view text) {
+  console::PrintCentredLine(*run.console, kStepLineRow, 15, text);
+  console::Present(*run.console);
+}
+
+void ShowFilesLine(PxfRun& run, std::string_view text) {
+  console::PrintCentredLine(*run.console, kFilesLineRow, 10, text);
+}
+
+bool AskQuestion(PxfRun& run, int column, std::string_view text, std::string_view defaultAnswer) {
+  console::Console& c = *run.console;
+  console::WriteAt(c, kQuestionRow, column, 10, 6, text);
+  std::string answer = console::ReadAnswerLine(c);
+  if (answer.empty()) answer = std::string(defaultAnswer);
+  console::ClearMessageArea(c, kMessagePanelRow);
+  return console::IsYes(answer);
+}
+
+bool AskReplaceQuestion(PxfRun& run) {
+  return AskQuestion(run, 7, std::string(kReplaceQuestion) + "n" + std::string(kQuestionClose), "n");
+}
+
+celldb::CatalogueStatus LoadCatalogue(PxfRun& run, const std::string& dir, bool& failed) {
+  celldb::CatalogueRead read;
+  run.fileInHand = dir + "CELLS.DBD";
+  console::RunStep(*run.console, failed, kStepOpenForReading,
+                   [&] { read = celldb::ReadCatalogue(dir, run.catalogue); });
+  if (failed) return celldb::CatalogueStatus::kRefused;
+  if (read.status == celldb::CatalogueStatus::kMissing) ShowWarning(*run.console, MissingFileText(run.fileInHand));
+  if (read.status == celldb::CatalogueStatus::kRefused) ShowWarning(*run.console, read.problem);
+  return read.status;
+}
+
+bool ReadFileStep(PxfRun& run, const std::string& fullName, std::string& bytes) {
+  run.fileInHand = fullName;
+  return console::RunStep(*run.console, kStepOpenForReading, [&] { bytes = platform::ReadWholeFile(fullName); });
+}
+
+}  // namespace pxf

@@ -1,0 +1,33 @@
+#pragma once
+// What the jobs share: reading steps, questions and the panel lines.
+#include <string>
+#include <string_view>
+
+#include "celldb/catalogue.h"
+#include "pxf/pxf_run.h"
+
+namespace pxf {
+
+inline constexpr int kStepLineRow = 8;
+inline constexpr int kFilesLineRow = 13;
+inline constexpr int kProcessLineRow = 6;
+inline constexpr int kQuestionRow = 19;
+inline constexpr int kMessagePanelRow = 16;
+
+void ShowStepLine(PxfRun& run, std::string_view text);
+void ShowFilesLine(PxfRun& run, std::string_view text);
+
+// A yes/no question at row 19: the text, its default in parentheses, the
+// answer typed after it; yes only for "y" or "Y".
+bool AskQuestion(PxfRun& run, int column, std::string_view text, std::string_view defaultAnswer);
+bool AskReplaceQuestion(PxfRun& run);
+
+// Reads dir + "CELLS.DBD" into the run's catalogue as a reading step.
+// Shows the missing or refused message itself.
+celldb::CatalogueStatus LoadCatalogue(PxfRun& run, const std::string& dir, bool& failed);
+
+// Reads a whole file as a reading step; false when it is missing or failed
+// (the trap has said why).
+bool ReadFileStep(PxfRun& run, const std::string& fullName, std::string& bytes);
+
+}  // namespace pxf

@@ -18,7 +18,7 @@ std::string Trimmed(std::string_view answer) {
   return std::string(answer.substr(first, last - first + 1));
 }
 
-void NextLine(Console& c) { c.screen.Locate(c.screen.CursorRow() + 1, 1); }
+void NextLine(Console& c, int column = 1) { c.screen.Locate(c.screen.CursorRow() + 1, column); }
 
 }  // namespace
 
@@ -38,6 +38,8 @@ namespace {
 std::string AskLine(Console& c, std::string_view question, std::string_view defaultText,
                     bool keepCursorOnLine) {
   bool askedBefore = false;
+  // A refused answer is asked again below, in the dialogue's own column.
+  const int column = c.screen.CursorColumn();
   for (;;) {
     c.screen.Write(question);
     c.screen.Write(" (");
@@ -50,9 +52,9 @@ std::string AskLine(Console& c, std::string_view question, std::string_view defa
       EndRunWithoutOperator(c, "No answer left on standard input for: " + std::string(question));
     }
     if (answer.find(',') != std::string::npos) {
-      NextLine(c);
+      NextLine(c, column);
       c.screen.Write(kRedoFromStart);
-      NextLine(c);
+      NextLine(c, column);
       askedBefore = true;
       continue;
     }

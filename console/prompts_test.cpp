@@ -25,13 +25,14 @@ TEST(AskWithDefault, ShowsTheDefaultAndKeepsItOnAnEmptyAnswer) {
 
 TEST(AskWithDefault, AnAnswerWithACommaIsAskedAgain) {
   TestConsole t = MakeTestConsole();
-  t->screen.Locate(5, 1);
-  t.device->lines = {"1,2", "3"};
+  t->screen.Locate(5, 4);
+  t.device->lines = {"1,2", " 3"};
   EXPECT_EQ(AskWithDefault(*t, "Layer", "1"), "3");
-  EXPECT_EQ(t->screen.RowText(5), "Layer (1)? 1,2");
-  EXPECT_EQ(t->screen.RowText(6), "Redo from start");
-  EXPECT_EQ(t->screen.RowText(7), "Layer (1)? 3");
+  EXPECT_EQ(t->screen.RowText(5), "   Layer (1)? 1,2");
+  EXPECT_EQ(t->screen.RowText(6), "   Redo from start");
+  EXPECT_EQ(t->screen.RowText(7), "   Layer (1)?  3");
   EXPECT_EQ(t->screen.CursorRow(), 8);
+  EXPECT_EQ(t->screen.CursorColumn(), 1);
 }
 
 TEST(AskWithDefault, CanKeepTheCursorOnTheAnswersLine) {

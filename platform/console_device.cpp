@@ -11,7 +11,7 @@ namespace platform {
 std::unique_ptr<ConsoleDevice> OpenConsoleDevice() {
   // A file-size limit must reach the error trap as a full disk (EFBIG).
   std::signal(SIGXFSZ, SIG_IGN);
-  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return MakeTerminalDevice();
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && TerminalCanDrawScreen()) return MakeTerminalDevice();
   InstallBatchSignalHandlers();
   return MakeBatchDevice();
 }

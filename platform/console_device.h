@@ -44,12 +44,17 @@ class ConsoleDevice {
   virtual void Restore() = 0;
 };
 
-// Terminal when standard input and output are both terminals, batch otherwise.
+// Terminal when standard input and output are both terminals (and the
+// terminal can draw a screen), batch otherwise.
 // Returns nothing and prints a plain message to standard error when the
 // terminal is smaller than 80 x 25.
 std::unique_ptr<ConsoleDevice> OpenConsoleDevice();
 
 std::unique_ptr<ConsoleDevice> MakeBatchDevice();     // standard input / output
 std::unique_ptr<ConsoleDevice> MakeTerminalDevice();  // ncursesw; nothing when too small
+
+// True when TERM names a terminal that can place the cursor; a dumb or
+// unknown terminal is driven as a batch device instead.
+bool TerminalCanDrawScreen();
 
 }  // namespace platform

@@ -338,6 +338,15 @@ class TerminalDevice : public ConsoleDevice {
 
 }  // namespace
 
+bool TerminalCanDrawScreen() {
+  int status = 0;
+  if (::setupterm(nullptr, STDOUT_FILENO, &status) != OK) return false;
+  char* address = tigetstr(const_cast<char*>("cup"));
+  const bool can = address != nullptr && address != reinterpret_cast<char*>(-1) && !hard_copy;
+  ::del_curterm(cur_term);
+  return can;
+}
+
 std::unique_ptr<ConsoleDevice> MakeTerminalDevice() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&

@@ -1,0 +1,112 @@
+#pragma once
+// What the transfer tool's tests share: running the program in batch mode,
+// running it in-process over a recording device, and PXF text spelled out
+// from the format rules.
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/test_device.h"
+#include "pxf/driver.h"
+#include "tests/testkit/drawing_fixture.h"
+#include "tests/testkit/run_program.h"
+#include "tests/testkit/temp_dir.h"
+
+namespace pxf::testing {
+
+// 1995-03-14 12:30:45 UTC: every header written by the tests carries it.
+inline constexpr const char* kEpoch = "795184245";
+inline constexpr const char* kDate = "03-14-1995";
+inline constexpr const char* kTime = "12:30:45";
+
+// In-process runs read the clock too; fix it before the first reading.
+inline const bool kEpochFixed = [] { return setenv("SOURCE_DATE_EPOCH", kEpoch, 1) == 0; }();
+
+inline testkit::RunResult RunTool(const std::string& cwd, const std::vector<std::string>& args,
+                                  const std::string& input = "", long fileSizeLimit = 0) {
+  testkit::RunOptions o;
+  o.cwd = cwd;
+  if (!input.empty()) o.input = input;
+  o.env["SOURCE_DATE_EPOCH"] = kEpoch;
+  o.fileSizeLimit = fileSizeLimit;
+  o.timeoutSeconds = 120;
+  return testkit::RunProgram(DRAV_TOOL_PATH, args, o);
+}
+
+// The last screen of a batch run, as one text.
+inline std::string LastScreen(const testkit::RunResult& r) {
+  auto shots = testkit::SplitSnapshots(r.out);
+  std::string s;
+  if (shots.empty()) return s;
+  for (const auto& line : shots.back()) s += line + "\n";
+  return s;
+}
+
+// What a recording device saw; it outlives the device, which the console owns.
+struct Recorded {
+  std::vector<std::string> filesAtBlink;  // the Files Generated line at every blink
+  std::vector<std::string> snapshots;
+};
+
+// A batch device that remembers the Files Generated line at every blink, so
+// the order in which files were written can be read back; Esc is pressed
+// once `escAfterBlinks` blinks have passed.
+class RecordingDevice : public platform::TestDevice {
+ public:
+  explicit RecordingDevice(std::shared_ptr<Recorded> r) : rec(std::move(r)) { batch = true; }
+  void Present(const platform::ScreenMemory& screen) override {
+    last = &screen;
+    TestDevice::Present(screen);
+  }
+  void Delay(double seconds) override {
+    if (last) rec->filesAtBlink.push_back(last->RowText(13));
+    if (escAfterBlinks > 0 && static_cast<int>(rec->filesAtBlink.size()) == escAfterBlinks) keys.push_back(27);
+    TestDevice::Delay(seconds);
+  }
+  int WaitKey(const platform::ScreenMemory& screen) override {
+    rec->snapshots.push_back(screen.Snapshot());
+    return TestDevice::WaitKey(screen);
+  }
+  void Snapshot(const platform::ScreenMemory& screen) override { rec->snapshots.push_back(screen.Snapshot()); }
+  std::shared_ptr<Recorded> rec;
+  const platform::ScreenMemory* last = nullptr;
+  int escAfterBlinks = 0;
+};
+
+struct InProcessRun {
+  int status = -1;
+  std::shared_ptr<Recorded> rec = std::make_shared<Recorded>();
+};
+
+inline InProcessRun RunInProcess(const std::vector<std::string>& words, const std::vector<std::string>& lines,
+                                 int escAfterBlinks = 0) {
+  InProcessRun run;
+  auto device = std::make_unique<RecordingDevice>(run.rec);
+  device->escAfterBlinks = escAfterBlinks;
+  for (const auto& l : lines) device->lines.push_back(l);
+  run.status = RunPxf(words, std::move(device));
+  return run;
+}
+
+// Text lines joined with CR LF.
+inline std::string Crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+inline std::string P(long v) { return testkit::Printed(v); }
+
+// The ten header lines of a PXF file as the exporter writes them.
+inline std::vector<std::string> HeaderLines(const std::string& name, const std::string& version, const std::string& units,
+                                            const std::string& unit, int rank, std::array<int, 4> outline, int boxes,
+                                            int paths, int vertices, int refs) {
+  return {"=H",     name, version, "3.5", units, unit, kDate, kTime,
+          P(rank) + P(outline[0]) + P(outline[1]) + P(outline[2]) + P(outline[3]),
+          P(boxes) + P(paths) + P(vertices) + P(refs)};
+}
+
+}  // namespace pxf::testing

@@ -52,7 +52,14 @@ std::unique_ptr<Console> StartConsole(const FrameChoices& choices, TrapTable tra
   return c;
 }
 
-void Present(Console& c) { c.device->Present(c.screen); }
+void Present(Console& c) {
+  c.presentedGeneration = c.screen.Generation();
+  c.device->Present(c.screen);
+}
+
+void PresentIfChanged(Console& c) {
+  if (c.screen.Generation() != c.presentedGeneration) Present(c);
+}
 
 int EndConsole(Console& c, int status) {
   if (!c.ended) {

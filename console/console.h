@@ -1,6 +1,7 @@
 #pragma once
 // One console per run: screen memory, the device that shows it, the frame
 // state, the tool's frame choices and trap table, and the exit status.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,7 @@ struct Console {
   std::string versionText = "3.5";
   int stepDepth = 0;            // steps running now (nested steps count each)
   bool ended = false;           // EndConsole has run
+  std::uint64_t presentedGeneration = ~std::uint64_t{0};  // screen last shown
 };
 
 // Start-up of every tool: cleared screen, palette (6 -> 56, 9 -> 11 unless
@@ -65,6 +67,9 @@ std::unique_ptr<Console> StartConsole(const FrameChoices& choices, TrapTable tra
 
 // Shows screen memory on the device now.
 void Present(Console& c);
+// The same, only when screen memory changed since it was last shown (the
+// polls between units of work).
+void PresentIfChanged(Console& c);
 
 // The end of every run: a batch snapshot, colours 7 on 0, cleared screen,
 // the terminal restored, the printer closed. Returns the exit status to

@@ -31,7 +31,7 @@ int WaitAnyKey(Console& c) {
 }
 
 void PollKeys(Console& c) {
-  Present(c);
+  PresentIfChanged(c);
   const std::optional<int> key = c.device->PollKey();
   if (!key) return;
   switch (c.choices.keys) {

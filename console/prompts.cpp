@@ -47,10 +47,8 @@ std::string AskLine(Console& c, std::string_view question, std::string_view defa
     c.screen.Write(")? ");
     const std::string answer = Trimmed(ReadAnswerLine(c));
     // A refused answer with nothing left to read: the default is not what
-    // the script asked for, and asking again would never end.
-    if (askedBefore && c.inputEnded && c.device->IsBatch()) {
-      EndRunWithoutOperator(c, "No answer left on standard input for: " + std::string(question));
-    }
+    // the script asked for.
+    if (askedBefore) BeforeAskingAgain(c, question);
     if (answer.find(',') != std::string::npos) {
       NextLine(c, column);
       c.screen.Write(kRedoFromStart);
@@ -79,6 +77,12 @@ double AskNumberWithDefault(Console& c, std::string_view question, double defaul
 
 bool AskYesNo(Console& c, std::string_view question, std::string_view defaultText) {
   return IsYes(AskWithDefault(c, question, defaultText));
+}
+
+void BeforeAskingAgain(Console& c, std::string_view question) {
+  if (c.inputEnded && c.device->IsBatch()) {
+    EndRunWithoutOperator(c, "No answer left on standard input for: " + std::string(question));
+  }
 }
 
 bool IsYes(std::string_view answer) { return answer == "y" || answer == "Y"; }

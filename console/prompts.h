@@ -20,6 +20,12 @@ bool AskYesNo(Console& c, std::string_view question, std::string_view defaultTex
 // has written its own prompt text). Empty at end of input.
 std::string ReadAnswerLine(Console& c);
 
+// Call before asking a question again (an answer refused, a required answer
+// left empty, a file that cannot be found): in batch mode, once standard
+// input has ended, it ends the run with exit status 1 instead, since the
+// question would be asked for ever.
+void BeforeAskingAgain(Console& c, std::string_view question);
+
 // Yes only for exactly "y" or "Y".
 bool IsYes(std::string_view answer);
 

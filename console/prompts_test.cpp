@@ -65,6 +65,22 @@ TEST(AskWithDefaultDeathTest, ACommaAnswerAfterWhichInputEndsEndsTheBatchRun) {
       ::testing::ExitedWithCode(1), "Cell Name");
 }
 
+TEST(AskWithDefaultDeathTest, AskingAgainWithoutAnOperatorEndsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TestConsole terminal = MakeTestConsole();
+  terminal->inputEnded = true;
+  BeforeAskingAgain(*terminal, "Plot File");  // an operator is there to answer
+  TestConsole batch = MakeTestConsole({}, AbandonFileErrors, /*batch=*/true);
+  BeforeAskingAgain(*batch, "Plot File");     // input has not ended yet
+  EXPECT_EXIT(
+      {
+        batch->inputEnded = true;
+        BeforeAskingAgain(*batch, "Plot File");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "Plot File");
+}
+
 TEST(AskNumberWithDefault, ShowsTheNumberTextAndReadsTheLeadingNumber) {
   struct Case { const char* typed; double value; };
   const Case cases[] = {{"", 4}, {"2.5", 2.5}, {"X", 0}, {"  -3", -3}, {"7mm", 7}};

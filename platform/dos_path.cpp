@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/errno_codes.h"
@@ -22,14 +24,6 @@ struct SplitPath {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
 
 // A leading drive letter and colon names no directory on this system.
 SplitPath Split(std::string_view dosPath) {
@@ -68,6 +62,53 @@ bool Exists(const std::string& hostPath, struct stat* info = nullptr) {
   return ok;
 }
 
+// Names of one directory by their upper-case form, built on the first miss
+// and kept while the directory is unchanged, so a run that creates many files
+// in one directory does not read it once per file.
+struct DirectoryIndex {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  std::unordered_map<std::string, std::vector<std::string>> byUpperName;
+};
+
+std::unordered_map<std::string, DirectoryIndex>& Indexes() {
+  static std::unordered_map<std::string, DirectoryIndex> indexes;
+  return indexes;
+}
+
+std::string UpperName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+bool SameVersion(const DirectoryIndex& index, const struct stat& st) {
+  return index.device == st.st_dev && index.inode == st.st_ino && index.modified.tv_sec == st.st_mtim.tv_sec &&
+         index.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+const DirectoryIndex* IndexOf(const std::string& dir) {
+  const std::string host = dir.empty() ? "." : dir;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return nullptr;
+  auto& indexes = Indexes();
+  auto found = indexes.find(host);
+  if (found != indexes.end() && SameVersion(found->second, st)) return &found->second;
+  DIR* d = ::opendir(host.c_str());
+  if (d == nullptr) return nullptr;
+  DirectoryIndex index;
+  index.device = st.st_dev;
+  index.inode = st.st_ino;
+  index.modified = st.st_mtim;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string name = entry->d_name;
+    index.byUpperName[UpperName(name)].push_back(name);
+  }
+  ::closedir(d);
+  return &(indexes[host] = std::move(index));
+}
+
 // The name of `dir` that matches `name`: the exact name when it exists,
 // else the first case-insensitive match in name order. Empty when none.
 std::string MatchInDirectory(const std::string& dir, const std::string& name) {
@@ -79,14 +120,15 @@ std::string MatchInDirectory(const std::string& dir, const std::string& name) {
     ThrowRunTimeError(RunTimeCodeFromErrno(err), exact + ": " + std::strerror(err));
   }
   if (name == "." || name == "..") return {};
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return {};
+  const DirectoryIndex* index = IndexOf(dir);
+  if (index == nullptr) return {};
+  const auto found = index->byUpperName.find(UpperName(name));
+  if (found == index->byUpperName.end()) return {};
   std::string best;
-  while (const dirent* entry = ::readdir(d)) {
-    const std::string candidate = entry->d_name;
-    if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  for (const std::string& candidate : found->second) {
+    // The index may be older than a change made within the same clock tick.
+    if ((best.empty() || candidate < best) && Exists(Join(dir, candidate))) best = candidate;
   }
-  ::closedir(d);
   return best;
 }
 
@@ -104,6 +146,37 @@ std::string ResolveDirectories(const SplitPath& split, std::size_t count, std::s
 }
 
 }  // namespace
+
+OwnChange BeginOwnChange(const std::string& hostPath) {
+  const std::size_t slash = hostPath.rfind('/');
+  OwnChange change;
+  change.dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : hostPath.substr(0, slash));
+  change.name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  const auto found = Indexes().find(change.dir);
+  struct stat st {};
+  change.indexCurrent =
+      found != Indexes().end() && ::stat(change.dir.c_str(), &st) == 0 && SameVersion(found->second, st);
+  return change;
+}
+
+void EndOwnChange(const OwnChange& change, bool created) {
+  auto& indexes = Indexes();
+  const auto found = indexes.find(change.dir);
+  if (found == indexes.end()) return;
+  struct stat st {};
+  if (!change.indexCurrent || ::stat(change.dir.c_str(), &st) != 0) {
+    indexes.erase(found);
+    return;
+  }
+  // Only our own change happened since the index was current: take it in.
+  found->second.modified = st.st_mtim;
+  if (!created) return;
+  auto& names = found->second.byUpperName[UpperName(change.name)];
+  for (const std::string& n : names) {
+    if (n == change.name) return;
+  }
+  names.push_back(change.name);
+}
 
 std::string ResolveExisting(std::string_view dosPath) {
   const SplitPath split = Split(dosPath);

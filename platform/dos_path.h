@@ -24,4 +24,15 @@ bool FileExists(std::string_view dosPath);
 // True when a directory prefix (empty means the current directory) exists.
 bool DirectoryExists(std::string_view dosPrefix);
 
+// For the file layer: a change it makes itself to a directory (a file created
+// or removed), so that name lookups keep their index of that directory rather
+// than read it again after every file a run writes.
+struct OwnChange {
+  std::string dir;
+  std::string name;
+  bool indexCurrent = false;
+};
+OwnChange BeginOwnChange(const std::string& hostPath);
+void EndOwnChange(const OwnChange& change, bool created);
+
 }  // namespace platform

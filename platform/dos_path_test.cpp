@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "platform/child_process_test_util.h"
+#include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "tests/testkit/temp_dir.h"
 
@@ -92,6 +95,26 @@ TEST_F(DosPath, ANewFileReplacesAnExistingOneThatDiffersOnlyInCase) {
   EXPECT_EQ(ResolveForCreate(At("\\CHIP\\CELLS.DBD")), At("/Chip/cells.dbd"));
   EXPECT_EQ(ResolveForCreate(At("\\CHIP\\NEW.CEL")), At("/Chip/NEW.CEL"));
   EXPECT_EQ(ResolveForCreate(At("\\chip\\sub\\new.cel")), At("/Chip/sub/new.cel"));
+}
+
+TEST_F(DosPath, LookupsFollowFilesCreatedAndRemovedDuringTheRun) {
+  const std::string chip = dir / "Chip";
+  EXPECT_FALSE(FileExists(chip + "/NEW1.BPV"));  // the directory is read once here
+  for (int i = 1; i <= 50; ++i) ReplaceFile(chip + "/new" + std::to_string(i) + ".bpv", "x");
+  for (int i = 1; i <= 50; ++i) {
+    ASSERT_EQ(ResolveForCreate(chip + "\\NEW" + std::to_string(i) + ".BPV"),
+              chip + "/new" + std::to_string(i) + ".bpv");
+  }
+  DeleteFile(chip + "\\NEW7.BPV");
+  EXPECT_FALSE(FileExists(chip + "\\NEW7.BPV"));
+  EXPECT_EQ(ResolveForCreate(chip + "\\NEW7.BPV"), chip + "/NEW7.BPV");
+  // A file another program puts there is found too.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Touch(chip + "/Other.Ref");
+  EXPECT_EQ(ResolveExisting(chip + "\\OTHER.REF"), chip + "/Other.Ref");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::filesystem::remove(chip + "/Other.Ref");
+  EXPECT_FALSE(FileExists(chip + "\\OTHER.REF"));
 }
 
 TEST_F(DosPath, ADirectoryThatCannotBeSearchedIsAPermissionFault) {

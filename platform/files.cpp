@@ -85,7 +85,11 @@ std::int64_t FileLength(std::string_view dosPath) {
 
 void DeleteFile(std::string_view dosPath) {
   const std::string host = ResolveExisting(dosPath);
-  if (::unlink(host.c_str()) != 0) ThrowErrno(errno, host);
+  const OwnChange change = BeginOwnChange(host);
+  const int rc = ::unlink(host.c_str());
+  const int err = errno;
+  EndOwnChange(change, false);
+  if (rc != 0) ThrowErrno(err, host);
 }
 
 void DeleteFileIfPresent(std::string_view dosPath) {
@@ -96,7 +100,11 @@ void DeleteFileIfPresent(std::string_view dosPath) {
     if (e.code == kFileNotFound || e.code == kPathNotFound) return;
     throw;
   }
-  if (::unlink(host.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, host);
+  const OwnChange change = BeginOwnChange(host);
+  const int rc = ::unlink(host.c_str());
+  const int err = errno;
+  EndOwnChange(change, false);
+  if (rc != 0 && err != ENOENT) ThrowErrno(err, host);
 }
 
 AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
@@ -119,6 +127,7 @@ AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
   std::string pattern = DirectoryOf(target_) + "/.~" + BaseOf(target_) + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  change_ = BeginOwnChange(target_);
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) {
     const int err = errno;
@@ -180,6 +189,7 @@ void AtomicFileWriter::Commit() {
     ThrowErrno(err, target_);
   }
   done_ = true;
+  EndOwnChange(change_, true);
   // The rename itself survives a crash only once the directory is synced.
   const int dir = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -195,7 +205,10 @@ void AtomicFileWriter::Abandon() {
     ::close(fd_);
     fd_ = -1;
   }
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    EndOwnChange(change_, false);
+  }
   buffer_.clear();
 }
 

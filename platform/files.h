@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_path.h"
+
 namespace platform {
 
 // The whole file as bytes; throws 53 (or 76) when it does not exist. One read
@@ -49,6 +51,7 @@ class AtomicFileWriter {
   int fd_ = -1;
   std::int64_t written_ = 0;
   bool done_ = false;
+  OwnChange change_;
 };
 
 // Replaces a file with the given bytes in one atomic step.

@@ -95,7 +95,8 @@ TEST(CellFilesDisk, FullDiskLeavesThePreviousFileWhole) {
 std::pair<int, int> CountCalls(const std::string& mode, const std::string& dir) {
   const std::string trace = dir + "/trace.txt";
   testkit::RunOptions options;
-  options.env = {{"DRAV_CELLDB_CHILD", mode}, {"DRAV_CELLDB_DIR", dir + "/"}};
+  // The leak checker of a sanitized build cannot run under ptrace.
+  options.env = {{"DRAV_CELLDB_CHILD", mode}, {"DRAV_CELLDB_DIR", dir + "/"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
   testkit::RunResult r =
       testkit::RunProgram("/usr/bin/strace", {"-e", "trace=read,write", "-o", trace, Self()}, options);
   EXPECT_EQ(r.exitStatus, 0) << r.err;

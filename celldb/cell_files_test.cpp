@@ -225,6 +225,19 @@ TEST(CellFilesRead, ListsLongerThanTheirLimitAreRefused) {
   }
 }
 
+// Nothing is stored past the limit: neither the entry that makes a list too
+// long nor the closing zero slot of a list exactly at its limit.
+TEST(CellFilesRead, NoEntryIsStoredPastTheLimit) {
+  for (int boxes : {9, 10}) {
+    SCOPED_TRACE(boxes);
+    CellTables t(ParseFormLimits("BOX=9\r\n"));
+    t.boxes.resize(20);
+    t.boxes[10].layerWord = 77;
+    DecodeGeometry(testkit::EncodeBpv(CellWith(boxes, 0, 0)), t, nullptr);
+    EXPECT_EQ(t.boxes[10].layerWord, 77);
+  }
+}
+
 TEST(CellFilesRead, ListRunningPastTheEndIsReadingPastEnd) {
   std::string full(128, '\0');
   for (std::size_t k = 0; k < 9; ++k) Put(full, 7 * k, 1);  // nine boxes and no closing slot

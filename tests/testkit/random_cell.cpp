@@ -34,8 +34,10 @@ void CheckFits(const RandomCellCounts& c, const celldb::CellTables& t, int level
 void SetLayer(std::mt19937& rng, std::int16_t& layerWord, std::int16_t& maskHigh, std::int16_t& maskLow) {
   int layer = Between(rng, 1, 32);
   layerWord = static_cast<std::int16_t>(layer);
-  maskHigh = layer > 16 ? static_cast<std::int16_t>(static_cast<std::uint16_t>(1u << (layer - 17))) : 0;
-  maskLow = layer <= 16 ? static_cast<std::int16_t>(static_cast<std::uint16_t>(1u << (layer - 1))) : 0;
+  unsigned bit = 1u << (layer > 16 ? layer - 17 : layer - 1);
+  auto word = static_cast<std::int16_t>(static_cast<std::uint16_t>(bit));
+  maskHigh = layer > 16 ? word : std::int16_t{0};
+  maskLow = layer > 16 ? std::int16_t{0} : word;
 }
 
 }  // namespace

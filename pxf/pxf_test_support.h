@@ -49,6 +49,7 @@ inline std::string LastScreen(const testkit::RunResult& r) {
 struct Recorded {
   std::vector<std::string> filesAtBlink;  // the Files Generated line at every blink
   std::vector<std::string> snapshots;
+  std::vector<std::string> questions;  // row 19 when a line is read
 };
 
 // A batch device that remembers the Files Generated line at every blink, so
@@ -71,6 +72,10 @@ class RecordingDevice : public platform::TestDevice {
     return TestDevice::WaitKey(screen);
   }
   void Snapshot(const platform::ScreenMemory& screen) override { rec->snapshots.push_back(screen.Snapshot()); }
+  std::optional<std::string> ReadLine(platform::ScreenMemory& screen) override {
+    rec->questions.push_back(screen.RowText(19));
+    return TestDevice::ReadLine(screen);
+  }
   std::shared_ptr<Recorded> rec;
   const platform::ScreenMemory* last = nullptr;
   int escAfterBlinks = 0;
@@ -107,6 +112,64 @@ inline std::vector<std::string> HeaderLines(const std::string& name, const std::
   return {"=H",     name, version, "3.5", units, unit, kDate, kTime,
           P(rank) + P(outline[0]) + P(outline[1]) + P(outline[2]) + P(outline[3]),
           P(boxes) + P(paths) + P(vertices) + P(refs)};
+}
+
+}  // namespace pxf::testing
+
+namespace pxf::testing {
+
+// TOP (rank 3) places A twice and B once; A (rank 2) places C. Catalogue
+// order TOP, A, B, C, so index order and walk order differ.
+inline testkit::FixtureDrawing SmallDrawing() {
+  testkit::FixtureDrawing d;
+  testkit::FixtureCell c{"C", 1, {0, 0, 10, 20}, {{5, 0, 0, 10, 20}}, {}, {}, 0};
+  testkit::FixtureCell a{"A", 2, {-120, 30, -100, 40}, {}, {{1, 0, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}}},
+                         {{"C", 3, true, -100, 40, 0}}, 0};
+  testkit::FixtureCell b{"B", 1, {-3, -3, 63, 53}, {},
+                         {{2, 4, {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}}},
+                          {3, -6, {{0, 0}, {0, 50}}}},
+                         {}, 1};
+  testkit::FixtureCell top{"TOP", 3, {0, 0, 1, 1}, {{32, -5, -5, 5, 5}}, {},
+                           {{"A", 0, false, 0, 0, 0}, {"A", 5, false, 100, 0, 0}, {"B", 2, false, 0, 100, 0}}, 0};
+  d.cells = {top, a, b, c};
+  return d;
+}
+
+// The PXF files the exporter writes for SmallDrawing, spelled out.
+inline std::string ExpectedPxf(const std::string& name) {
+  std::vector<std::string> l;
+  auto add = [&](std::vector<std::string> more) { l.insert(l.end(), more.begin(), more.end()); };
+  if (name == "C") {
+    add(HeaderLines("C", "3.10", " 4 ", "um", 1, {0, 0, 10, 20}, 1, 0, 0, 0));
+    add({"=B", " 5  0  0  10  20 "});
+  } else if (name == "A") {
+    add(HeaderLines("A", "3.10", " 4 ", "um", 2, {-120, 30, -100, 40}, 0, 1, 4, 1));
+    add({"=C", "C", " 11 -100  40  0 ", "=P", " 1  0  4 ", " 0  0  10  0  10  10  0  0 "});
+  } else if (name == "B") {
+    // The slot no path reaches is counted in the header only.
+    add(HeaderLines("B", "3.10", " 4 ", "um", 1, {-3, -3, 63, 53}, 0, 2, 10, 0));
+    add({"=P", " 2  4  7 ", " 0  0  10  0  20  0  30  0  40  0 ", " 50  0  60  0 ", "=P", " 3 -6  2 ",
+         " 0  0  0  50 "});
+  } else if (name == "TOP") {
+    add(HeaderLines("TOP", "3.10", " 4 ", "um", 3, {0, 0, 1, 1}, 1, 0, 0, 3));
+    add({"=C", "A", " 0  0  0  0 ", "=C", "A", " 5  100  0  0 ", "=C", "B", " 2  0  100  0 ", "=B",
+         " 32 -5 -5  5  5 "});
+  }
+  return Crlf(l);
+}
+
+// The cell names in the order their files were written, from the Files
+// Generated line at every blink ("DIR\NAME.EXT  123 bytes").
+inline std::vector<std::string> WrittenOrder(const std::vector<std::string>& filesAtBlink, const std::string& ext) {
+  std::vector<std::string> names;
+  for (const std::string& line : filesAtBlink) {
+    const std::size_t dot = line.find(ext + " ");
+    if (dot == std::string::npos) continue;
+    const std::size_t slash = line.find_last_of("\\/", dot);
+    const std::size_t start = slash == std::string::npos ? line.find_first_not_of(' ') : slash + 1;
+    names.push_back(line.substr(start, dot - start));
+  }
+  return names;
 }
 
 }  // namespace pxf::testing

@@ -22,14 +22,18 @@ struct CellFileRead {
 
 // Decoding and encoding of record file bytes (128-byte records of 64
 // little-endian words); the file functions below are built on them.
-// DecodeGeometry returns kTooLong without overrunning any table.
+// The decoders return kTooLong without storing any entry past the limit (the
+// counts are then 0), and throw RunTimeError 62 when a list needs a record
+// the bytes do not hold whole; bytes behind the last list are not looked at.
+// EncodeRefs of an empty list is empty (no file is written for it).
 CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, std::string* problem);
 std::string EncodeGeometry(const CellTables& t);
 CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, std::string* problem);
 std::string EncodeRefs(const CellTables& t, int level);
 
 // dir + catalogue name of `index` + ".BPV": fills the box, path and vertex
-// tables. File errors throw RunTimeError.
+// tables. File errors throw RunTimeError; a name that is not a valid cell
+// name throws 64 before any file is touched, an index outside 1 to count 9.
 CellFileRead ReadCellGeometry(std::string_view dir, const Catalogue& cat, int index, CellTables& t);
 // dir + name + ".CEL" into reference list `level`.
 CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index, int level,

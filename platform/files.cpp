@@ -33,6 +33,34 @@ void IgnoreFileSizeSignal() {
   (void)done;
 }
 
+// Temporary files being written, for a signal handler that ends the run:
+// plain fixed slots, since it may only unlink.
+struct PendingTemporary {
+  volatile std::sig_atomic_t used = 0;
+  char path[PATH_MAX] = {};
+};
+PendingTemporary pendingTemporaries[16];
+
+void NotePending(const std::string& path) {
+  if (path.size() >= PATH_MAX) return;
+  for (PendingTemporary& slot : pendingTemporaries) {
+    if (slot.used == 0) {
+      std::memcpy(slot.path, path.c_str(), path.size() + 1);
+      slot.used = 1;
+      return;
+    }
+  }
+}
+
+void ForgetPending(const std::string& path) {
+  for (PendingTemporary& slot : pendingTemporaries) {
+    if (slot.used != 0 && path == slot.path) {
+      slot.used = 0;
+      return;
+    }
+  }
+}
+
 std::string DirectoryOf(const std::string& hostPath) {
   const std::size_t slash = hostPath.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -134,6 +162,7 @@ AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
     ThrowErrno(err, target_, err == ENOENT);
   }
   temporary_ = name.data();
+  NotePending(temporary_);
   struct stat old {};
   const mode_t mode = ::stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
   if (::fchmod(fd_, mode) != 0) {
@@ -189,6 +218,7 @@ void AtomicFileWriter::Commit() {
     ThrowErrno(err, target_);
   }
   done_ = true;
+  ForgetPending(temporary_);
   EndOwnChange(change_, true);
   // The rename itself survives a crash only once the directory is synced.
   const int dir = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -207,9 +237,19 @@ void AtomicFileWriter::Abandon() {
   }
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
+    ForgetPending(temporary_);
     EndOwnChange(change_, false);
   }
   buffer_.clear();
+}
+
+void RemovePendingTemporaries() {
+  for (PendingTemporary& slot : pendingTemporaries) {
+    if (slot.used != 0) {
+      ::unlink(slot.path);
+      slot.used = 0;
+    }
+  }
 }
 
 void ReplaceFile(std::string_view dosPath, std::string_view bytes) {

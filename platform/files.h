@@ -54,6 +54,10 @@ class AtomicFileWriter {
   OwnChange change_;
 };
 
+// Removes the temporary files of writers still open; async-signal-safe, for
+// a handler that ends the program.
+void RemovePendingTemporaries();
+
 // Replaces a file with the given bytes in one atomic step.
 void ReplaceFile(std::string_view dosPath, std::string_view bytes);
 

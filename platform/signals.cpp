@@ -6,6 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/files.h"
+
 namespace platform {
 namespace {
 
@@ -33,6 +35,7 @@ const char* SignalName(int sig) {
 // line of report, then the process ends.
 void OnTerminalSignal(int sig) {
   if (terminalRestore != nullptr) terminalRestore();
+  RemovePendingTemporaries();
   const char* prefix = "drav: ";
   const char* name = SignalName(sig);
   (void)!::write(STDERR_FILENO, prefix, std::strlen(prefix));

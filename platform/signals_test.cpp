@@ -1,0 +1,78 @@
+#include "platform/signals.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/child_process_test_util.h"
+#include "platform/files.h"
+#include "tests/testkit/temp_dir.h"
+
+namespace platform {
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void MarkRestored() { (void)!::write(STDOUT_FILENO, "restored\n", 9); }
+
+TEST(TerminalSignals, RestoreReportAndLeaveNoTemporaryFileBehind) {
+  struct Case { int sig; const char* report; };
+  const Case cases[] = {{SIGTERM, "drav: terminated (SIGTERM)\n"},
+                        {SIGHUP, "drav: hung up (SIGHUP)\n"},
+                        {SIGINT, "drav: interrupted (SIGINT)\n"}};
+  for (const Case& c : cases) {
+    testkit::TempDir dir;
+    std::ofstream(dir / "TOP.BPV") << "good";
+    const int status = testing::RunInChild([&] {
+      const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(err, STDERR_FILENO);
+      InstallTerminalSignalHandlers(MarkRestored);
+      AtomicFileWriter writer(dir / "TOP.BPV");
+      writer.Write(std::string(100000, 'n'));
+      ::raise(c.sig);
+      return 0;  // not reached: the handler ends the program
+    });
+    EXPECT_EQ(status, 1) << c.sig;
+    EXPECT_EQ(Read(dir / "out"), "restored\n");
+    EXPECT_EQ(Read(dir / "err"), c.report);
+    EXPECT_EQ(Read(dir / "TOP.BPV"), "good");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 3u);  // TOP.BPV, out, err
+  }
+}
+
+TEST(TerminalSignals, AFaultRestoresTheTerminalAndStillEndsAsAFault) {
+  testkit::TempDir dir;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    InstallTerminalSignalHandlers(MarkRestored);
+    ::raise(SIGABRT);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_EQ(Read(dir / "out"), "restored\ndrav: program error (SIGABRT)\n");
+}
+
+}  // namespace
+}  // namespace platform

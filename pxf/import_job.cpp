@@ -116,6 +116,7 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
   std::string files;
   const bool written = console::RunStep(*run.console, kStepOther, [&] {
     files = celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables);
+    ShowFilesLine(run, files);
     console::BlinkMarker(*run.console);
     if (rec.counters[kRefKind] > 0) {
       files += celldb::WriteCellRefs(run.params.destDir, cat, target, kRecordLevel, run.tables);

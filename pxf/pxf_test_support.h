@@ -63,7 +63,10 @@ class RecordingDevice : public platform::TestDevice {
     TestDevice::Present(screen);
   }
   void Delay(double seconds) override {
-    if (last) rec->filesAtBlink.push_back(last->RowText(13));
+    // Only the blink after a cell's files were written, not those of the outlines.
+    if (last && last->RowText(8).find("Doing Conversions for") != std::string::npos) {
+      rec->filesAtBlink.push_back(last->RowText(13));
+    }
     if (escAfterBlinks > 0 && static_cast<int>(rec->filesAtBlink.size()) == escAfterBlinks) keys.push_back(27);
     TestDevice::Delay(seconds);
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/program_ending.h"
 #include "platform/printer.h"
 #include "platform/run_time_error.h"
 
@@ -84,7 +85,7 @@ void EndProgramWithError(Console& c, const platform::RunTimeError& error) {
   std::string line = platform::RunTimeErrorText(error.code);
   if (!error.detail.empty()) line += " (" + error.detail + ")";
   ReportOnStandardError(line);
-  std::exit(kExitProgramError);
+  LeaveProgram(c, kExitProgramError);
 }
 
 void EndRunWithoutOperator(Console& c, const std::string& message) {
@@ -92,7 +93,16 @@ void EndRunWithoutOperator(Console& c, const std::string& message) {
   c.device->Snapshot(c.screen);
   ResetScreen(c);
   ReportOnStandardError(message);
-  std::exit(kExitFailed);
+  LeaveProgram(c, kExitFailed);
+}
+
+void EndRun(Console& c, int status) {
+  LeaveProgram(c, EndConsole(c, status));
+}
+
+void LeaveProgram(Console& c, int status) {
+  if (c.programDepth > 0) throw ProgramEnding{status};
+  std::exit(status);
 }
 
 }  // namespace console

@@ -55,6 +55,7 @@ struct Console {
   std::string versionText = "3.5";
   int stepDepth = 0;            // steps running now (nested steps count each)
   bool ended = false;           // EndConsole has run
+  int programDepth = 0;         // RunProgram is running the job
   std::uint64_t presentedGeneration = ~std::uint64_t{0};  // screen last shown
 };
 
@@ -84,6 +85,11 @@ int EndConsole(Console& c, int status);
 // Batch: a question that would be asked again after standard input ended ends
 // the run: terminal restored, `message` on standard error, exit status 1.
 [[noreturn]] void EndRunWithoutOperator(Console& c, const std::string& message);
+
+// Ends the run at once from anywhere in the job (the "end" of a tool after
+// its message and exit pause): EndConsole with `status`, then the program
+// leaves with the status EndConsole gives.
+[[noreturn]] void EndRun(Console& c, int status);
 
 // Runs a tool's whole job and ends the console with the status it returns
 // (EndConsole; nothing more happens when the job ended it already). A program

@@ -1,6 +1,8 @@
 // Steps and the error trap: the one place where an error unwinds the stack.
 #include "console/error_trap.h"
 
+#include "console/program_ending.h"
+
 #include <exception>
 #include <new>
 
@@ -127,10 +129,25 @@ TrapAction AbandonFileErrors(Console&, const platform::RunTimeError& error, int)
 
 bool IsPrinterNotReady(int code) { return code == platform::kDeviceFault || code == platform::kOutOfPaper; }
 
-int RunProgram(Console& c, const std::function<int()>& job) {
-  int status = kExitProgramError;
+namespace {
+
+// While it lives, endings unwind to RunProgram instead of exiting.
+class ProgramScope {
+ public:
+  explicit ProgramScope(Console& c) : c_(c) { ++c_.programDepth; }
+  ~ProgramScope() { --c_.programDepth; }
+  ProgramScope(const ProgramScope&) = delete;
+  ProgramScope& operator=(const ProgramScope&) = delete;
+
+ private:
+  Console& c_;
+};
+
+int RunJob(Console& c, const std::function<int()>& job) {
   try {
-    status = job();
+    return job();
+  } catch (const ProgramEnding&) {
+    throw;
   } catch (const platform::RunTimeError& e) {
     EndProgramWithError(c, e);
   } catch (const StepAbandoned&) {
@@ -141,6 +158,18 @@ int RunProgram(Console& c, const std::function<int()>& job) {
     EndProgramWithError(c, platform::RunTimeError{platform::kInternalError, e.what()});
   } catch (...) {
     EndProgramWithError(c, platform::RunTimeError{platform::kInternalError, "unknown exception"});
+  }
+}
+
+}  // namespace
+
+int RunProgram(Console& c, const std::function<int()>& job) {
+  int status = kExitProgramError;
+  try {
+    const ProgramScope scope(c);
+    status = RunJob(c, job);
+  } catch (const ProgramEnding& ending) {
+    return ending.status;
   }
   return EndConsole(c, status);
 }

@@ -164,8 +164,7 @@ TEST_F(ErrorTrapDeathTest, ErrorsEscapingTheJobEndTheProgram) {
     EXPECT_EXIT(
         {
           auto c = ConsoleForDeath(AbandonFileErrors);
-          RunProgram(*c, k.job);
-          std::exit(0);
+          std::exit(RunProgram(*c, k.job));
         },
         ::testing::ExitedWithCode(3), std::string("terminal restored, screen cleared\n") + k.report)
         << k.name;

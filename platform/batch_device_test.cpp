@@ -74,6 +74,23 @@ TEST(BatchDevice, EveryWaitAndSnapshotWritesTheScreenAndAnEmptyLine) {
   EXPECT_EQ(Read(dir / "out"), first + second);
 }
 
+TEST(BatchDevice, ClosedStandardStreamsNeitherBlockNorCatchTheFilesOfTheRun) {
+  testkit::TempDir dir;
+  std::ofstream(dir / "CELLS.DBD") << "not an answer\n";
+  const int status = testing::RunInChild([&] {
+    ::close(STDIN_FILENO);
+    ::close(STDOUT_FILENO);
+    auto device = OpenConsoleDevice();
+    const int fd = ::open((dir / "CELLS.DBD").c_str(), O_RDWR);
+    ScreenMemory screen;
+    device->WaitKey(screen);  // the log goes nowhere, not into the open file
+    const bool ok = device->IsBatch() && fd > STDERR_FILENO && !device->ReadLine(screen);
+    return ok ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Read(dir / "CELLS.DBD"), "not an answer\n");
+}
+
 TEST(BatchDevice, SigintAndSigtermArriveAsOneEscAtTheNextPoll) {
   for (int sig : {SIGINT, SIGTERM}) {
     const int status = testing::RunInChild([sig] {

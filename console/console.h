@@ -79,11 +79,13 @@ void PresentIfChanged(Console& c);
 int EndConsole(Console& c, int status);
 
 // Ends the program at once after a program error: screen reset, terminal
-// restored, one line on standard error, exit status 3.
+// restored, one line on standard error, exit status 3 (inside RunProgram the
+// job is unwound first and RunProgram returns 3).
 [[noreturn]] void EndProgramWithError(Console& c, const platform::RunTimeError& error);
 
 // Batch: a question that would be asked again after standard input ended ends
-// the run: terminal restored, `message` on standard error, exit status 1.
+// the run: terminal restored, `message` on standard error, exit status 1
+// (unwound to RunProgram as above).
 [[noreturn]] void EndRunWithoutOperator(Console& c, const std::string& message);
 
 // Ends the run at once from anywhere in the job (the "end" of a tool after

@@ -22,6 +22,7 @@ void ScreenMemory::SetColours(int foreground, int background) {
 void ScreenMemory::Locate(int row, int column) {
   cursorRow_ = std::clamp(row, 1, kScreenRows);
   cursorColumn_ = std::clamp(column, 1, kScreenColumns);
+  ++generation_;  // the cursor shows on a terminal
 }
 
 void ScreenMemory::WriteChar(std::uint8_t character) {

@@ -119,6 +119,11 @@ class TerminalDevice : public ConsoleDevice {
 
   void Present(const ScreenMemory& screen) override {
     if (!cursesActive) return;
+    // Polls present often; an unchanged screen costs nothing.
+    if (&screen == lastScreen_ && screen.Generation() == lastGeneration_ && !resized_) return;
+    lastScreen_ = &screen;
+    lastGeneration_ = screen.Generation();
+    resized_ = false;
     for (int r = 1; r <= kScreenRows; ++r) {
       for (int c = 1; c <= kScreenColumns; ++c) {
         const ScreenCell& cell = screen.At(r, c);
@@ -140,6 +145,7 @@ class TerminalDevice : public ConsoleDevice {
       wint_t ch = 0;
       const int kind = wget_wch(stdscr, &ch);
       if (kind == ERR) return std::nullopt;
+      if (kind == KEY_CODE_YES && ch == KEY_RESIZE) resized_ = true;
       if (std::optional<int> key = Translate(kind, ch)) return key;
     }
     return std::nullopt;
@@ -154,6 +160,7 @@ class TerminalDevice : public ConsoleDevice {
       wtimeout(stdscr, 0);
       if (kind == ERR) continue;
       if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+        resized_ = true;
         Present(screen);
         continue;
       }
@@ -172,6 +179,7 @@ class TerminalDevice : public ConsoleDevice {
       wtimeout(stdscr, 0);
       if (kind == ERR) continue;
       if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+        resized_ = true;
         Present(screen);
         continue;
       }
@@ -219,6 +227,7 @@ class TerminalDevice : public ConsoleDevice {
       return false;
     }
     set_term(screenHandle);
+    ::set_escdelay(25);
     saved.resetLength = 0;
     AppendReset("sgr0");
     AppendReset("op");
@@ -252,7 +261,7 @@ class TerminalDevice : public ConsoleDevice {
   }
 
  private:
-  TerminalColour ColourOf(const ScreenMemory& screen, int attribute) const {
+  TerminalColour ColourOf(const ScreenMemory& screen, int attribute, bool background) const {
     const int value = screen.Palette(attribute);
     TerminalColour colour;
     // A value the EGA gives some attribute by default is shown as that
@@ -266,7 +275,8 @@ class TerminalDevice : public ConsoleDevice {
       colour.index = static_cast<short>(Nearest256(PaletteRgb(value)));
       return colour;
     }
-    if (standard < 0) standard = attribute;
+    // A bright colour cannot be a background on a terminal of 8 colours.
+    if (standard < 0 || (standard >= 8 && colours_ < 16 && background)) standard = attribute;
     if (standard >= 8) {
       if (colours_ >= 16) {
         colour.index = static_cast<short>(kAnsiOfAttribute[static_cast<std::size_t>(standard - 8)] + 8);
@@ -286,8 +296,8 @@ class TerminalDevice : public ConsoleDevice {
       if (((attribute >> 4) & 7) != 0) attributes |= A_REVERSE;
       return 0;
     }
-    const TerminalColour fg = ColourOf(screen, attribute & 15);
-    TerminalColour bg = ColourOf(screen, (attribute >> 4) & 7);
+    const TerminalColour fg = ColourOf(screen, attribute & 15, false);
+    const TerminalColour bg = ColourOf(screen, (attribute >> 4) & 7, true);
     if (fg.bold) attributes |= A_BOLD;
     const std::pair<short, short> key{fg.index, bg.index};
     const auto found = pairs_.find(key);
@@ -332,6 +342,9 @@ class TerminalDevice : public ConsoleDevice {
     return std::nullopt;  // a character the PC screen cannot show
   }
 
+  const ScreenMemory* lastScreen_ = nullptr;
+  std::uint64_t lastGeneration_ = 0;
+  bool resized_ = false;
   int colours_ = 0;
   std::map<std::pair<short, short>, short> pairs_;
 };

@@ -22,6 +22,8 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
+constexpr std::size_t kLongestLine = 1 << 16;
+
 class BatchDevice : public ConsoleDevice {
  public:
   bool IsBatch() const override { return true; }
@@ -59,6 +61,13 @@ class BatchDevice : public ConsoleDevice {
         std::string line = pending_.substr(0, newline);
         pending_.erase(0, newline + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
+      // A line without end (binary input, say) is cut into pieces rather
+      // than held whole.
+      if (pending_.size() >= kLongestLine) {
+        std::string line = pending_.substr(0, kLongestLine);
+        pending_.erase(0, kLongestLine);
         return line;
       }
       if (ended_) {

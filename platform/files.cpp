@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -86,9 +87,15 @@ std::string ReadWholeFile(std::string_view dosPath) {
   const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowErrno(errno, host);
   std::string out;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-  std::vector<char> buffer(kBlock * 16);
+  std::vector<char> buffer;
+  try {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    buffer.resize(kBlock * 16);
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    ThrowRunTimeError(kOutOfMemory, host);
+  }
   for (;;) {
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0) {
@@ -98,7 +105,12 @@ std::string ReadWholeFile(std::string_view dosPath) {
       ThrowErrno(err, host);
     }
     if (n == 0) break;
-    out.append(buffer.data(), static_cast<std::size_t>(n));
+    try {
+      out.append(buffer.data(), static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      ::close(fd);
+      ThrowRunTimeError(kOutOfMemory, host);
+    }
   }
   ::close(fd);
   return out;
@@ -177,15 +189,22 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 void AtomicFileWriter::Write(std::string_view bytes) {
   if (done_) ThrowRunTimeError(kBadFileNumber, target_ + ": written after it was closed");
-  buffer_.append(bytes);
   written_ += static_cast<std::int64_t>(bytes.size());
-  if (buffer_.size() >= kBlock * 4) Flush();
+  // Large pieces go straight out rather than through a copy.
+  if (buffer_.size() + bytes.size() >= kBlock * 4) {
+    Flush();
+    if (bytes.size() >= kBlock * 4) {
+      WriteOut(bytes);
+      return;
+    }
+  }
+  buffer_.append(bytes);
 }
 
-void AtomicFileWriter::Flush() {
+void AtomicFileWriter::WriteOut(std::string_view bytes) {
   std::size_t offset = 0;
-  while (offset < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + offset, buffer_.size() - offset);
+  while (offset < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + offset, bytes.size() - offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -194,6 +213,10 @@ void AtomicFileWriter::Flush() {
     }
     offset += static_cast<std::size_t>(n);
   }
+}
+
+void AtomicFileWriter::Flush() {
+  WriteOut(buffer_);
   buffer_.clear();
 }
 

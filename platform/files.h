@@ -45,6 +45,7 @@ class AtomicFileWriter {
 
  private:
   void Flush();
+  void WriteOut(std::string_view bytes);
   std::string target_;
   std::string temporary_;
   std::string buffer_;

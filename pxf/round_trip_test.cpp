@@ -59,3 +59,21 @@ TEST(RoundTrip, ExportThenImportGivesTheSameFiles) {
 
 }  // namespace
 }  // namespace pxf
+
+namespace pxf {
+namespace {
+
+// The sample drawing is consistent: imported into a new drawing, its
+// catalogue (outlines recomputed) is its CELLS.REF again.
+TEST(RoundTrip, TheSampleDrawingImportsAsItsCellList) {
+  testkit::TempDir dir;
+  std::filesystem::create_directory(dir / "DRAWING");
+  const std::string samples = std::string(DRAV_SOURCE_DIR) + "/samples/";
+  testkit::WriteBytes(dir / "DRAWING/FORM.DBD", ReadBytes(samples + "FORM.DBD"));
+  const testkit::RunResult r = RunTool(dir.path(), {"}", samples, "DRAWING"}, "y\n");
+  EXPECT_EQ(r.exitStatus, 0) << r.out;
+  EXPECT_EQ(ReadBytes(dir / "DRAWING/CELLS.DBD"), ReadBytes(samples + "CELLS.REF"));
+}
+
+}  // namespace
+}  // namespace pxf

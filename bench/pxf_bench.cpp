@@ -1,0 +1,108 @@
+// PXF text converted per second: exporting a large drawing (255 cells near
+// the allocation limits) to PXF files, importing those files into a new
+// drawing, and, for scale, copying the same bytes from file to file.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/testkit/drawing_fixture.h"
+#include "tests/testkit/run_program.h"
+#include "tests/testkit/temp_dir.h"
+
+namespace {
+
+constexpr int kLeafCells = 254;
+constexpr int kBoxesPerCell = 1000;
+constexpr int kPathsPerCell = 250;
+constexpr int kVerticesPerPath = 10;
+const std::string kForm = "RANK=3\r\nBOX=1024\r\nPATH=256\r\nVTX=2560\r\nCELL=256\r\n";
+
+// The drawing and its PXF files, made once.
+struct BenchDrawing {
+  testkit::TempDir dir;
+  std::int64_t pxfBytes = 0;
+
+  BenchDrawing() {
+    testkit::FixtureDrawing d;
+    d.form = kForm;
+    testkit::FixtureCell top{"TOP", 2, {-1, -1, 1, 1}, {}, {}, {}, 0};
+    for (int c = 0; c < kLeafCells; ++c) {
+      testkit::FixtureCell cell{"L" + std::to_string(c), 1, {-1, -1, 1, 1}, {}, {}, {}, 0};
+      for (int b = 0; b < kBoxesPerCell; ++b) cell.boxes.push_back({1 + b % 32, b, -b, b + 7, 9 - b});
+      for (int p = 0; p < kPathsPerCell; ++p) {
+        testkit::FixturePath path{1 + p % 32, (p % 3 - 1) * 4, {}};
+        for (int v = 0; v < kVerticesPerPath; ++v) path.points.push_back({p * 10 + v, v * v - p});
+        cell.paths.push_back(path);
+      }
+      top.refs.push_back({cell.name, c % 8, c % 2 == 1, c * 100, -c * 50, 0});
+      d.cells.push_back(cell);
+    }
+    d.cells.push_back(top);
+    std::filesystem::create_directory(dir / "SRC");
+    d.WriteTo(dir / "SRC");
+    std::filesystem::create_directory(dir / "PXF");
+    Run({"{", "SRC", "PXF"});
+    for (const auto& e : std::filesystem::directory_iterator(dir / "PXF")) {
+      pxfBytes += static_cast<std::int64_t>(std::filesystem::file_size(e.path()));
+    }
+  }
+
+  void Run(const std::vector<std::string>& args) const {
+    testkit::RunOptions o;
+    o.cwd = dir.path();
+    o.input = "y\n";
+    o.env["SOURCE_DATE_EPOCH"] = "795184245";
+    o.timeoutSeconds = 600;
+    const testkit::RunResult r = testkit::RunProgram(DRAV_PXF_PATH, args, o);
+    if (r.exitStatus != 0) throw std::runtime_error("pxf failed: " + r.err);
+  }
+};
+
+const BenchDrawing& Drawing() {
+  static const BenchDrawing d;
+  return d;
+}
+
+void BM_ExportAllCells(benchmark::State& state) {
+  const BenchDrawing& d = Drawing();
+  for (auto _ : state) d.Run({"{", "SRC", "PXF"});
+  state.SetBytesProcessed(state.iterations() * d.pxfBytes);
+}
+
+void BM_ImportAllCells(benchmark::State& state) {
+  const BenchDrawing& d = Drawing();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(d.dir / "DST");
+    std::filesystem::create_directory(d.dir / "DST");
+    std::ofstream(d.dir / "DST/FORM.DBD", std::ios::binary) << kForm;
+    state.ResumeTiming();
+    d.Run({"}", "PXF", "DST"});
+  }
+  state.SetBytesProcessed(state.iterations() * d.pxfBytes);
+}
+
+// The floor: the same bytes read and written file by file.
+void BM_CopyPxfBytes(benchmark::State& state) {
+  const BenchDrawing& d = Drawing();
+  std::filesystem::create_directories(d.dir / "COPY");
+  for (auto _ : state) {
+    for (const auto& e : std::filesystem::directory_iterator(d.dir / "PXF")) {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::ofstream out(d.dir / ("COPY/" + e.path().filename().string()), std::ios::binary | std::ios::trunc);
+      out << in.rdbuf();
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * d.pxfBytes);
+}
+
+BENCHMARK(BM_ExportAllCells)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportAllCells)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyPxfBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

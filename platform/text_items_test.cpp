@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/run_time_error.h"
@@ -44,21 +45,24 @@ TEST(ItemReader, ALineIsReadWholeAndTheItemBeforeItEndsItsOwnLine) {
 }
 
 TEST(ItemReader, ReadingPastTheEndIsInputPastEndOfFile) {
-  for (const char* text : {"", "  \r\n \n", "5"}) {
-    ItemReader reader(text);
-    if (std::string(text) == "5") reader.NextNumber();
-    for (int kind = 0; kind < 3; ++kind) {
-      try {
-        if (kind == 0) reader.NextNumber();
-        if (kind == 1) reader.NextText();
-        if (kind == 2 && reader.AtEnd()) reader.NextLine();
-        if (kind == 2 && !reader.AtEnd()) continue;
-        ADD_FAILURE() << "read past the end of \"" << text << "\" kind " << kind;
-      } catch (const RunTimeError& e) {
-        EXPECT_EQ(e.code, kInputPastEnd);
-      }
+  const auto codeOf = [](const std::function<void()>& read) {
+    try {
+      read();
+    } catch (const RunTimeError& e) {
+      return e.code;
     }
+    return 0;
+  };
+  for (const char* text : {"", "  \r\n \n"}) {
+    ItemReader reader(text);
+    EXPECT_EQ(codeOf([&] { reader.NextNumber(); }), kInputPastEnd) << '"' << text << '"';
+    EXPECT_EQ(codeOf([&] { reader.NextText(); }), kInputPastEnd) << '"' << text << '"';
   }
+  ItemReader reader("5");
+  EXPECT_EQ(reader.NextNumber(), 5);
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(codeOf([&] { reader.NextLine(); }), kInputPastEnd);
+  EXPECT_EQ(codeOf([&] { reader.NextNumber(); }), kInputPastEnd);
 }
 
 // Reads a small file of the kind the tools read: a header line, counts,

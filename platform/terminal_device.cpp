@@ -12,6 +12,7 @@
 
 #include <array>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +38,7 @@ struct SavedTerminal {
 };
 
 SavedTerminal saved;
-volatile bool cursesActive = false;
+volatile std::sig_atomic_t cursesActive = 0;
 SCREEN* screenHandle = nullptr;
 
 void AppendReset(const char* capability) {
@@ -52,7 +53,7 @@ void AppendReset(const char* capability) {
 // Async-signal-safe: fixed bytes and tcsetattr only.
 void RestoreFromSignal() {
   if (!cursesActive) return;
-  cursesActive = false;
+  cursesActive = 0;
   if (saved.resetLength > 0) (void)!::write(STDOUT_FILENO, saved.reset.data(), saved.resetLength);
   (void)!::write(STDOUT_FILENO, "\r\n", 2);
   if (saved.haveModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved.modes);
@@ -60,7 +61,7 @@ void RestoreFromSignal() {
 
 void RestoreCurses() {
   if (!cursesActive) return;
-  cursesActive = false;
+  cursesActive = 0;
   ::endwin();
   if (saved.haveModes) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved.modes);
   std::fflush(stdout);
@@ -234,7 +235,7 @@ class TerminalDevice : public ConsoleDevice {
     AppendReset("cnorm");
     AppendReset("rmkx");
     AppendReset("rmcup");
-    cursesActive = true;
+    cursesActive = 1;
     if (LINES < kScreenRows || COLS < kScreenColumns) {
       RestoreCurses();
       TooSmall();

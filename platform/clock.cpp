@@ -35,6 +35,7 @@ bool ReadSourceDateEpoch(std::time_t& epoch) {
 const ClockBase& Base() {
   static const ClockBase base = [] {
     ClockBase b;
+    ::tzset();
     b.startMonotonic = Monotonic();
     std::tm parts{};
     if (ReadSourceDateEpoch(b.fixedEpoch)) {

@@ -135,6 +135,11 @@ std::string MatchInDirectory(const std::string& dir, const std::string& name) {
 // Resolves every directory on the way; throws 76 when one is missing.
 std::string ResolveDirectories(const SplitPath& split, std::size_t count, std::string_view dosPath) {
   std::string host = split.absolute ? "/" : "";
+  // Names as given that exist match exactly at every level: no walk needed.
+  std::string given = host;
+  for (std::size_t i = 0; i < count; ++i) given = Join(given, split.components[i]);
+  struct stat direct {};
+  if (count > 0 && Exists(given, &direct) && S_ISDIR(direct.st_mode)) return given;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string match = MatchInDirectory(host, split.components[i]);
     if (match.empty()) ThrowRunTimeError(kPathNotFound, std::string(dosPath));

@@ -88,7 +88,7 @@ int EndRun(PxfRun& run) {
     status = console::kExitCompleted;
   }
   if (status != console::kExitCompleted) console::ShowPausedExit(c);
-  return status;
+  return status == console::kExitCompleted && run.cellsSkipped ? console::kExitFailed : status;
 }
 
 int RunJob(PxfRun& run, const std::vector<std::string>& words) {

@@ -84,11 +84,13 @@ void WritePxfCell(PxfRun& run, const std::string& name, int level) {
   if (run.Aborted()) return;
   if (!celldb::IsValidCellName(name)) {
     ShowWarning(c, BadCellNameText(name));
+    run.cellsSkipped = true;
     return;
   }
   const int index = run.catalogue.FindCell(name);
   if (index == 0) {
     ShowWarning(c, name + std::string(kMissingFromCatalogue));
+    run.cellsSkipped = true;
     return;
   }
   const celldb::CatalogueEntry& entry = run.catalogue.slots[static_cast<std::size_t>(index)];

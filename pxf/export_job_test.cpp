@@ -98,7 +98,9 @@ TEST_F(ExportTest, MissingCellFilesGiveEmptyPxfFilesAndAMajorError) {
 
 TEST_F(ExportTest, NamesNotInTheCatalogueAreReportedAndSkipped) {
   const testkit::RunResult r = RunTool(dir.path(), {"{", "SRC", "DST", "nosuch", "c"}, "n\n");
-  EXPECT_EQ(r.exitStatus, 0);
+  // The usual ending, but not a success for a script.
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(LastScreen(r).find("Paused ... Hit any Key to Exit"), std::string::npos);
   EXPECT_NE(r.out.find("NOSUCH is Missing from CELLS.DBD ... PXF can't be Made!"), std::string::npos);
   EXPECT_EQ(testkit::ListFolder(dir / "DST"), "C.PXF");
   const InProcessRun run = RunInProcess({"{", dir / "SRC", dir / "DST", "C"}, {"n"});

@@ -67,7 +67,7 @@ TEST_F(HostileTest, NamesOnTheCommandLine) {
   d.cells = {{"A", 1, {0, 0, 1, 1}, {{1, 0, 0, 1, 1}}, {}, {}, 0}};
   d.WriteTo(dir / "WORK/SRC");
   const testkit::RunResult r = Run({"{", "SRC", "DST", "../EVIL", "A"}, "y\n");
-  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.exitStatus, 1);
   EXPECT_NE(r.out.find("The Cell Name ../EVIL is not a DOS File Name!"), std::string::npos);
   ExpectNothingOutsideTouched(r);
   EXPECT_TRUE(testkit::Exists(dir / "WORK/DST/A.PXF"));
@@ -78,7 +78,7 @@ TEST_F(HostileTest, NamesInCellsRef) {
                       " 6 \r\n../EVIL\r\n 1 \r\n..\\EVIL\r\n 1 \r\n..\r\n 1 \r\nCON\r\n 1 \r\nA\r\n 1 \r\n"
                       "com1\r\n 1 \r\n");
   const testkit::RunResult r = Run({"}", "SRC", "DST"}, "y\n");
-  EXPECT_EQ(r.exitStatus, 0) << r.out;
+  EXPECT_EQ(r.exitStatus, 1) << r.out;
   std::size_t warnings = 0;
   for (std::size_t at = r.out.find("There is an Incorrect Cell Reference!"); at != std::string::npos;
        at = r.out.find("There is an Incorrect Cell Reference!", at + 1)) {

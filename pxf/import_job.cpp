@@ -226,7 +226,10 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
     return ImportResult::kAborted;
   }
   std::optional<OpenedPxf> opened = OpenPxf(run, name);
-  if (!opened) return ImportResult::kMissing;
+  if (!opened) {
+    run.cellsSkipped = true;
+    return ImportResult::kMissing;
+  }
   if (target == 0) target = run.catalogue.count + 1;
 
   CellRecords rec;
@@ -271,6 +274,7 @@ void ImportWithLesser(PxfRun& run, const std::string& name) {
   std::optional<OpenedPxf> opened = OpenPxf(run, name);
   if (!opened) {
     run.majorError = true;
+    run.cellsSkipped = true;
     return;
   }
   std::vector<char> levelFailed(static_cast<std::size_t>(run.tables.limits.rank) + 1, 0);
@@ -290,6 +294,7 @@ void ImportJob(PxfRun& run) {
         continue;
       }
       ShowWarning(c, kIncorrectCellReference);
+      run.cellsSkipped = true;
       entries->erase(entries->begin() + static_cast<std::ptrdiff_t>(i));
     }
     ShowStepLine(run, kReadingSortingCellsRef);

@@ -237,6 +237,44 @@ TEST_F(ImportTest, CellListProblemsImportNothing) {
   EXPECT_NE(r.out.find("SRC\\CELLS.REF is Missing!"), std::string::npos);
 }
 
+TEST_F(ImportTest, EscKeepsTheCellsStoredSoFarInTheCatalogue) {
+  CellsRef(kCellsRef);
+  const InProcessRun run = RunInProcess(Words(), {"y"}, 2);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(WrittenOrder(run.rec->filesAtBlink, ".BPV"), (std::vector<std::string>{"A", "CC"}));
+  EXPECT_EQ(ReadBytes(Dst("CELLS.DBD")),
+            Crlf({" 2 ", "A", " 1  0  0  10  10  1  0  0  0 ", "CC", " 1 -1 -1  21  1  0  1  2  0 "}));
+  ASSERT_FALSE(run.rec->snapshots.empty());
+  EXPECT_NE(run.rec->snapshots.back().find("Aborted ... Conversion may be Incomplete!"), std::string::npos);
+}
+
+TEST_F(ImportTest, AMissingFileOfTheListIsSkipped) {
+  CellsRef(kCellsRef);
+  std::filesystem::remove(dir / "SRC/CC.PXF");
+  // TOP places CC, which is then not in the destination: TOP is refused too.
+  const testkit::RunResult r = RunTool(dir.path(), {"}", "SRC", "DST"}, "y\n");
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.out.find("SRC\\CC.PXF is Missing!"), std::string::npos);
+  EXPECT_NE(r.out.find("Bad Reference to CC in TOP ... Cell not Stored!"), std::string::npos);
+  EXPECT_EQ(testkit::ListFolder(dir / "DST"), "A.BPV B.BPV B.CEL CELLS.DBD FORM.DBD");
+}
+
+TEST_F(ImportTest, AFullDiskLeavesEveryFileWhole) {
+  testkit::FixtureDrawing existing;
+  existing.form = "RANK=5\r\nBOX=400\r\nPATH=20\r\nVTX=100\r\nCELL=20\r\n";
+  existing.cells = {FixtureCell{"A", 1, {0, 0, 2, 2}, {{9, 0, 0, 2, 2}}, {}, {}, 0}};
+  existing.WriteTo(dir / "DST");
+  std::vector<std::string> boxes;
+  for (int i = 0; i < 300; ++i) boxes.insert(boxes.end(), {"=B", " 1  0  0  10  10 "});
+  Source("A", Pxf("A", 1, {0, 0, 10, 10}, {300, 0, 0, 0}, boxes));
+  const testkit::RunResult r = RunTool(dir.path(), {"}", "SRC", "DST", "A"}, "n\n", 2000);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.out.find("Disk is Full!"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadBytes(Dst("A.BPV")), testkit::EncodeBpv(existing.cells[0]));
+  EXPECT_EQ(ReadBytes(Dst("CELLS.DBD")), testkit::EncodeCatalogue(existing));
+  EXPECT_EQ(testkit::ListFolder(dir / "DST"), "A.BPV CELLS.DBD CONSTS.DBD FORM.DBD");
+}
+
 TEST_F(ImportTest, MissingDestinationOrFormEndsTheRun) {
   const testkit::RunResult noPath = RunTool(dir.path(), {"}", "SRC", "NOWHERE", "A"}, "y\n");
   EXPECT_EQ(noPath.exitStatus, 1);

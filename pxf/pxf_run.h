@@ -32,6 +32,9 @@ struct PxfRun {
   bool cellListError = false;
   bool formMissing = false;
   bool constsMissing = false;
+  // A cell asked for was left out (not found, an unusable name or list
+  // entry). The run ends as usual, but a script must not read it as success.
+  bool cellsSkipped = false;
 
   celldb::Catalogue catalogue;
   celldb::DrawingConstants constants;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/console_device.h"
 #include "platform/keys.h"
@@ -47,7 +48,10 @@ class BatchDevice : public ConsoleDevice {
 
   void Delay(double) override {}
 
-  void Snapshot(const ScreenMemory& screen) override { WriteAll(STDOUT_FILENO, screen.Snapshot() + "\n"); }
+  void Snapshot(const ScreenMemory& screen) override {
+    std::fflush(stdout);  // anything printed through stdio keeps its place in the log
+    WriteAll(STDOUT_FILENO, screen.Snapshot() + "\n");
+  }
 
   void Restore() override {}
 

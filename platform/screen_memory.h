@@ -31,7 +31,8 @@ class ScreenMemory {
   int CursorColumn() const { return cursorColumn_; }
 
   // Writes code page 437 bytes at the cursor in the current colours and moves
-  // the cursor on; nothing is written past column 80.
+  // the cursor on; nothing is written past column 80 (after a write that
+  // filled column 80 the cursor column is 81 until the next Locate).
   void Write(std::string_view cp437);
   void WriteChar(std::uint8_t character);
   void WriteRepeated(std::uint8_t character, int count);

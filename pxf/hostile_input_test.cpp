@@ -101,6 +101,26 @@ TEST_F(HostileTest, NamesInReferenceRecords) {
   EXPECT_EQ(testkit::ListFolder(dir / "WORK/DST"), "A.BPV CELLS.DBD FORM.DBD");
 }
 
+TEST_F(HostileTest, NamesInACatalogue) {
+  const std::string catalogue = " 2 \r\nA\r\n 1 -1 -1  1  1  0  0  0  0 \r\n../EVIL\r\n 1 -1 -1  1  1  0  0  0  0 \r\n";
+  // Exporting from such a drawing: refused before any cell file is opened.
+  testkit::WriteBytes(dir / "WORK/SRC/FORM.DBD", kForm);
+  testkit::WriteBytes(dir / "WORK/SRC/CONSTS.DBD", "3.10\r\n 4 \r\nUM\r\n");
+  testkit::WriteBytes(dir / "WORK/SRC/CELLS.DBD", catalogue);
+  const testkit::RunResult out = Run({"{", "SRC", "DST"}, "y\n");
+  EXPECT_EQ(out.exitStatus, 1);
+  EXPECT_NE(LastScreen(out).find("Cell List is Incorrect or Missing ... Conversion Aborted!"), std::string::npos);
+  ExpectNothingOutsideTouched(out);
+  EXPECT_EQ(testkit::ListFolder(dir / "WORK/DST"), "FORM.DBD");
+  // Importing into such a drawing: its catalogue is neither used nor replaced.
+  testkit::WriteBytes(dir / "WORK/DST/CELLS.DBD", catalogue);
+  const testkit::RunResult in = Run({"}", "SRC", "DST", "A"}, "y\n");
+  EXPECT_EQ(in.exitStatus, 1);
+  ExpectNothingOutsideTouched(in);
+  EXPECT_EQ(ReadBytes(dir / "WORK/DST/CELLS.DBD"), catalogue);
+  EXPECT_EQ(testkit::ListFolder(dir / "WORK/DST"), "CELLS.DBD FORM.DBD");
+}
+
 TEST_F(HostileTest, ThousandsOfReferenceRecords) {
   std::string text = Crlf(HeaderLines("TOP", "3.10", " 4 ", "um", 2, {0, 0, 1, 1}, 0, 0, 0, 5000));
   for (int i = 0; i < 5000; ++i) text += "=C\r\nA\r\n 0 0 0 0\r\n";

@@ -1,9 +1,8 @@
-// The PXF writer and reader against texts spelled out from the format.
+// The PXF reader against texts spelled out from the format.
 #include <gtest/gtest.h>
 
 #include "platform/run_time_error.h"
 #include "pxf/pxf_reader.h"
-#include "pxf/pxf_writer.h"
 
 namespace pxf {
 namespace {
@@ -36,48 +35,6 @@ PxfHeader Header() {
 
 const char* kHeaderText =
     "=H\r\nCELL\r\n0.00\r\n3.5\r\n .25 \r\num\r\n03-14-1995\r\n12:30:45\r\n 2 -1 -1  1  1 \r\n";
-
-TEST(PxfWriter, WritesRecordsInTheFixedLayout) {
-  celldb::Catalogue cat;
-  cat.count = 1;
-  cat.SetName(1, "INV");
-  celldb::CellTables t(Limits());
-  t.nBoxes = 1;
-  t.boxes[1] = {5, 0, 16, 0, 0, 10, 20};
-  t.nPaths = 1;
-  t.paths[1] = {1 | 64, 0, 1, -4, 1};  // upper layer bits are not written
-  t.nVertices = 8;                      // one slot no path reaches
-  for (int v = 1; v <= 7; ++v) {
-    t.vertices[static_cast<std::size_t>(v)] = {1, static_cast<std::int16_t>(v), static_cast<std::int16_t>(-v),
-                                               static_cast<std::int16_t>(v == 7 ? 0 : v + 1)};
-  }
-  t.vertices[8] = {1, 99, 99, 0};
-  t.refLists[0].count = 1;
-  t.refLists[0].refs[1] = {static_cast<std::int16_t>(11 * 512 + 1), -100, 40, 0};
-  // The empty drawing version is written as "0.00".
-  const std::string text = FormatPxfCell(Header(), cat, t, 0, 1);
-  EXPECT_EQ(text, std::string(kHeaderText) +
-                      " 1  1  8  1 \r\n"
-                      "=C\r\nINV\r\n 11 -100  40  0 \r\n"
-                      "=B\r\n 5  0  0  10  20 \r\n"
-                      "=P\r\n 1 -4  7 \r\n"
-                      " 1 -1  2 -2  3 -3  4 -4  5 -5 \r\n"
-                      " 6 -6  7 -7 \r\n");
-}
-
-TEST(PxfWriter, DamagedVertexChainsEndWithinTheTable) {
-  celldb::CellTables t(Limits());
-  t.nPaths = 3;
-  t.nVertices = 2;
-  t.paths[1].firstVertex = 1;
-  t.vertices[1] = {1, 0, 0, 2};
-  t.vertices[2] = {1, 0, 0, 1};  // a loop
-  t.paths[2].firstVertex = 30;   // beyond the loaded vertices
-  t.paths[3].firstVertex = 0;
-  EXPECT_EQ(VertexChain(t, 1).size(), 2u);
-  EXPECT_TRUE(VertexChain(t, 2).empty());
-  EXPECT_TRUE(VertexChain(t, 3).empty());
-}
 
 TEST(PxfReader, FindsTheHeaderWhereverItStandsAndSkipsOtherLines) {
   const std::string records = "=B\r\n 5  0  0  10  20 \r\n\r\n; a comment\r\n=P\r\n 40 3 2\r\n 1 2, 3 4\r\n";

@@ -30,7 +30,7 @@ SplitPath Split(std::string_view dosPath) {
   if (dosPath.empty()) ThrowRunTimeError(kBadFileName, "empty file name");
   if (dosPath.size() >= 2 && dosPath[1] == ':' &&
       ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'))) {
-    ThrowRunTimeError(kBadFileName, std::string(dosPath) + ": a drive letter has no meaning here");
+    ThrowRunTimeError(kPathNotFound, std::string(dosPath) + ": a drive letter has no meaning here");
   }
   if (dosPath.find('\0') != std::string_view::npos) ThrowRunTimeError(kBadFileName, "NUL in file name");
   SplitPath split;

@@ -8,8 +8,9 @@
 namespace platform {
 
 // Host path of an existing file or directory. Throws 53 when the last
-// component is missing, 76 when a directory on the way is missing, 64 for a
-// bad name (empty, or a drive letter and colon).
+// component is missing, 76 when a directory on the way is missing or the
+// path starts with a drive letter and colon (no such path here), 64 for an
+// empty name.
 std::string ResolveExisting(std::string_view dosPath);
 
 // Host path for a file about to be created or replaced: an existing file that

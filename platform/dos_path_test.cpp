@@ -78,8 +78,8 @@ TEST_F(DosPath, FailuresCarryTheirRunTimeCodes) {
       {At("\\CHIP\\NONE\\CELLS.DBD"), kPathNotFound},
       {At("\\PLAIN.TXT\\CELLS.DBD"), kPathNotFound},  // a file on the way
       {"", kBadFileName},
-      {"A:CELLS.DBD", kBadFileName},
-      {"c:\\chip\\cells.dbd", kBadFileName},
+      {"A:CELLS.DBD", kPathNotFound},
+      {"c:\\chip\\cells.dbd", kPathNotFound},
       {std::string("CELLS\0.DBD", 10), kBadFileName},
   };
   for (const Case& c : cases) {
@@ -88,7 +88,7 @@ TEST_F(DosPath, FailuresCarryTheirRunTimeCodes) {
   }
   EXPECT_EQ(CodeOf([&] { ResolveForCreate(At("\\NONE\\NEW.DBD")); }), kPathNotFound);
   EXPECT_EQ(CodeOf([&] { ResolveForCreate(At("\\CHIP\\")); }), kBadFileName);
-  EXPECT_EQ(CodeOf([&] { ResolveForCreate("B:NEW.DBD"); }), kBadFileName);
+  EXPECT_EQ(CodeOf([&] { ResolveForCreate("B:NEW.DBD"); }), kPathNotFound);
 }
 
 TEST_F(DosPath, ANewFileReplacesAnExistingOneThatDiffersOnlyInCase) {

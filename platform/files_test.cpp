@@ -85,7 +85,7 @@ TEST(Files, RealFailuresReachTheirRunTimeCodes) {
   EXPECT_EQ(CodeOf([&] { ReadWholeFile(dir / "SUB"); }), kPathFileAccessError);
   EXPECT_EQ(CodeOf([&] { AtomicFileWriter w(dir / "NONE/NEW.DBD"); }), kPathNotFound);
   EXPECT_EQ(CodeOf([&] { AtomicFileWriter w(dir / "file/NEW.DBD"); }), kPathNotFound);
-  EXPECT_EQ(CodeOf([&] { AtomicFileWriter w("A:NEW.DBD"); }), kBadFileName);
+  EXPECT_EQ(CodeOf([&] { AtomicFileWriter w("A:NEW.DBD"); }), kPathNotFound);
   EXPECT_EQ(CodeOf([&] { ReplaceFile(dir / std::string(300, 'N'), "x"); }), kBadFileName);
   // Too many open files.
   const int code = testing::RunInChild([&] { return CodeOf([&] { ReadWholeFile(dir / "file"); }); },

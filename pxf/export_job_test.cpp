@@ -96,6 +96,32 @@ TEST_F(ExportTest, MissingCellFilesGiveEmptyPxfFilesAndAMajorError) {
   EXPECT_EQ(ReadBytes(Dst("CELLS.REF")), testkit::EncodeCatalogue(drawing));
 }
 
+TEST_F(ExportTest, ListsLongerThanTheFormAllowsGiveEmptyPxfFiles) {
+  drawing.form = "RANK=5\r\nBOX=0\r\nPATH=200\r\nVTX=2000\r\nCELL=200\r\n";
+  drawing.WriteTo(dir / "SRC");
+  const testkit::RunResult r = RunTool(dir.path(), {"{", "SRC", "DST", "C"}, "n\n");
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.out.find("SRC\\C.BPV Exceeds BOX ... Empty PXF File Generated!"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadBytes(Dst("C.PXF")), Crlf(HeaderLines("C", "3.10", " 4 ", "um", 1, {0, 0, 10, 20}, 0, 0, 0, 0)));
+}
+
+// A catalogue whose ranks do not fall along its references (here a cycle)
+// is reported, and the walk ends.
+TEST_F(ExportTest, RanksAgainstTheReferencesAreReportedNotWalked) {
+  testkit::FixtureDrawing cyclic;
+  cyclic.cells = {{"X", 3, {-1, -1, 1, 1}, {}, {}, {{"Y", 0, false, 0, 0, 0}}, 0},
+                  {"Y", 2, {-1, -1, 1, 1}, {}, {}, {{"X", 0, false, 0, 0, 0}}, 0}};
+  cyclic.WriteTo(dir / "SRC");
+  const InProcessRun run = RunInProcess({"{", dir / "SRC", dir / "DST", "X"}, {"y"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(WrittenOrder(run.rec->filesAtBlink, ".PXF"), (std::vector<std::string>{"Y", "X"}));
+  bool reported = false;
+  for (const std::string& shot : run.rec->snapshots) {
+    reported = reported || shot.find("The Cell Rank of X is not below that of Y!") != std::string::npos;
+  }
+  EXPECT_TRUE(reported);
+}
+
 TEST_F(ExportTest, NamesNotInTheCatalogueAreReportedAndSkipped) {
   const testkit::RunResult r = RunTool(dir.path(), {"{", "SRC", "DST", "nosuch", "c"}, "n\n");
   // The usual ending, but not a success for a script.

@@ -66,6 +66,7 @@ TEST_F(ExportTest, NamedCellsWithLesserCellsAreWrittenAfterTheCellsTheyPlace) {
       {{"TOP", "TOP"}, "y", {"C", "A", "B", "TOP", "TOP"}},
       {{"TOP", "A"}, "n", {"TOP", "A"}},
       {{"TOP"}, "yes", {"TOP"}},
+      {{"TOP"}, "  n ", {"TOP"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"{", dir / "SRC", dir / "DST"};

@@ -124,7 +124,10 @@ bool RunRetrying(Console& c, const std::function<void()>& operation) {
 }
 
 TrapAction AbandonFileErrors(Console&, const platform::RunTimeError& error, int) {
-  return EndsTheProgram(error) ? TrapAction::kEndProgram : TrapAction::kAbandon;
+  // These tools print nothing, so even the printer's codes below 50 end the
+  // program here; only tables that retry the printer treat them otherwise.
+  if (error.IsProgramError() || error.code == platform::kInternalError) return TrapAction::kEndProgram;
+  return TrapAction::kAbandon;
 }
 
 bool IsPrinterNotReady(int code) { return code == platform::kDeviceFault || code == platform::kOutOfPaper; }

@@ -24,8 +24,8 @@ bool RunStep(Console& c, int step, const std::function<void()>& body);
 bool RunRetrying(Console& c, const std::function<void()>& operation);
 
 // The trap of the tools that tell no steps apart: a file or device error
-// abandons the step, a program error ends the program. Files opened in the
-// step are closed as it unwinds.
+// (code 50 and above) abandons the step, any code below 50 ends the program.
+// Files opened in the step are closed as it unwinds.
 TrapAction AbandonFileErrors(Console& c, const platform::RunTimeError& error, int step);
 
 // Codes 25 and 27: the printer is not ready; traps answer them with a retry.

@@ -204,7 +204,8 @@ TEST(AbandonFileErrors, AbandonsFileErrorsAndEndsOnProgramErrors) {
   for (const Case k : {Case{53, TrapAction::kAbandon}, Case{61, TrapAction::kAbandon},
                        Case{76, TrapAction::kAbandon}, Case{6, TrapAction::kEndProgram},
                        Case{7, TrapAction::kEndProgram}, Case{51, TrapAction::kEndProgram},
-                       Case{25, TrapAction::kAbandon}}) {
+                       Case{25, TrapAction::kEndProgram}, Case{27, TrapAction::kEndProgram},
+                       Case{49, TrapAction::kEndProgram}, Case{50, TrapAction::kAbandon}}) {
     EXPECT_EQ(AbandonFileErrors(*t, platform::RunTimeError{k.code, {}}, 0), k.action) << k.code;
   }
   EXPECT_TRUE(IsPrinterNotReady(25));

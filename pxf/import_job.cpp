@@ -245,8 +245,10 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
 
   std::int16_t outline[4];
   if (rec.refusal.empty() && !HeaderOutline(opened->header, outline)) rec.refusal = OutOfRangeText(name);
+  // A full table stops the reading, so its counts differ too and are shown
+  // beside the Full line; a refused record says why on its own.
   std::string countLines[4];
-  if (rec.refusal.empty() && !rec.cellError) {
+  if (rec.refusal.empty()) {
     for (int k = 0; k < 4; ++k) {
       if (rec.counters[k] != HeaderCount(opened->header, k)) {
         countLines[k] = CountLineText(kKindLetters[k], HeaderCount(opened->header, k), rec.counters[k]);

@@ -86,18 +86,29 @@ std::string ReadWholeFile(std::string_view dosPath) {
   const std::string host = ResolveExisting(dosPath);
   const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowErrno(errno, host);
+  // Read straight into the result, sized from the file's length; a file that
+  // grows while it is read, or reports no length, grows it block by block.
   std::string out;
-  std::vector<char> buffer;
+  std::size_t used = 0;
   try {
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-    buffer.resize(kBlock * 16);
-  } catch (const std::bad_alloc&) {
+    const std::size_t expected =
+        ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    out.resize(expected > 0 ? expected + 1 : kBlock);
+  } catch (const std::exception&) {
     ::close(fd);
     ThrowRunTimeError(kOutOfMemory, host);
   }
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (used == out.size()) {
+      try {
+        out.resize(out.size() * 2);
+      } catch (const std::exception&) {
+        ::close(fd);
+        ThrowRunTimeError(kOutOfMemory, host);
+      }
+    }
+    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -105,14 +116,10 @@ std::string ReadWholeFile(std::string_view dosPath) {
       ThrowErrno(err, host);
     }
     if (n == 0) break;
-    try {
-      out.append(buffer.data(), static_cast<std::size_t>(n));
-    } catch (const std::bad_alloc&) {
-      ::close(fd);
-      ThrowRunTimeError(kOutOfMemory, host);
-    }
+    used += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  out.resize(used);
   return out;
 }
 
@@ -277,7 +284,9 @@ void RemovePendingTemporaries() {
 
 void ReplaceFile(std::string_view dosPath, std::string_view bytes) {
   AtomicFileWriter writer(dosPath);
-  writer.Write(bytes);
+  // The whole content is at hand: one write, without a copy through the buffer.
+  writer.written_ += static_cast<std::int64_t>(bytes.size());
+  writer.WriteOut(bytes);
   writer.Commit();
 }
 

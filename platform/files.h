@@ -44,6 +44,7 @@ class AtomicFileWriter {
   const std::string& HostPath() const { return target_; }
 
  private:
+  friend void ReplaceFile(std::string_view dosPath, std::string_view bytes);
   void Flush();
   void WriteOut(std::string_view bytes);
   std::string target_;

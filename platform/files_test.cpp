@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/child_process_test_util.h"
 #include "platform/errno_codes.h"
@@ -73,6 +74,21 @@ TEST(Files, ReadsLengthsAndDeletesThroughDosNames) {
   DeleteFileIfPresent(dir.path() + "\\TOP.BPV");
   DeleteFileIfPresent(dir.path() + "\\NODIR\\TOP.BPV");
   EXPECT_EQ(CodeOf([&] { DeleteFile(dir.path() + "\\TOP.BPV"); }), kFileNotFound);
+}
+
+// A file that reports no length (a pipe) is read whole however long it is.
+TEST(Files, ReadsAFileOfUnknownLengthWhole) {
+  testkit::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "PIPE.PXF").c_str(), 0600), 0);
+  std::string sent(200003, '\0');
+  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('A' + i % 23);
+  std::thread writer([&] {
+    std::ofstream out(dir / "PIPE.PXF", std::ios::binary);
+    out.write(sent.data(), static_cast<std::streamsize>(sent.size()));
+  });
+  const std::string got = ReadWholeFile(dir.path() + "/pipe.pxf");
+  writer.join();
+  EXPECT_EQ(got, sent);
 }
 
 TEST(Files, RealFailuresReachTheirRunTimeCodes) {

@@ -1,6 +1,5 @@
 #include "platform/number_form.h"
 
-#include <cfenv>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -58,8 +57,13 @@ std::string SingleDigits(float value) {
   return out;
 }
 
+// Built in one buffer: files of numbers format millions of them.
 std::string NumberText(std::int64_t value) {
-  return value < 0 ? Plain(value) : " " + Plain(value);
+  char buffer[32];
+  buffer[0] = ' ';
+  char* const start = value < 0 ? buffer : buffer + 1;
+  const auto result = std::to_chars(start, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
 }
 
 std::string NumberTextSingle(float value) {
@@ -67,21 +71,53 @@ std::string NumberTextSingle(float value) {
   return digits[0] == '-' ? digits : " " + digits;
 }
 
-std::string PrintedNumber(std::int64_t value) { return NumberText(value) + " "; }
+std::string PrintedNumber(std::int64_t value) {
+  char buffer[32];
+  buffer[0] = ' ';
+  char* const start = value < 0 ? buffer : buffer + 1;
+  auto result = std::to_chars(start, buffer + sizeof buffer - 1, value);
+  *result.ptr++ = ' ';
+  return std::string(buffer, result.ptr);
+}
 
 std::string PrintedSingle(float value) { return NumberTextSingle(value) + " "; }
 
+// Worked out from the fraction rather than through the floating-point
+// environment, whose mode changes cost more than the rest of a number read.
 double RoundHalfEven(double value) {
-  const int saved = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  const double rounded = std::nearbyint(value);
-  std::fesetround(saved);
-  return rounded;
+  if (!std::isfinite(value)) return value;
+  const double below = std::floor(value);
+  const double fraction = value - below;  // exact for every finite double
+  if (fraction == 0) return value;
+  // A fraction is only possible below 2^52, so `below` fits 64 bits.
+  const bool odd = (static_cast<std::int64_t>(below) & 1) != 0;
+  const double rounded = fraction > 0.5 || (fraction == 0.5 && odd) ? below + 1 : below;
+  // A value that rounds to zero keeps its sign, as the hardware rounding does.
+  return rounded == 0 ? std::copysign(0.0, value) : rounded;
 }
 
 double ValueOfText(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  // Most items are short integers: their value is exact in a double, so no
+  // text needs to be built for them.
+  {
+    std::size_t j = i;
+    const bool negative = j < text.size() && text[j] == '-';
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    const std::size_t firstDigit = j;
+    std::int64_t whole = 0;
+    while (j < text.size() && j - firstDigit < 15 && text[j] >= '0' && text[j] <= '9') {
+      whole = whole * 10 + (text[j++] - '0');
+    }
+    const bool moreFollows = j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == '.' ||
+                                                 text[j] == 'E' || text[j] == 'e' || text[j] == 'D' ||
+                                                 text[j] == 'd');
+    if (j > firstDigit && !moreFollows) {
+      const double magnitude = static_cast<double>(whole);
+      return negative ? -magnitude : magnitude;
+    }
+  }
   std::string number;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     if (text[i] == '-') number += '-';

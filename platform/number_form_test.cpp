@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace platform {
 namespace {
 
@@ -66,8 +68,17 @@ TEST(NumberForm, PrintedSinglesHaveTheIntegerLayout) {
 TEST(NumberForm, RoundingTakesAHalfToTheEvenNeighbour) {
   struct Case { double value, rounded; };
   const Case cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2},
-                        {17.5, 18}, {2.4999, 2}, {2.5001, 3}, {-0.4, 0}, {7, 7}};
+                        {17.5, 18}, {2.4999, 2}, {2.5001, 3}, {-0.4, 0}, {7, 7},
+                        {-1.5, -2}, {-0.5, 0}, {0.49999999999999994, 0}, {32766.5, 32766},
+                        {32767.5, 32768}, {-32768.5, -32768}, {4503599627370497.0, 4503599627370497.0},
+                        {1e300, 1e300}};
   for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
+  // A value rounding to zero keeps its sign; what is no number stays so.
+  EXPECT_TRUE(std::signbit(RoundHalfEven(-0.5)));
+  EXPECT_TRUE(std::signbit(RoundHalfEven(-0.2)));
+  EXPECT_FALSE(std::signbit(RoundHalfEven(0.5)));
+  EXPECT_TRUE(std::isnan(RoundHalfEven(std::nan(""))));
+  EXPECT_EQ(RoundHalfEven(-HUGE_VAL), -HUGE_VAL);
 }
 
 TEST(NumberForm, ValueOfTextTakesTheLeadingNumericPart) {
@@ -78,8 +89,12 @@ TEST(NumberForm, ValueOfTextTakesTheLeadingNumericPart) {
       {"1E3", 1000},    {"2.5e-1", 0.25}, {"1E", 1},        {"1E+", 1},
       {"-", 0},         {".", 0},        {"- 5", 0},        {"3.25,4", 3.25},
       {"  -12 34", -12}, {"1.5d+2x", 150}, {"007", 7},      {"5.", 5},
+      {"-32768", -32768}, {"12e2", 1200},  {"12,5", 12},     {"\t9", 9},
+      {"123456789012345", 123456789012345.0}, {"1234567890123456789", 1234567890123456789.0},
+      {"000000000000000000012", 12},        {"-1234567890123456.5", -1234567890123456.5},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(ValueOfText(c.text), c.value) << c.text;
+  EXPECT_TRUE(std::signbit(ValueOfText("-0")));
 }
 
 TEST(NumberForm, ValueOfTextSaturatesBeyondTheRangeOfADouble) {

@@ -97,6 +97,25 @@ TEST_F(ExportTest, MissingCellFilesGiveEmptyPxfFilesAndAMajorError) {
   EXPECT_EQ(ReadBytes(Dst("CELLS.REF")), testkit::EncodeCatalogue(drawing));
 }
 
+// The walk reads the references first and the cell's own file reads them
+// again, so a missing .CEL is reported twice there; without the walk, once.
+TEST_F(ExportTest, AMissingCelIsReportedByTheWalkAndAgainByTheCell) {
+  std::filesystem::remove(Src("A.CEL"));
+  const std::string warning = "SRC\\A.CEL is Missing ... Empty PXF File Generated!";
+  for (const auto& [answer, times] : {std::pair{"y\n", 2}, std::pair{"n\n", 1}}) {
+    std::filesystem::remove_all(dir / "DST");
+    std::filesystem::create_directory(dir / "DST");
+    const testkit::RunResult r = RunTool(dir.path(), {"{", "SRC", "DST", "A"}, answer);
+    EXPECT_EQ(r.exitStatus, 1) << answer;
+    int shown = 0;
+    for (std::size_t at = r.out.find(warning); at != std::string::npos; at = r.out.find(warning, at + 1)) ++shown;
+    EXPECT_EQ(shown, times) << answer << r.out;
+    EXPECT_NE(LastScreen(r).find("Major Error Occurred ... Conversion Aborted!"), std::string::npos) << answer;
+    // No references were read, so the walk found nothing below A.
+    EXPECT_EQ(testkit::ListFolder(dir / "DST"), "A.PXF") << answer;
+  }
+}
+
 TEST_F(ExportTest, ListsLongerThanTheFormAllowsGiveEmptyPxfFiles) {
   drawing.form = "RANK=5\r\nBOX=0\r\nPATH=200\r\nVTX=2000\r\nCELL=200\r\n";
   drawing.WriteTo(dir / "SRC");

@@ -137,6 +137,33 @@ TEST_F(ImportTest, LesserCellsOfANamedCell) {
   }
 }
 
+// Over several named cells: a lesser cell stored by an earlier walk is not
+// stored again, a named cell always is.
+TEST_F(ImportTest, NamedCellsAreAlwaysStoredLesserCellsOncePerRun) {
+  Source("NEW", Pxf("NEW", 1, {-1, -1, 1, 1}, {1, 0, 0, 0}, {"=B", " 4  0  0  1  1 "}));
+  Source("MID", Pxf("MID", 2, {-1, -1, 1, 1}, {0, 0, 0, 1}, {"=C", "NEW", " 0  0  0  0 "}));
+  Source("TOP", Pxf("TOP", 3, {-1, -1, 1, 1}, {0, 0, 0, 3},
+                    {"=C", "A", " 0  0  0  0 ", "=C", "MID", " 0  0  0  0 ", "=C", "NEW", " 0  9  9  0 "}));
+  struct Case {
+    std::vector<std::string> names;
+    const char* lesser;
+    std::vector<std::string> order;
+  } cases[] = {
+      {{"MID", "TOP"}, "y", {"NEW", "MID", "A", "TOP"}},
+      {{"TOP", "NEW"}, "y", {"A", "NEW", "MID", "TOP", "NEW"}},
+      {{"TOP", "A"}, "n", {"NEW", "MID", "TOP", "A"}},
+  };
+  for (const Case& c : cases) {
+    testkit::FixtureDrawing existing;
+    existing.form = kForm;
+    existing.cells = {FixtureCell{"A", 1, {0, 0, 2, 2}, {{9, 0, 0, 2, 2}}, {}, {}, 0}};
+    existing.WriteTo(dir / "DST");
+    const InProcessRun run = RunInProcess(Words(c.names), {c.lesser});
+    EXPECT_EQ(run.status, 0) << c.names[0] << c.lesser;
+    EXPECT_EQ(WrittenOrder(run.rec->filesAtBlink, ".BPV"), c.order) << c.names[0] << c.lesser;
+  }
+}
+
 TEST_F(ImportTest, AMissingLesserCellKeepsEveryCellAboveItFromBeingStored) {
   Source("MID", Pxf("MID", 2, {-1, -1, 1, 1}, {0, 0, 0, 1}, {"=C", "GONE", " 0  0  0  0 "}));
   Source("TOP", Pxf("TOP", 3, {-1, -1, 1, 1}, {0, 0, 0, 2}, {"=C", "A", " 0  0  0  0 ", "=C", "MID", " 0  0  0  0 "}));

@@ -265,6 +265,7 @@ TEST_F(ScreenTest, ImportOfAllCellsShowsTheSortStepFirst) {
                                       "Doing Conversions for A ...", "Finding Outlines ..."}));
   const platform::ScreenMemory& end = run.Last("end")->screen;
   ExpectCentredLine(end, 13, "DST\\A.BPV   384 bytes", 10);
+  ExpectEmptyPanelRow(end, 19);  // the question was cleared once answered
   EXPECT_EQ(ReadBytes("DST/CELLS.DBD"), " 1 \r\nA\r\n 1  0  0  10  10  1  0  0  0 \r\n");
 }
 

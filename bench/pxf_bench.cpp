@@ -2,6 +2,7 @@
 // the allocation limits) to PXF files, importing those files into a new
 // drawing, and, for scale, copying the same bytes from file to file.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,28 @@ struct BenchDrawing {
   }
 };
 
+// CPU seconds, in user and in kernel mode, used so far by finished child
+// processes. The wall time of a run also holds the waits for each file to
+// reach the disk before it replaces the old one; user time is the
+// conversion work alone, kernel time the file system's share.
+struct ChildCpu {
+  double user = 0;
+  double system = 0;
+};
+
+ChildCpu ChildCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
+void ReportChildCpu(benchmark::State& state, const ChildCpu& before) {
+  const ChildCpu now = ChildCpuSeconds();
+  state.counters["pxf_user_s"] = benchmark::Counter(now.user - before.user, benchmark::Counter::kAvgIterations);
+  state.counters["pxf_sys_s"] = benchmark::Counter(now.system - before.system, benchmark::Counter::kAvgIterations);
+}
+
 const BenchDrawing& Drawing() {
   static const BenchDrawing d;
   return d;
@@ -68,12 +91,15 @@ const BenchDrawing& Drawing() {
 
 void BM_ExportAllCells(benchmark::State& state) {
   const BenchDrawing& d = Drawing();
+  const ChildCpu cpu = ChildCpuSeconds();
   for (auto _ : state) d.Run({"{", "SRC", "PXF"});
+  ReportChildCpu(state, cpu);
   state.SetBytesProcessed(state.iterations() * d.pxfBytes);
 }
 
 void BM_ImportAllCells(benchmark::State& state) {
   const BenchDrawing& d = Drawing();
+  const ChildCpu cpu = ChildCpuSeconds();
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(d.dir / "DST");
@@ -82,6 +108,7 @@ void BM_ImportAllCells(benchmark::State& state) {
     state.ResumeTiming();
     d.Run({"}", "PXF", "DST"});
   }
+  ReportChildCpu(state, cpu);
   state.SetBytesProcessed(state.iterations() * d.pxfBytes);
 }
 

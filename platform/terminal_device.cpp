@@ -118,6 +118,21 @@ class TerminalDevice : public ConsoleDevice {
 
   bool IsBatch() const override { return false; }
 
+  // Waits for one key; a resize redraws the screen and yields no key.
+  std::optional<int> ReadKeyBlocking(const ScreenMemory& screen) {
+    wint_t ch = 0;
+    wtimeout(stdscr, -1);
+    const int kind = wget_wch(stdscr, &ch);
+    wtimeout(stdscr, 0);
+    if (kind == ERR) return std::nullopt;
+    if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+      resized_ = true;
+      Present(screen);
+      return std::nullopt;
+    }
+    return Translate(kind, ch);
+  }
+
   void Present(const ScreenMemory& screen) override {
     if (!cursesActive) return;
     // Polls present often; an unchanged screen costs nothing.
@@ -155,17 +170,7 @@ class TerminalDevice : public ConsoleDevice {
   int WaitKey(const ScreenMemory& screen) override {
     Present(screen);
     while (cursesActive) {
-      wint_t ch = 0;
-      wtimeout(stdscr, -1);
-      const int kind = wget_wch(stdscr, &ch);
-      wtimeout(stdscr, 0);
-      if (kind == ERR) continue;
-      if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
-        resized_ = true;
-        Present(screen);
-        continue;
-      }
-      if (std::optional<int> key = Translate(kind, ch)) return *key;
+      if (std::optional<int> key = ReadKeyBlocking(screen)) return *key;
     }
     return ' ';
   }
@@ -174,17 +179,7 @@ class TerminalDevice : public ConsoleDevice {
     std::string line;
     Present(screen);
     while (cursesActive) {
-      wint_t ch = 0;
-      wtimeout(stdscr, -1);
-      const int kind = wget_wch(stdscr, &ch);
-      wtimeout(stdscr, 0);
-      if (kind == ERR) continue;
-      if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
-        resized_ = true;
-        Present(screen);
-        continue;
-      }
-      const std::optional<int> key = Translate(kind, ch);
+      const std::optional<int> key = ReadKeyBlocking(screen);
       if (!key) continue;
       if (*key == kKeyEnter) return line;
       if (*key == kKeyBackspace) {

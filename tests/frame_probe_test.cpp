@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -132,6 +134,16 @@ class TmuxSession {
   void Press(const std::string& key) const { Run({"send-keys", "-t", "probe", key}); }
   std::string Pane() const { return Run({"capture-pane", "-p", "-t", "probe"}).out; }
 
+  // The program the pane's shell is running now, or 0.
+  pid_t ForegroundChild() const {
+    const std::string shell = Run({"display-message", "-p", "-t", "probe", "#{pane_pid}"}).out;
+    std::ifstream children("/proc/" + std::to_string(std::atol(shell.c_str())) + "/task/" +
+                           std::to_string(std::atol(shell.c_str())) + "/children");
+    long child = 0;
+    children >> child;
+    return static_cast<pid_t>(child);
+  }
+
   // The pane once it shows `text`; empty after 10 s without it.
   std::string WaitFor(const std::string& text) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -207,6 +219,28 @@ TEST(FrameProbeTerminal, ATerminalSmallerThan80By25GetsOnePlainMessage) {
   EXPECT_NE(pane.find("MODES-KEPT-1"), std::string::npos) << pane;
   EXPECT_NE(pane.find("80 columns by 25 rows"), std::string::npos) << pane;
   EXPECT_EQ(pane.find("DRAV Frame Probe"), std::string::npos) << pane;
+}
+
+// A signal that ends the program while its screen is up gives the terminal
+// back as it was (modes, normal screen) before the one-line report.
+TEST(FrameProbeTerminal, ASignalWhileTheScreenIsUpRestoresTheTerminalFirst) {
+  const std::string tmux = RequireTmux();
+  if (tmux.empty()) GTEST_SKIP() << "tmux is not installed";
+  struct Case { int sig; const char* report; };
+  for (const Case& c : {Case{SIGTERM, "drav: terminated (SIGTERM)"}, Case{SIGHUP, "drav: hung up (SIGHUP)"}}) {
+    TmuxSession session(tmux, 100, 30);
+    session.WaitFor("$");
+    session.Type(ProbeCommand());
+    session.Press("Enter");
+    session.WaitFor("Cell Name (TOP)? ");
+    const pid_t probe = session.ForegroundChild();
+    ASSERT_GT(probe, 0);
+    ASSERT_EQ(::kill(probe, c.sig), 0);
+    const std::string pane = session.WaitFor("MODES-");
+    EXPECT_NE(pane.find("MODES-KEPT-1"), std::string::npos) << pane;
+    EXPECT_NE(pane.find(c.report), std::string::npos) << pane;
+    EXPECT_EQ(pane.find("DRAV Frame Probe"), std::string::npos) << pane;
+  }
 }
 
 }  // namespace

@@ -17,13 +17,6 @@
 namespace platform {
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs `body` in a child whose standard input is `input` and whose standard
 // output goes to `outPath`.
 int WithStandardStreams(const std::string& input, const std::string& outPath, const std::function<bool()>& body) {
@@ -51,7 +44,7 @@ TEST(BatchDevice, LinesComeFromStandardInputAndShowAsTyped) {
     return ok && !device->ReadLine(screen) && !device->ReadLine(screen);
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(Read(dir / "out"), "");
+  EXPECT_EQ(testkit::ReadBytes(dir / "out"), "");
 }
 
 TEST(BatchDevice, EveryWaitAndSnapshotWritesTheScreenAndAnEmptyLine) {
@@ -71,7 +64,7 @@ TEST(BatchDevice, EveryWaitAndSnapshotWritesTheScreenAndAnEmptyLine) {
   EXPECT_EQ(status, 0);
   const std::string first = "Paused ... Hit any Key to Continue\n" + std::string(24, '\n') + "\n";
   const std::string second = "Paused ... Hit any Key to Continue\n  ☺\n" + std::string(23, '\n') + "\n";
-  EXPECT_EQ(Read(dir / "out"), first + second);
+  EXPECT_EQ(testkit::ReadBytes(dir / "out"), first + second);
 }
 
 TEST(BatchDevice, ClosedStandardStreamsNeitherBlockNorCatchTheFilesOfTheRun) {
@@ -88,7 +81,7 @@ TEST(BatchDevice, ClosedStandardStreamsNeitherBlockNorCatchTheFilesOfTheRun) {
     return ok ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(Read(dir / "CELLS.DBD"), "not an answer\n");
+  EXPECT_EQ(testkit::ReadBytes(dir / "CELLS.DBD"), "not an answer\n");
 }
 
 TEST(BatchDevice, SigintAndSigtermArriveAsOneEscAtTheNextPoll) {

@@ -18,13 +18,6 @@
 namespace platform {
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -118,17 +111,17 @@ TEST(AtomicFileWriter, ReplacesTheFileMatchingInCaseAndKeepsItsMode) {
     EXPECT_EQ(writer.HostPath(), dir / "cells.dbd");
     writer.Write("new ");
     writer.Write(std::string(200000, 'z'));
-    EXPECT_EQ(Read(dir / "cells.dbd"), "old contents");  // nothing shows before the commit
+    EXPECT_EQ(testkit::ReadBytes(dir / "cells.dbd"), "old contents");  // nothing shows before the commit
     writer.Commit();
     EXPECT_EQ(writer.BytesWritten(), 200004);
   }
-  EXPECT_EQ(Read(dir / "cells.dbd"), "new " + std::string(200000, 'z'));
+  EXPECT_EQ(testkit::ReadBytes(dir / "cells.dbd"), "new " + std::string(200000, 'z'));
   EXPECT_EQ(Listing(dir.path()), "cells.dbd");
   struct stat st {};
   ::stat((dir / "cells.dbd").c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   ReplaceFile(dir / "NEW.PXF", "a\r\n");
-  EXPECT_EQ(Read(dir / "NEW.PXF"), "a\r\n");
+  EXPECT_EQ(testkit::ReadBytes(dir / "NEW.PXF"), "a\r\n");
   EXPECT_EQ(Listing(dir.path()), "NEW.PXF cells.dbd");
 }
 
@@ -145,7 +138,7 @@ TEST(AtomicFileWriter, AnUncommittedWriteLeavesTheOldFileAndNoTemporary) {
     writer.Abandon();
     EXPECT_EQ(CodeOf([&] { writer.Write("z"); }), kBadFileNumber);
   }
-  EXPECT_EQ(Read(dir / "TOP.BPV"), "good");
+  EXPECT_EQ(testkit::ReadBytes(dir / "TOP.BPV"), "good");
   EXPECT_EQ(Listing(dir.path()), "TOP.BPV");
 }
 
@@ -165,7 +158,7 @@ TEST(AtomicFileWriter, AFullDiskLeavesTheOldFileWhole) {
         },
         {.fileSizeLimit = 10000});
     EXPECT_EQ(code, kDiskFull) << c.size;
-    EXPECT_EQ(Read(dir / "TOP.BPV"), old);
+    EXPECT_EQ(testkit::ReadBytes(dir / "TOP.BPV"), old);
     EXPECT_EQ(Listing(dir.path()), "TOP.BPV");
   }
 }
@@ -185,8 +178,8 @@ TEST(AtomicFileWriter, AReadOnlyFileOrDirectoryIsAPermissionFault) {
   EXPECT_EQ(attempt(dir / "ro/OLD.DBD"), kPermissionDenied);
   EXPECT_EQ(attempt(dir / "LOCKED.DBD"), kPermissionDenied);
   ::chmod((dir / "ro").c_str(), 0755);
-  EXPECT_EQ(Read(dir / "ro/OLD.DBD"), "old");
-  EXPECT_EQ(Read(dir / "LOCKED.DBD"), "locked");
+  EXPECT_EQ(testkit::ReadBytes(dir / "ro/OLD.DBD"), "old");
+  EXPECT_EQ(testkit::ReadBytes(dir / "LOCKED.DBD"), "locked");
   EXPECT_EQ(Listing(dir / "ro"), "OLD.DBD");
 }
 

@@ -14,13 +14,6 @@
 namespace platform {
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The printer keeps its destination for the whole run, so each run is a child.
 int PrintInChild(const std::string& destination, const std::function<int()>& body) {
   return testing::RunInChild([&] {
@@ -44,13 +37,13 @@ TEST(Printer, AFileDestinationIsAppendedTo) {
   testkit::TempDir dir;
   std::ofstream(dir / "lp.txt") << "before\r\n";
   EXPECT_EQ(PrintInChild(dir / "lp.txt", PrintTwoLines), 0);
-  EXPECT_EQ(Read(dir / "lp.txt"), "before\r\nLINE 1\r\nLINE 2\r\n");
+  EXPECT_EQ(testkit::ReadBytes(dir / "lp.txt"), "before\r\nLINE 1\r\nLINE 2\r\n");
 }
 
 TEST(Printer, APipeDestinationFeedsTheCommand) {
   testkit::TempDir dir;
   EXPECT_EQ(PrintInChild("|cat > " + (dir / "piped.txt"), PrintTwoLines), 0);
-  EXPECT_EQ(Read(dir / "piped.txt"), "LINE 1\r\nLINE 2\r\n");
+  EXPECT_EQ(testkit::ReadBytes(dir / "piped.txt"), "LINE 1\r\nLINE 2\r\n");
 }
 
 TEST(Printer, ADestinationThatCannotTakeTheOutputIsNotReady) {
@@ -83,7 +76,7 @@ TEST(Printer, AfterAFailureTheNextWriteTriesTheDestinationAgain) {
     return first == kDeviceFault ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(Read(target), "Y\r\n");
+  EXPECT_EQ(testkit::ReadBytes(target), "Y\r\n");
 }
 
 }  // namespace

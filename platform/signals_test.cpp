@@ -16,13 +16,6 @@
 namespace platform {
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void MarkRestored() { (void)!::write(STDOUT_FILENO, "restored\n", 9); }
 
 TEST(TerminalSignals, RestoreReportAndLeaveNoTemporaryFileBehind) {
@@ -45,9 +38,9 @@ TEST(TerminalSignals, RestoreReportAndLeaveNoTemporaryFileBehind) {
       return 0;  // not reached: the handler ends the program
     });
     EXPECT_EQ(status, 1) << c.sig;
-    EXPECT_EQ(Read(dir / "out"), "restored\n");
-    EXPECT_EQ(Read(dir / "err"), c.report);
-    EXPECT_EQ(Read(dir / "TOP.BPV"), "good");
+    EXPECT_EQ(testkit::ReadBytes(dir / "out"), "restored\n");
+    EXPECT_EQ(testkit::ReadBytes(dir / "err"), c.report);
+    EXPECT_EQ(testkit::ReadBytes(dir / "TOP.BPV"), "good");
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, 3u);  // TOP.BPV, out, err
@@ -71,7 +64,7 @@ TEST(TerminalSignals, AFaultRestoresTheTerminalAndStillEndsAsAFault) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
-  EXPECT_EQ(Read(dir / "out"), "restored\ndrav: program error (SIGABRT)\n");
+  EXPECT_EQ(testkit::ReadBytes(dir / "out"), "restored\ndrav: program error (SIGABRT)\n");
 }
 
 }  // namespace

@@ -9,7 +9,19 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/run_time_error.h"
+
 namespace platform::testing {
+
+// The run-time code an action throws, 0 when it throws none.
+inline int CodeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunTimeError& e) {
+    return e.code;
+  }
+  return 0;
+}
 
 struct ChildLimits {
   long fileSizeLimit = 0;   // RLIMIT_FSIZE in bytes, 0 for none

@@ -16,16 +16,9 @@
 namespace platform {
 namespace {
 
-void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+using testing::CodeOf;
 
-int CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunTimeError& e) {
-    return e.code;
-  }
-  return 0;
-}
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
 class DosPath : public ::testing::Test {
  protected:

@@ -18,6 +18,8 @@
 namespace platform {
 namespace {
 
+using testing::CodeOf;
+
 void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -29,15 +31,6 @@ std::string Listing(const std::string& dir) {
   std::string out;
   for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
   return out;
-}
-
-int CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunTimeError& e) {
-    return e.code;
-  }
-  return 0;
 }
 
 TEST(ErrnoCodes, EachHostFailureHasItsRunTimeCode) {

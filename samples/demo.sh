@@ -32,3 +32,10 @@ show EXPORT/*.PXF
 
 echo
 echo "screens of both runs: $DEMO/import.log and $DEMO/export.log"
+
+# The other programs go on from here, each in its own part, in name order.
+for part in "$ROOT"/samples/demo-*.sh; do
+  [ -f "$part" ] || continue
+  echo
+  . "$part"
+done

@@ -1,0 +1,2 @@
+// Placeholder until the plot driver lands.
+int main() { return 0; }

@@ -1,2 +1,1 @@
-// Placeholder until the plot driver lands.
 int main() { return 0; }

@@ -1,19 +1,21 @@
 // The PXF writer against texts spelled out from the format.
 #include <gtest/gtest.h>
 
-#include "pxf/pxf_cell_fixture.h"
-#include "pxf/pxf_writer.h"
+#include "tests/testkit/pxf_cell_fixture.h"
+#include "pxfformat/pxf_writer.h"
 
-namespace pxf {
+namespace pxfformat {
 namespace {
 
-using namespace pxf::testing;
+using testkit::kSmallHeaderText;
+using testkit::SmallHeader;
+using testkit::SmallLimits;
 
 TEST(PxfWriter, WritesRecordsInTheFixedLayout) {
   celldb::Catalogue cat;
   cat.count = 1;
   cat.SetName(1, "INV");
-  celldb::CellTables t(Limits());
+  celldb::CellTables t(SmallLimits());
   t.nBoxes = 1;
   t.boxes[1] = {5, 0, 16, 0, 0, 10, 20};
   t.nPaths = 1;
@@ -27,8 +29,8 @@ TEST(PxfWriter, WritesRecordsInTheFixedLayout) {
   t.refLists[0].count = 1;
   t.refLists[0].refs[1] = {static_cast<std::int16_t>(11 * 512 + 1), -100, 40, 0};
   // The empty drawing version is written as "0.00".
-  const std::string text = FormatPxfCell(Header(), cat, t, 0, 1);
-  EXPECT_EQ(text, std::string(kHeaderText) +
+  const std::string text = FormatPxfCell(SmallHeader(), cat, t, 0, 1);
+  EXPECT_EQ(text, std::string(kSmallHeaderText) +
                       " 1  1  8  1 \r\n"
                       "=C\r\nINV\r\n 11 -100  40  0 \r\n"
                       "=B\r\n 5  0  0  10  20 \r\n"
@@ -38,7 +40,7 @@ TEST(PxfWriter, WritesRecordsInTheFixedLayout) {
 }
 
 TEST(PxfWriter, DamagedVertexChainsEndWithinTheTable) {
-  celldb::CellTables t(Limits());
+  celldb::CellTables t(SmallLimits());
   t.nPaths = 3;
   t.nVertices = 2;
   t.paths[1].firstVertex = 1;
@@ -52,4 +54,4 @@ TEST(PxfWriter, DamagedVertexChainsEndWithinTheTable) {
 }
 
 }  // namespace
-}  // namespace pxf
+}  // namespace pxfformat

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/testkit/pxf_cell_fixture.h"
+#include "pxfformat/pxf_reader.h"
 #include "pxfformat/pxf_writer.h"
 
 namespace pxfformat {
@@ -51,6 +52,62 @@ TEST(PxfWriter, DamagedVertexChainsEndWithinTheTable) {
   EXPECT_EQ(VertexChain(t, 1).size(), 2u);
   EXPECT_TRUE(VertexChain(t, 2).empty());
   EXPECT_TRUE(VertexChain(t, 3).empty());
+}
+
+// Records first, kinds mixed, header last: read back as the same cell.
+TEST(PxfTextWriter, HeaderLastReadsBackAsTheSameCell) {
+  PxfTextWriter w;
+  w.Box(5, 0, 0, 10, 20);
+  w.Reference("INV", 11, -100, 40, 0);
+  w.Path(2, -4, {{1, -1}, {2, -2}, {3, -3}, {4, -4}, {5, -5}, {6, -6}});
+  w.Path(3, 0, {});
+  PxfHeader h = SmallHeader();
+  h.drawingVersion = "3.5";
+  h.boxes = 1;
+  h.paths = 2;
+  h.vertices = 6;
+  h.references = 1;
+  w.Header(h);
+  EXPECT_EQ(w.Text(),
+            "=B\r\n 5  0  0  10  20 \r\n"
+            "=C\r\nINV\r\n 11 -100  40  0 \r\n"
+            "=P\r\n 2 -4  6 \r\n 1 -1  2 -2  3 -3  4 -4  5 -5 \r\n 6 -6 \r\n"
+            "=P\r\n 3  0  0 \r\n"
+            "=H\r\nCELL\r\n3.5\r\n3.5\r\n .25 \r\num\r\n03-14-1995\r\n12:30:45\r\n 2 -1 -1  1  1 \r\n"
+            " 1  2  6  1 \r\n");
+
+  const std::optional<PxfHeader> back = ReadPxfHeader(w.Text());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->name, "CELL");
+  EXPECT_EQ(back->drawingVersion, "3.5");
+  EXPECT_EQ(back->rank, 2);
+  EXPECT_EQ(back->vertices, 6);
+  celldb::Catalogue cat;
+  cat.count = 1;
+  cat.SetName(1, "INV");
+  celldb::CellTables t(SmallLimits());
+  CellRecords rec;
+  ReadPxfRecords(w.Text(), cat, t, 0, rec, {});
+  ASSERT_EQ(rec.stop, RecordStop::kNone);
+  EXPECT_EQ(t.nBoxes, 1);
+  EXPECT_EQ(t.boxes[1].y2, 20);
+  EXPECT_EQ(t.nPaths, 2);
+  EXPECT_EQ(t.nVertices, 6);
+  EXPECT_EQ(t.paths[1].width, -4);
+  EXPECT_EQ(t.vertices[6].y, -6);
+  EXPECT_EQ(t.paths[2].firstVertex, 0);
+  ASSERT_EQ(t.refLists[0].count, 1);
+  EXPECT_EQ(t.refLists[0].refs[1].refWord, 11 * 512 + 1);
+  EXPECT_EQ(t.refLists[0].refs[1].dx, -100);
+  // Written again from the tables, the cell comes out in the order pxf
+  // writes it, with the same numbers.
+  EXPECT_EQ(FormatPxfCell(h, cat, t, 0, 1),
+            "=H\r\nCELL\r\n3.5\r\n3.5\r\n .25 \r\num\r\n03-14-1995\r\n12:30:45\r\n 2 -1 -1  1  1 \r\n"
+            " 1  2  6  1 \r\n"
+            "=C\r\nINV\r\n 11 -100  40  0 \r\n"
+            "=B\r\n 5  0  0  10  20 \r\n"
+            "=P\r\n 2 -4  6 \r\n 1 -1  2 -2  3 -3  4 -4  5 -5 \r\n 6 -6 \r\n"
+            "=P\r\n 3  0  0 \r\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // with the dialogue's answers on standard input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 

@@ -103,6 +103,7 @@ struct HereResult {
   int status = -1;
   std::vector<std::string> passLines;  // the texts row 6 showed, in turn
   std::vector<std::string> waits;      // the screen at each wait for a key
+  std::vector<std::string> answered;   // the screen after each answer was typed
   std::string AllWaits() const {
     std::string t;
     for (const auto& w : waits) t += w + "\n";
@@ -122,6 +123,11 @@ class WatchDevice : public platform::TestDevice {
   int WaitKey(const platform::ScreenMemory& screen) override {
     sink_->waits.push_back(screen.Snapshot());
     return TestDevice::WaitKey(screen);
+  }
+  std::optional<std::string> ReadLine(platform::ScreenMemory& screen) override {
+    std::optional<std::string> line = TestDevice::ReadLine(screen);
+    if (line) sink_->answered.push_back(screen.Snapshot());
+    return line;
   }
 
  private:

@@ -117,15 +117,19 @@ CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat, std::string_
 }
 
 CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat, std::string_view fileName) {
-  std::string text;
+  std::optional<std::string> text;
   try {
-    text = platform::ReadWholeFile(std::string(dir) + std::string(fileName));
+    text = platform::ReadWholeFileUpTo(std::string(dir) + std::string(fileName), kMaxCatalogueFileBytes);
   } catch (const platform::RunTimeError& e) {
     if (e.code != platform::kFileNotFound) throw;
     cat.Clear();
     return {CatalogueStatus::kMissing, {}};
   }
-  return ParseCatalogue(text, cat, fileName);
+  if (!text) {
+    cat.Clear();
+    return {CatalogueStatus::kRefused, std::string(fileName) + " is Too Large!"};
+  }
+  return ParseCatalogue(*text, cat, fileName);
 }
 
 std::string FormatCatalogue(Catalogue& cat) {

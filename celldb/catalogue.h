@@ -12,6 +12,9 @@ namespace celldb {
 
 inline constexpr int kMaxCatalogueCells = 255;
 inline constexpr std::int16_t kTouchedBit = static_cast<std::int16_t>(0x8000);
+// Far more than 256 entries of a name and nine numbers can take, however
+// they are spaced: a longer file is no catalogue and is refused unread.
+inline constexpr std::int64_t kMaxCatalogueFileBytes = 1 << 20;
 
 struct CatalogueEntry {
   std::string name;
@@ -66,7 +69,8 @@ bool IsValidCellName(std::string_view name);
 // Text that ends too early throws RunTimeError 62 (cat left empty).
 CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat,
                              std::string_view fileName = "CELLS.DBD");
-// Reads dir + fileName ("CELLS.DBD"). Missing gives kMissing; other failures throw.
+// Reads dir + fileName ("CELLS.DBD"). Missing gives kMissing, a file longer
+// than kMaxCatalogueFileBytes kRefused; other failures throw.
 CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat,
                             std::string_view fileName = "CELLS.DBD");
 

@@ -103,21 +103,32 @@ void CheckLevel(const CellTables& t, int level) {
   }
 }
 
-// The file's bytes, or nothing when it is absent or empty; an empty file
-// is removed so that a lookup leaves nothing behind.
-std::optional<std::string> ReadRecordFile(const std::string& fileName) {
-  std::string bytes;
+// The file's bytes, or nothing when it is absent; too large when it is
+// longer than maxBytes (then it is not read).
+std::optional<std::string> ReadRecordFile(const std::string& fileName, std::int64_t maxBytes, bool& tooLarge) {
+  tooLarge = false;
+  std::optional<std::string> bytes;
   try {
-    bytes = platform::ReadWholeFile(fileName);
+    bytes = platform::ReadWholeFileUpTo(fileName, maxBytes);
   } catch (const platform::RunTimeError& e) {
     if (e.code == platform::kFileNotFound) return std::nullopt;
     throw;
   }
-  if (bytes.empty()) {
-    platform::DeleteFileIfPresent(fileName);
-    return std::nullopt;
-  }
+  if (!bytes) tooLarge = true;
   return bytes;
+}
+
+// Reads one record file for the readers below; kLoaded means `bytes` holds it.
+CellFileStatus ReadRecordBytes(CellFileRead& result, std::int64_t maxBytes, std::string& bytes) {
+  bool tooLarge = false;
+  std::optional<std::string> read = ReadRecordFile(result.fileName, maxBytes, tooLarge);
+  if (tooLarge) {
+    result.problem = std::string(kFormAllocationProblem);
+    return CellFileStatus::kTooLarge;
+  }
+  if (!read || read->empty()) return CellFileStatus::kMissing;
+  bytes = std::move(*read);
+  return CellFileStatus::kLoaded;
 }
 
 std::string LengthText(std::size_t length) {
@@ -215,18 +226,28 @@ std::string EncodeRefs(const CellTables& t, int level) {
   return out;
 }
 
+std::int64_t MaxGeometryFileBytes(const FormLimits& limits) {
+  return static_cast<std::int64_t>(RecordsFor(std::max<int>(limits.box, 0), 9) +
+                                   RecordsFor(std::max<int>(limits.path, 0), 12) +
+                                   RecordsFor(std::max<int>(limits.vtx, 0), 16)) *
+         static_cast<std::int64_t>(kRecordBytes);
+}
+
+std::int64_t MaxRefsFileBytes(const FormLimits& limits) {
+  return static_cast<std::int64_t>(RecordsFor(std::max<int>(limits.cell, 0), 16)) *
+         static_cast<std::int64_t>(kRecordBytes);
+}
+
 CellFileRead ReadCellGeometry(std::string_view dir, const Catalogue& cat, int index, CellTables& t) {
   const CatalogueEntry& e = EntryFor(cat, index);
   CellFileRead result;
   result.fileName = std::string(dir) + e.name + ".BPV";
   t.nBoxes = t.nPaths = t.nVertices = 0;
-  std::optional<std::string> bytes = ReadRecordFile(result.fileName);
-  if (!bytes) {
-    t.loadedCell = 0;
-    result.status = CellFileStatus::kMissing;
-    return result;
-  }
-  result.status = DecodeGeometry(*bytes, t, &result.problem);
+  t.loadedCell = 0;
+  std::string bytes;
+  result.status = ReadRecordBytes(result, MaxGeometryFileBytes(t.limits), bytes);
+  if (result.status != CellFileStatus::kLoaded) return result;
+  result.status = DecodeGeometry(bytes, t, &result.problem);
   t.loadedCell = result.status == CellFileStatus::kLoaded ? index : 0;
   return result;
 }
@@ -238,16 +259,15 @@ CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index,
   CellFileRead result;
   result.fileName = std::string(dir) + e.name + ".CEL";
   t.refLists[static_cast<std::size_t>(level)].count = 0;
-  std::optional<std::string> bytes = ReadRecordFile(result.fileName);
-  if (!bytes) {
-    result.status = CellFileStatus::kMissing;
-    return result;
-  }
-  result.status = DecodeRefs(*bytes, t, level, &result.problem);
+  std::string bytes;
+  result.status = ReadRecordBytes(result, MaxRefsFileBytes(t.limits), bytes);
+  if (result.status != CellFileStatus::kLoaded) return result;
+  result.status = DecodeRefs(bytes, t, level, &result.problem);
   return result;
 }
 
-std::string WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t) {
+std::string WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t,
+                              platform::FileCommit* commit) {
   const CatalogueEntry& checked = EntryFor(cat, index);
   std::string bytes = EncodeGeometry(t);
   CatalogueEntry& e = cat.slots[static_cast<std::size_t>(index)];
@@ -255,20 +275,32 @@ std::string WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, c
   e.pathCount = static_cast<std::int16_t>(t.nPaths);
   e.vertexCount = static_cast<std::int16_t>(t.nVertices);
   std::string fileName = std::string(dir) + checked.name + ".BPV";
-  platform::ReplaceFile(fileName, bytes);
+  if (commit != nullptr) {
+    commit->Stage(fileName, bytes, index);
+  } else {
+    platform::ReplaceFile(fileName, bytes);
+  }
   return fileName + LengthText(bytes.size());
 }
 
 std::string WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level,
-                          const CellTables& t) {
+                          const CellTables& t, platform::FileCommit* commit) {
   const CatalogueEntry& e = EntryFor(cat, index);
   std::string bytes = EncodeRefs(t, level);
   std::string fileName = std::string(dir) + e.name + ".CEL";
   if (bytes.empty()) {
-    platform::DeleteFileIfPresent(fileName);
+    if (commit != nullptr) {
+      commit->StageDelete(fileName, index);
+    } else {
+      platform::DeleteFileIfPresent(fileName);
+    }
     return {};
   }
-  platform::ReplaceFile(fileName, bytes);
+  if (commit != nullptr) {
+    commit->Stage(fileName, bytes, index);
+  } else {
+    platform::ReplaceFile(fileName, bytes);
+  }
   return "        " + fileName + LengthText(bytes.size());
 }
 

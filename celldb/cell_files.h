@@ -6,13 +6,26 @@
 #include "celldb/catalogue.h"
 #include "celldb/cell_tables.h"
 
+namespace platform {
+class FileCommit;
+}
+
 namespace celldb {
 
 enum class CellFileStatus {
   kLoaded,
-  kMissing,   // absent or empty (an empty file is deleted); counts 0, loadedCell 0
+  kMissing,   // absent or empty; counts 0, loadedCell 0. Reading never deletes
+              // or changes a file: a source drawing stays as it was.
   kTooLong,   // a list is longer than its limit under this FORM.DBD; tables not valid
+  kTooLarge,  // longer than any file this FORM.DBD allows: refused unread; tables not valid
 };
+
+// "FORM Allocation": the problem of a kTooLarge file.
+inline constexpr std::string_view kFormAllocationProblem = "FORM Allocation";
+
+// The longest .BPV and .CEL files the tables of these limits can hold.
+std::int64_t MaxGeometryFileBytes(const FormLimits& limits);
+std::int64_t MaxRefsFileBytes(const FormLimits& limits);
 
 struct CellFileRead {
   CellFileStatus status = CellFileStatus::kMissing;
@@ -41,12 +54,14 @@ CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index,
 
 // Stores the counts in the entry and replaces dir + name + ".BPV"
 // atomically. Returns the Files Generated text: the full file name, two
-// blanks, the length with its leading blank, " bytes".
-std::string WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t);
+// blanks, the length with its leading blank, " bytes". With a commit the
+// file is staged there (tagged with `index`) and put in place by its Commit.
+std::string WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t,
+                              platform::FileCommit* commit = nullptr);
 // Replaces dir + name + ".CEL" from list `level`; with no references the old
 // file is deleted (when present) and none is written, and the text is empty.
 // Otherwise: eight blanks, the full name, two blanks, length, " bytes".
 std::string WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level,
-                          const CellTables& t);
+                          const CellTables& t, platform::FileCommit* commit = nullptr);
 
 }  // namespace celldb

@@ -35,6 +35,18 @@ std::string BadCellNameText(std::string_view name) {
   return "The Cell Name " + std::string(name) + " is not a DOS File Name!";
 }
 
+std::string NotRegularReadText(std::string_view fullName) {
+  return std::string(fullName) + " is Not a Regular File!";
+}
+
+std::string NotReplacedText(std::string_view fullName) {
+  return std::string(fullName) + " is a Link or Not a Regular File ... Not Replaced!";
+}
+
+std::string TooLargeText(std::string_view fullName) {
+  return std::string(fullName) + " is Too Large ... Not Read!";
+}
+
 std::string RankOrderText(std::string_view placed, std::string_view placing) {
   return "The Cell Rank of " + std::string(placed) + " is not below that of " + std::string(placing) + "!";
 }

@@ -73,6 +73,7 @@ inline constexpr std::string_view kUnknownErrorEnd = " Detected!!!";
 inline constexpr std::string_view kAbortedLine = "Aborted ... Conversion may be Incomplete!";
 inline constexpr std::string_view kMajorError = "Major Error Occurred ... Conversion Aborted!";
 inline constexpr std::string_view kCellListError = "Cell List is Incorrect or Missing ... Conversion Aborted!";
+inline constexpr std::string_view kDrawingInUse = "Drawing is in Use by Another Program ... Conversion Aborted!";
 
 // Composed texts.
 std::string DoingConversionsText(std::string_view name);
@@ -94,6 +95,12 @@ std::string TooLongText(std::string_view fullName, std::string_view limit);
 // "B Full (T= 10,I= 9)" and "? B Count (T= 10,I= 9)"; kind is C, B, P or V.
 std::string FullLineText(char kind, std::int64_t headerCount, std::int64_t counter);
 std::string CountLineText(char kind, std::int64_t headerCount, std::int64_t counter);
+// A file that is a link, a FIFO, a device or a directory where a file is read or replaced.
+std::string NotRegularReadText(std::string_view fullName);
+std::string NotReplacedText(std::string_view fullName);
+// A PXF file longer than any the FORM.DBD allocation allows, or a CELLS.REF
+// longer than any cell list.
+std::string TooLargeText(std::string_view fullName);
 // Files Generated text of a PXF file.
 std::string FilesGeneratedText(std::string_view fullName, std::int64_t length);
 

@@ -93,6 +93,10 @@ void ProcessCell(SizerRun& run, const std::string& name) {
     SkipCell(run, FileMissingMessage(fileName));
     return;
   }
+  if (read.status == celldb::CellFileStatus::kTooLarge) {
+    SkipCell(run, FileTooLargeMessage(fileName));
+    return;
+  }
   if (read.status == celldb::CellFileStatus::kTooLong) {
     SkipCell(run, FileTooLongMessage(fileName, read.problem, LimitNamed(run.limits, read.problem)));
     return;

@@ -40,8 +40,8 @@ ElementStyle Style(int pen, char line = '-', char fill = '-') {
 }
 
 DrawRequest Req(DrawMode mode, int x1, int y1, int x2, int y2) {
-  return {mode, static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
-          static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2)};
+  return {mode, static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1), static_cast<std::int16_t>(x2),
+          static_cast<std::int16_t>(y2)};
 }
 
 TEST(HpglNumberText, WrittenWithoutBlanksOrExponent) {
@@ -49,10 +49,17 @@ TEST(HpglNumberText, WrittenWithoutBlanksOrExponent) {
     float value;
     const char* text;
   } cases[] = {
-      {0, "0"},          {-125, "-125"},        {100, "100"},
-      {0.84742721f, ".8474272"}, {-0.5f, "-.5"}, {12.5f, "12.5"},
-      {-45, "-45"},      {1.5e10f, "15000000000"}, {1e-9f, ".000000001"},
-      {-2.5e-8f, "-.000000025"}, {12345678, "12345680"},
+      {0, "0"},
+      {-125, "-125"},
+      {100, "100"},
+      {0.84742721f, ".8474272"},
+      {-0.5f, "-.5"},
+      {12.5f, "12.5"},
+      {-45, "-45"},
+      {1.5e10f, "15000000000"},
+      {1e-9f, ".000000001"},
+      {-2.5e-8f, "-.000000025"},
+      {12345678, "12345680"},
   };
   for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
   EXPECT_EQ(NumberText(32768), "32768");
@@ -63,8 +70,8 @@ TEST(HpglEncoder, PlotStartSendsAreaWindowVelocityAndScaleRaw) {
   CommandLog log;
   HpglEncoder enc(log, DefaultSettings());
   enc.EmitPlotStart();
-  EXPECT_EQ(log.Texts(), (Lines{"IN;", "IP510,510,10204,7653;", "IW510,510,10204,7653;", "VS20;",
-                                "SC0,1000,-119,618;"}));
+  EXPECT_EQ(log.Texts(),
+            (Lines{"IN;", "IP510,510,10204,7653;", "IW510,510,10204,7653;", "VS20;", "SC0,1000,-119,618;"}));
   for (const CommandLog::Unit& u : log.units) EXPECT_TRUE(u.raw) << u.text;
   EXPECT_EQ(enc.instructionsSent, 5);
 }
@@ -77,31 +84,63 @@ TEST(HpglEncoder, RequestsGiveTheirInstructionSequences) {
     bool rotate;
     Lines lines;
   } cases[] = {
-      {"plain rectangle as the first element", Req(DrawMode::kRectangle, 0, 0, 100, 50), Style(1), false,
+      {"plain rectangle as the first element",
+       Req(DrawMode::kRectangle, 0, 0, 100, 50),
+       Style(1),
+       false,
        {"SP1;", "LT;", "PU;", "PA0,0;", "PD;", "PA100,0;", "PA100,50;", "PA0,50;", "PA0,0;"}},
-      {"dashed rectangle", Req(DrawMode::kRectangle, 0, 0, 100, 50), Style(1, '2'), false,
+      {"dashed rectangle",
+       Req(DrawMode::kRectangle, 0, 0, 100, 50),
+       Style(1, '2'),
+       false,
        {"SP1;", "LT2,.8474272;", "PU;", "PA0,0;", "PD;", "PA100,0;", "PA100,50;", "PA0,50;", "PA0,0;"}},
-      {"rotated rectangle", Req(DrawMode::kRectangle, 0, 0, 100, 50), Style(1), true,
+      {"rotated rectangle",
+       Req(DrawMode::kRectangle, 0, 0, 100, 50),
+       Style(1),
+       true,
        {"SP1;", "LT;", "PU;", "PA0,0;", "PD;", "PA50,0;", "PA50,-100;", "PA0,-100;", "PA0,0;"}},
-      {"filled rectangle, fill H", Req(DrawMode::kRectangle, 0, 0, 100, 50), Style(1, '-', 'H'), false,
+      {"filled rectangle, fill H",
+       Req(DrawMode::kRectangle, 0, 0, 100, 50),
+       Style(1, '-', 'H'),
+       false,
        {"SP1;", "LT;", "FT3,12.5,0;", "PU;", "PA0,0;", "PD;", "RA100,50;", "LT;", "PU;", "PA0,0;", "PD;",
         "EA100,50;"}},
-      {"filled and dashed rectangle hatches with the fill percentage", Req(DrawMode::kRectangle, 1, 2, 3, 4),
-       Style(3, '4', 'L'), false,
+      {"filled and dashed rectangle hatches with the fill percentage",
+       Req(DrawMode::kRectangle, 1, 2, 3, 4),
+       Style(3, '4', 'L'),
+       false,
        {"SP3;", "LT4,.25;", "FT3,12.5,-45;", "PU;", "PA1,2;", "PD;", "RA3,4;", "LT;", "PU;", "PA1,2;", "PD;",
         "EA3,4;"}},
-      {"rotated segment", Req(DrawMode::kSegment, 10, 20, 30, 40), Style(1), true,
+      {"rotated segment",
+       Req(DrawMode::kSegment, 10, 20, 30, 40),
+       Style(1),
+       true,
        {"SP1;", "PU;", "LT;", "PA20,-10;", "PD;", "PA40,-30;"}},
-      {"segment from the pass start point keeps the pen down", Req(DrawMode::kSegment, 0, 0, 5, 0), Style(2),
-       false, {"SP2;", "LT;", "PA0,0;", "PD;", "PA5,0;"}},
-      {"polygon start", Req(DrawMode::kPolygonStart, 1, 2, 3, 4), Style(1), false,
+      {"segment from the pass start point keeps the pen down",
+       Req(DrawMode::kSegment, 0, 0, 5, 0),
+       Style(2),
+       false,
+       {"SP2;", "LT;", "PA0,0;", "PD;", "PA5,0;"}},
+      {"polygon start",
+       Req(DrawMode::kPolygonStart, 1, 2, 3, 4),
+       Style(1),
+       false,
        {"SP1;", "PU;", "PA1,2;", "PM0;", "PD3,4"}},
       {"polygon vertex", Req(DrawMode::kPolygonVertex, 1, 2, -3, 4), Style(1), false, {"SP1;", ",-3,4"}},
-      {"polygon end", Req(DrawMode::kPolygonEnd, 1, 2, 3, 4), Style(1, '1'), false,
+      {"polygon end",
+       Req(DrawMode::kPolygonEnd, 1, 2, 3, 4),
+       Style(1, '1'),
+       false,
        {"SP1;", ",3,4", ";PM2;", "LT1,.8474272;", "EP;"}},
-      {"filled polygon end", Req(DrawMode::kPolygonEnd, 1, 2, 3, 4), Style(1, '-', 'V'), false,
+      {"filled polygon end",
+       Req(DrawMode::kPolygonEnd, 1, 2, 3, 4),
+       Style(1, '-', 'V'),
+       false,
        {"SP1;", ",3,4", ";PM2;", "LT;", "FT3,12.5,90;", "FP;", "LT;", "EP;"}},
-      {"the quarter turn of -32768 does not wrap", Req(DrawMode::kSegment, 0, 0, -32768, 7), Style(1), true,
+      {"the quarter turn of -32768 does not wrap",
+       Req(DrawMode::kSegment, 0, 0, -32768, 7),
+       Style(1),
+       true,
        {"SP1;", "LT;", "PA0,0;", "PD;", "PA7,32768;"}},
   };
   for (const Case& c : cases) {
@@ -165,7 +204,11 @@ TEST(HpglEncoder, PlotEndings) {
   } cases[] = {
       {"finished", false, false, {"LT;", "SP0;"}, {false, false}},
       {"aborted", true, false, {"\x1b.K", "LT;", "SP0;"}, {true, false, false}},
-      {"aborted inside a polygon", true, true, {";PM2;", "\x1b.K", "LT;", "SP0;"}, {false, true, false, false}},
+      {"aborted inside a polygon",
+       true,
+       true,
+       {";PM2;", "\x1b.K", "LT;", "SP0;"},
+       {false, true, false, false}},
   };
   for (const Case& c : cases) {
     CommandLog log;

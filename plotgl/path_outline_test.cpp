@@ -66,18 +66,28 @@ TEST(PathOutline, SeparateLines) {
     int width;
     Lines shapes;
   } cases[] = {
-      {"straight", {{0, 0}, {100, 0}}, 20,
+      {"straight",
+       {{0, 0}, {100, 0}},
+       20,
        {"seg 0,-10 0,10", "seg 0,-10 100,-10", "seg 0,10 100,10", "seg 100,-10 100,10"}},
-      {"extended ends", {{0, 0}, {100, 0}}, -20,
+      {"extended ends",
+       {{0, 0}, {100, 0}},
+       -20,
        {"seg -10,-10 -10,10", "seg -10,-10 110,-10", "seg -10,10 110,10", "seg 110,-10 110,10"}},
-      {"left turn of 90 degrees mitred", {{0, 0}, {100, 0}, {100, 100}}, 20,
+      {"left turn of 90 degrees mitred",
+       {{0, 0}, {100, 0}, {100, 100}},
+       20,
        {"seg 0,-10 0,10", "seg 0,-10 110,-10", "seg 0,10 90,10",  // first segment to the mitre
         "seg 110,-10 110,100", "seg 90,10 90,100", "seg 110,100 90,100"}},
-      {"sharp turn cut at the half width", {{0, 0}, {100, 0}, {0, 10}}, 20,
+      {"sharp turn cut at the half width",
+       {{0, 0}, {100, 0}, {0, 10}},
+       20,
        {"seg 0,-10 0,10", "seg 0,-10 110,-10", "seg 0,10 90,10",
         "seg 111,9 110,-10",  // the bevel on the outer side
         "seg 111,9 1,20", "seg 89,-9 -1,0", "seg 1,20 -1,0"}},
-      {"width 1 collapses onto the centre line", {{0, 0}, {100, 0}}, 1,
+      {"width 1 collapses onto the centre line",
+       {{0, 0}, {100, 0}},
+       1,
        {"seg 0,0 0,0", "seg 0,0 100,0", "seg 0,0 100,0", "seg 100,0 100,0"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Outline(c.vertices, c.width, false), c.shapes) << c.what;
@@ -90,11 +100,14 @@ TEST(PathOutline, PolygonMode) {
     std::vector<std::size_t> culled;
     Lines shapes;
   } cases[] = {
-      {"three visible segments: one polygon of 8 points and the closing point", {},
+      {"three visible segments: one polygon of 8 points and the closing point",
+       {},
        {"poly 0,-10 0,10 90,10 90,110 200,110 200,90 110,90 110,-10 0,-10"}},
-      {"culled middle segment: one polygon per visible piece", {1},
+      {"culled middle segment: one polygon per visible piece",
+       {1},
        {"poly 0,-10 0,10 90,10 110,-10 0,-10", "poly 100,90 100,110 200,110 200,90 100,90"}},
-      {"culled last segment: the visible part still goes out", {2},
+      {"culled last segment: the visible part still goes out",
+       {2},
        {"poly 0,-10 0,10 90,10 90,110 110,90 110,-10 0,-10"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Outline(threeSegments, 20, true, c.culled), c.shapes) << c.what;

@@ -43,7 +43,7 @@ celldb::CatalogueStatus LoadCatalogue(PxfRun& run, const std::string& dir, bool&
                    [&] { read = celldb::ReadCatalogue(dir, run.catalogue); });
   if (failed) return celldb::CatalogueStatus::kRefused;
   if (read.status == celldb::CatalogueStatus::kMissing) ShowWarning(*run.console, MissingFileText(run.fileInHand));
-  if (read.status == celldb::CatalogueStatus::kRefused) ShowWarning(*run.console, read.problem);
+  if (read.status == celldb::CatalogueStatus::kRefused) ShowWarning(*run.console, CatalogueRefusedText(read));
   return read.status;
 }
 

@@ -269,6 +269,18 @@ TEST_F(ScreenTest, ImportOfAllCellsShowsTheSortStepFirst) {
   EXPECT_EQ(ReadBytes("DST/CELLS.DBD"), " 1 \r\nA\r\n 1  0  0  10  10  1  0  0  0 \r\n");
 }
 
+// A cell that places another has its .CEL on the same Files Generated line as its .BPV.
+TEST_F(ScreenTest, ImportShowsTheCelBesideTheBpv) {
+  testkit::WriteBytes("DST/FORM.DBD", "RANK=5\r\nBOX=20\r\nPATH=20\r\nVTX=100\r\nCELL=20\r\n");
+  testkit::WriteBytes("SRC/A.PXF", PxfText("A", 1, {1, 0, 0, 0}, {"=B", " 1  0  0  10  10 "}));
+  testkit::WriteBytes("SRC/TOP.PXF",
+                      PxfText("TOP", 2, {1, 0, 0, 1}, {"=C", "A", " 0  0  0  0 ", "=B", " 1  0  0  10  10 "}));
+  testkit::WriteBytes("SRC/CELLS.REF", " 2 \r\nTOP\r\n 2 \r\nA\r\n 1 \r\n");
+  const ScreenRun run = RunWithScreens({"}", "SRC", "DST"}, {"y"});
+  EXPECT_EQ(run.status, 0);
+  ExpectCentredLine(run.Last("end")->screen, 13, "DST\\TOP.BPV   384 bytes        DST\\TOP.CEL   128 bytes", 10);
+}
+
 // A full catalogue takes a new version of a cell it holds, but no new cell:
 // the warning ends the job, and what was stored is kept in CELLS.DBD.
 TEST_F(ScreenTest, TooManyCellsInTheCollectionAbortsTheImport) {

@@ -8,17 +8,17 @@
 
 #include "platform/console_device.h"
 
-namespace platform {
+namespace testkit {
 
-class TestDevice : public ConsoleDevice {
+class TestDevice : public platform::ConsoleDevice {
  public:
   bool IsBatch() const override { return batch; }
-  void Present(const ScreenMemory&) override { ++presents; }
+  void Present(const platform::ScreenMemory&) override { ++presents; }
   std::optional<int> PollKey() override;
-  int WaitKey(const ScreenMemory& screen) override;
-  std::optional<std::string> ReadLine(ScreenMemory& screen) override;
+  int WaitKey(const platform::ScreenMemory& screen) override;
+  std::optional<std::string> ReadLine(platform::ScreenMemory& screen) override;
   void Delay(double seconds) override { delays.push_back(seconds); }
-  void Snapshot(const ScreenMemory& screen) override { snapshots.push_back(screen.Snapshot()); }
+  void Snapshot(const platform::ScreenMemory& screen) override { snapshots.push_back(screen.Snapshot()); }
   void Restore() override { ++restores; }
   // Kept, and written to standard error as the real devices do.
   void Report(std::string_view line) override {
@@ -41,4 +41,4 @@ class TestDevice : public ConsoleDevice {
   std::string logFailure;            // the screen log fails for this reason
 };
 
-}  // namespace platform
+}  // namespace testkit

@@ -80,10 +80,12 @@ void ShowWarningLines(console::Console& c, const std::string full[4], const std:
   for (int k = 0; k < 4; ++k) {
     if (!full[k].empty()) {
       WriteWarningLine(c, 18 + k, kFullColumn, 12, full[k]);
+      console::ReportNotice(c, full[k]);
       shown = true;
     }
     if (!count[k].empty()) {
       WriteWarningLine(c, 18 + k, kCountColumn, 14, count[k]);
+      console::ReportNotice(c, count[k]);
       shown = true;
     }
   }
@@ -331,6 +333,7 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
     run.majorError = true;
     return ImportResult::kNotStored;
   }
+  ++run.cellsStored;
   return ImportResult::kStored;
 }
 

@@ -34,7 +34,9 @@ bool AskQuestion(PxfRun& run, int column, std::string_view text, std::string_vie
 }
 
 bool AskReplaceQuestion(PxfRun& run) {
-  return AskQuestion(run, 7, std::string(kReplaceQuestion) + "n" + std::string(kQuestionClose), "n");
+  const bool yes = AskQuestion(run, 7, std::string(kReplaceQuestion) + "n" + std::string(kQuestionClose), "n");
+  if (!yes) run.declined = true;
+  return yes;
 }
 
 celldb::CatalogueStatus LoadCatalogue(PxfRun& run, const std::string& dir, bool& failed) {

@@ -118,6 +118,7 @@ void ProcessCell(SizerRun& run, const std::string& name) {
     SkipCell(run, RewriteFailedMessage(fileName, code));
     return;
   }
+  ++run.cellsDone;
   ShowCounters(run);
   console::BlinkMarker(c);
 }

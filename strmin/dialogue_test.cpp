@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "stream/stream_reader.h"
-#include "strmin/strmin_test_support.h"
+#include "tests/testkit/strmin_test_support.h"
 
 namespace {
 

@@ -85,7 +85,7 @@ inline std::string Header(const std::string& name, const std::string& rankAndExt
 #include <set>
 
 #include "platform/keys.h"
-#include "platform/test_device.h"
+#include "tests/testkit/test_device.h"
 #include "strmin/driver.h"
 
 namespace strmin_test {
@@ -112,7 +112,7 @@ struct HereResult {
 };
 
 // A batch test device that keeps what it saw in a result that outlives it.
-class WatchDevice : public platform::TestDevice {
+class WatchDevice : public testkit::TestDevice {
  public:
   explicit WatchDevice(HereResult* sink) : sink_(sink) {}
   void Present(const platform::ScreenMemory& screen) override {

@@ -7,12 +7,15 @@
 #include <stdexcept>
 
 #include "console/frame.h"
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 #include "platform/files.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace console {
 namespace {
+
+using testkit::TestConsole;
+using testkit::MakeTestConsole;
 
 struct SeenError { int code, step; };
 
@@ -114,7 +117,7 @@ TEST(RunStep, ARetryAnswerOutsideAnOutputOperationAbandons) {
 
 // Shows in the report on standard error that the terminal was given back,
 // and what the screen held by then.
-class RestoreReportingDevice : public platform::TestDevice {
+class RestoreReportingDevice : public testkit::TestDevice {
  public:
   void Present(const platform::ScreenMemory& screen) override { last = &screen; }
   void Restore() override {

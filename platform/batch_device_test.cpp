@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/child_process_test_util.h"
+#include "tests/testkit/child_process.h"
 #include "platform/console_device.h"
 #include "platform/keys.h"
 #include "platform/signals.h"
@@ -22,7 +22,7 @@ namespace {
 int WithStandardStreams(const std::string& input, const std::string& outPath, const std::function<bool()>& body) {
   testkit::TempDir dir;
   std::ofstream(dir / "in", std::ios::binary) << input;
-  return testing::RunInChild([&] {
+  return testkit::RunInChild([&] {
     const int in = ::open((dir / "in").c_str(), O_RDONLY);
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) return 2;
@@ -70,7 +70,7 @@ TEST(BatchDevice, EveryWaitAndSnapshotWritesTheScreenAndAnEmptyLine) {
 TEST(BatchDevice, ClosedStandardStreamsNeitherBlockNorCatchTheFilesOfTheRun) {
   testkit::TempDir dir;
   std::ofstream(dir / "CELLS.DBD") << "not an answer\n";
-  const int status = testing::RunInChild([&] {
+  const int status = testkit::RunInChild([&] {
     ::close(STDIN_FILENO);
     ::close(STDOUT_FILENO);
     auto device = OpenConsoleDevice();
@@ -86,7 +86,7 @@ TEST(BatchDevice, ClosedStandardStreamsNeitherBlockNorCatchTheFilesOfTheRun) {
 
 TEST(BatchDevice, SigintAndSigtermArriveAsOneEscAtTheNextPoll) {
   for (int sig : {SIGINT, SIGTERM}) {
-    const int status = testing::RunInChild([sig] {
+    const int status = testkit::RunInChild([sig] {
       auto device = MakeBatchDevice();
       InstallBatchSignalHandlers();
       if (device->PollKey()) return 1;
@@ -99,7 +99,7 @@ TEST(BatchDevice, SigintAndSigtermArriveAsOneEscAtTheNextPoll) {
 }
 
 TEST(BatchDevice, AnInterruptEndsAWaitForInputThatNeverComes) {
-  const int status = testing::RunInChild([] {
+  const int status = testkit::RunInChild([] {
     int fds[2];
     if (::pipe(fds) != 0 || ::dup2(fds[0], 0) < 0) return 2;  // fds[1] stays open: no end of input
     auto device = MakeBatchDevice();

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "pxf/pxf_test_support.h"
+#include "tests/testkit/pxf_test_support.h"
 
 namespace pxf {
 namespace {
@@ -26,7 +26,7 @@ struct Seen {
   std::vector<std::string> stepLines;  // each new text of row 8, in order
 };
 
-class ScreenDevice : public platform::TestDevice {
+class ScreenDevice : public testkit::TestDevice {
  public:
   explicit ScreenDevice(std::shared_ptr<Seen> s) : seen(std::move(s)) { batch = true; }
   void Present(const platform::ScreenMemory& screen) override {
@@ -75,6 +75,7 @@ ScreenRun RunWithScreens(const std::vector<std::string>& words, const std::vecto
   auto device = std::make_unique<ScreenDevice>(run.seen);
   for (const auto& l : lines) device->lines.push_back(l);
   for (int k : keys) device->keys.push_back(k);
+  FixTheClock();
   run.status = RunPxf(words, std::move(device));
   return run;
 }

@@ -7,17 +7,17 @@
 
 #include "platform/console_device.h"
 
-namespace platform {
+namespace testkit {
 
-class TestDevice : public ConsoleDevice {
+class TestDevice : public platform::ConsoleDevice {
  public:
   bool IsBatch() const override { return batch; }
-  void Present(const ScreenMemory&) override { ++presents; }
+  void Present(const platform::ScreenMemory&) override { ++presents; }
   std::optional<int> PollKey() override;
-  int WaitKey(const ScreenMemory& screen) override;
-  std::optional<std::string> ReadLine(ScreenMemory& screen) override;
+  int WaitKey(const platform::ScreenMemory& screen) override;
+  std::optional<std::string> ReadLine(platform::ScreenMemory& screen) override;
   void Delay(double seconds) override { delays.push_back(seconds); }
-  void Snapshot(const ScreenMemory& screen) override { snapshots.push_back(screen.Snapshot()); }
+  void Snapshot(const platform::ScreenMemory& screen) override { snapshots.push_back(screen.Snapshot()); }
   void Restore() override { ++restores; }
 
   std::deque<int> keys;            // keys waiting in the keyboard buffer
@@ -30,4 +30,4 @@ class TestDevice : public ConsoleDevice {
   int restores = 0;
 };
 
-}  // namespace platform
+}  // namespace testkit

@@ -79,6 +79,8 @@ TEST(Records, SkippedRecordsNullsAndLongPayloadsAreReadPast) {
     b.Raw(6, 43, 2, Bytes({0, 1}));                         // PROPATTR
     b.Raw(8, 44, 6, "ABCD");                                // PROPVALUE
     b.Raw(10, 13, 2, Bytes({0, 4, 9, 9, 9, 9}));            // LAYER with extra bytes
+    b.NoData(RecordType::kNode).Int16Record(RecordType::kLayer, 2).Int16Record(RecordType::kNodeType, 0);
+    b.Raw(12, 16, 3, std::string(8, '\0')).NoData(RecordType::kEndEl);  // a NODE element
     b.NoData(RecordType::kBoundary);
     b.Raw(13, 16, 3, Bytes({0, 0, 0, 0, 0, 0, 0, 0, 1}));   // XY of one point and a byte
     b.Raw(8, 17, 0, Bytes({1, 2, 3, 4}));                   // ENDEL with a payload

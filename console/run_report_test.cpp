@@ -4,10 +4,35 @@
 
 #include "console/frame.h"
 #include "console/prompts.h"
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 
 namespace console {
 namespace {
+
+using testkit::MakeTestConsole;
+using testkit::TestConsole;
+
+// Frames of the kind the tools use: a message row at 20 and one at 18.
+FrameChoices SizerChoices() {
+  FrameChoices f;
+  f.shadeChar = 176;
+  f.separatorRows = {9, 18};
+  f.titles = {{3, 35, " Operation "}, {9, 36, " Counter "}, {18, 36, " Messages "}};
+  f.frameShowsWorking = true;
+  f.clearMessagesOnWorking = true;
+  f.messageRow = 20;
+  return f;
+}
+
+FrameChoices PxfChoices() {
+  FrameChoices f;
+  f.shadeChar = 177;
+  f.separatorRows = {11, 15};
+  f.messageRow = 18;
+  f.listFirstColumn = 5;
+  f.listLastColumn = 76;
+  return f;
+}
 
 TEST(RunReport, MessagesReachStandardErrorInBatchOnlyAndAllCountInTheSummary) {
   for (bool batch : {true, false}) {

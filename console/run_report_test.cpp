@@ -10,34 +10,14 @@ namespace console {
 namespace {
 
 using testkit::MakeTestConsole;
+using testkit::SeparatedFrame;
 using testkit::TestConsole;
-
-// Frames of the kind the tools use: a message row at 20 and one at 18.
-FrameChoices SizerChoices() {
-  FrameChoices f;
-  f.shadeChar = 176;
-  f.separatorRows = {9, 18};
-  f.titles = {{3, 35, " Operation "}, {9, 36, " Counter "}, {18, 36, " Messages "}};
-  f.frameShowsWorking = true;
-  f.clearMessagesOnWorking = true;
-  f.messageRow = 20;
-  return f;
-}
-
-FrameChoices PxfChoices() {
-  FrameChoices f;
-  f.shadeChar = 177;
-  f.separatorRows = {11, 15};
-  f.messageRow = 18;
-  f.listFirstColumn = 5;
-  f.listLastColumn = 76;
-  return f;
-}
+using testkit::TitledFrame;
 
 TEST(RunReport, MessagesReachStandardErrorInBatchOnlyAndAllCountInTheSummary) {
   for (bool batch : {true, false}) {
     SCOPED_TRACE(batch ? "batch" : "terminal");
-    TestConsole t = MakeTestConsole(SizerChoices(), AbandonFileErrors, batch);
+    TestConsole t = MakeTestConsole(TitledFrame(), AbandonFileErrors, batch);
     const int status = RunProgram(*t, [&] {
       DrawScreenFrame(*t);
       ShowBoxedMessage(*t, "Incorrect Layer!", 4, 7, 20);
@@ -78,7 +58,7 @@ TEST(RunReport, ASummaryWithoutTheToolsWordsSaysHowTheRunEnded) {
 }
 
 TEST(RunReport, ASignalAtAQuestionEndsTheRunThroughTheToolsEscEnding) {
-  TestConsole t = MakeTestConsole(PxfChoices(), AbandonFileErrors, true);
+  TestConsole t = MakeTestConsole(SeparatedFrame(), AbandonFileErrors, true);
   t.device->lineInterrupted = true;
   bool answered = false;
   int endings = 0;
@@ -101,7 +81,7 @@ TEST(RunReport, ASignalAtAQuestionEndsTheRunThroughTheToolsEscEnding) {
 }
 
 TEST(RunReport, ALostScreenLogAbortsAsEscWould) {
-  TestConsole t = MakeTestConsole(SizerChoices(), AbandonFileErrors, true);
+  TestConsole t = MakeTestConsole(TitledFrame(), AbandonFileErrors, true);
   int units = 0;
   const int status = RunProgram(*t, [&] {
     for (int k = 0; k < 5 && !t->frame.abortRequested; ++k) {

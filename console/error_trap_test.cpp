@@ -148,7 +148,8 @@ TEST_F(ErrorTrapDeathTest, AProgramErrorEndsTheProgramWithTheScreenReset) {
           std::fprintf(stderr, "went on\n");
           std::exit(0);
         },
-        ::testing::ExitedWithCode(3), "terminal restored, screen cleared\nOverflow\n$");
+        ::testing::ExitedWithCode(3),
+        "terminal restored, screen cleared\ndrav: Overflow\ndrav: ended by a program error, 0 warnings\n$");
   }
 }
 
@@ -169,7 +170,7 @@ TEST_F(ErrorTrapDeathTest, ErrorsEscapingTheJobEndTheProgram) {
           auto c = ConsoleForDeath(AbandonFileErrors);
           std::exit(RunProgram(*c, k.job));
         },
-        ::testing::ExitedWithCode(3), std::string("terminal restored, screen cleared\n") + k.report)
+        ::testing::ExitedWithCode(3), std::string("terminal restored, screen cleared\ndrav: ") + k.report)
         << k.name;
   }
 }
@@ -185,7 +186,7 @@ TEST_F(ErrorTrapDeathTest, OutOfMemoryInsideAStepGoesThroughTheTrap) {
         RunStep(*c, 0, [] { throw std::bad_alloc(); });
         std::exit(0);
       },
-      ::testing::ExitedWithCode(3), "trap saw 7\nterminal restored, screen cleared\nOut of memory\n$");
+      ::testing::ExitedWithCode(3), "trap saw 7\nterminal restored, screen cleared\ndrav: Out of memory\ndrav: ended by a program error, 0 warnings\n$");
 }
 
 TEST(RunProgram, ReturnsTheJobStatusAndFailsARunThatLostSomething) {

@@ -10,25 +10,26 @@ namespace console {
 
 namespace {
 
-TrapAction Apply(Console& c, const TrapRule& rule, int code) {
+TrapAction Apply(Console& c, const TrapRule& rule, const platform::RunTimeError& error) {
   const int top = rule.topRow > 0 ? rule.topRow : c.frame.messageRow;
-  const std::string text = rule.show == TrapShow::kNothing ? std::string() : rule.Text(code);
+  const std::string text = rule.show == TrapShow::kNothing ? std::string() : rule.Text(error.code);
+  const std::string detail = rule.withDetail ? error.detail : std::string();
   switch (rule.show) {
     case TrapShow::kNothing:
       break;
     case TrapShow::kMessageWithPause:
-      ShowBoxedMessage(c, text, rule.foreground, rule.background, top);
+      ShowBoxedMessage(c, text, rule.foreground, rule.background, top, detail);
       ShowPausedContinue(c);
       break;
     case TrapShow::kBoxThenKey:
-      ShowBoxedMessage(c, text, rule.foreground, rule.background, top);
+      ShowBoxedMessage(c, text, rule.foreground, rule.background, top, detail);
       WaitAnyKey(c);
       break;
     case TrapShow::kBoxOnly:
-      ShowBoxedMessage(c, text, rule.foreground, rule.background, top);
+      ShowBoxedMessage(c, text, rule.foreground, rule.background, top, detail);
       break;
     case TrapShow::kBoxThenExit:
-      ShowBoxedMessage(c, text, rule.foreground, rule.background, top);
+      ShowBoxedMessage(c, text, rule.foreground, rule.background, top, detail);
       ShowPausedExit(c);
       EndRun(c, kExitFailed);
   }
@@ -72,7 +73,7 @@ const TrapRule* FindTrapRule(const std::vector<TrapRule>& rules, const platform:
 TrapTable MakeTrapTable(std::vector<TrapRule> rules) {
   return [rules = std::move(rules)](Console& c, const platform::RunTimeError& error, int step) {
     const TrapRule* rule = FindTrapRule(rules, error, step);
-    return rule ? Apply(c, *rule, error.code) : TrapAction::kEndProgram;
+    return rule ? Apply(c, *rule, error) : TrapAction::kEndProgram;
   };
 }
 

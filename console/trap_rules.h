@@ -41,6 +41,7 @@ struct TrapRule {
   int foreground = 15;
   int background = 4;
   int topRow = 0;           // 0: the tool's message row
+  bool withDetail = false;  // the error's detail (a path) goes to standard error with the message
   int clearFromRow = 0;     // after the pause, repaint rows from here to 23 (0: none)
   bool abortRun = false;    // sets abortRequested: the job stops at its next check
   std::function<void()> onTrapped;  // runs last, before the action (a flag of the run)
@@ -66,6 +67,10 @@ struct TrapRule {
   TrapRule& Show(TrapShow how, TrapText text, int fg, int bg, int top = 0) {
     Show(how, std::string(), fg, bg, top);
     makeText = std::move(text);
+    return *this;
+  }
+  TrapRule& WithDetail() {
+    withDetail = true;
     return *this;
   }
   TrapRule& ThenClearFrom(int row) {

@@ -157,7 +157,7 @@ TEST(TrapRules, AnErrorNoRowTakesEndsTheProgram) {
   });
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 3);
-  EXPECT_EQ(err, "Disk full (CELL.BPV)\n");
+  EXPECT_EQ(err, "drav: Disk full (CELL.BPV)\ndrav: ended by a program error, 0 warnings\n");
   // Ending unwound the job: the unfinished replacement is gone, the old file whole.
   EXPECT_EQ(testkit::ListFolder(dir.path()), before);
   EXPECT_EQ(testkit::ReadBytes(dir / "CELL.BPV"), "old cell");

@@ -37,8 +37,8 @@ void ShowWarning(console::Console& c, std::string_view text) {
   console::ClearMessageArea(c, kMessagePanelRow);
 }
 
-void ShowFatalBox(console::Console& c, std::string_view text) {
-  console::ShowBoxedMessage(c, text, 15, 4, kMessageTopRow);
+void ShowFatalBox(console::Console& c, std::string_view text, std::string_view detail) {
+  console::ShowBoxedMessage(c, text, 15, 4, kMessageTopRow, detail);
 }
 
 std::vector<TrapRule> TrapRows(const std::string& fileInHand, bool& pathError) {
@@ -56,8 +56,16 @@ std::vector<TrapRule> TrapRows(const std::string& fileInHand, bool& pathError) {
       Stopping(OnCode(platform::kTooManyFiles), kDirectoryFull),
       Stopping(OnCode(platform::kDeviceUnavailable), kDiskHardware),
       Stopping(OnCodes(platform::kPermissionDenied, platform::kDiskMediaError), kDiskHardware),
+      // A link, FIFO, device or directory where a cell file belongs: that
+      // file is left alone and named, and the run goes on without it.
+      Warning(OnCode(platform::kPathFileAccessError).InStep(kStepOpenForReading),
+              [&fileInHand](int) { return NotRegularReadText(fileInHand); }),
+      Warning(OnCode(platform::kPathFileAccessError).InStep(kStepReplacing),
+              [&fileInHand](int) { return NotReplacedText(fileInHand); }),
+      // The screen cannot say which path; standard error can.
       OnCodes(platform::kPathFileAccessError, platform::kPathNotFound)
           .Show(TrapShow::kBoxOnly, std::string(kPathIncorrect), 15, 4, kMessageTopRow)
+          .WithDetail()
           .ThenAbortRun()
           .ThenCall([&pathError] { pathError = true; }),
       Warning(console::OnAnyCode(), [](int code) { return UnknownErrorText(code); }),

@@ -9,10 +9,10 @@
 namespace console {
 namespace {
 
-using testkit::TestConsole;
 using testkit::MakeTestConsole;
-using testkit::TitledFrame;
 using testkit::SeparatedFrame;
+using testkit::TestConsole;
+using testkit::TitledFrame;
 
 TEST(RunReport, MessagesReachStandardErrorInBatchOnlyAndAllCountInTheSummary) {
   for (bool batch : {true, false}) {

@@ -1,0 +1,9 @@
+#pragma once
+#include "console/console.h"
+
+namespace strmout {
+
+// What the tool does and how it is run, below the banner; waits for a key.
+void ShowHelpScreen(console::Console& c);
+
+}  // namespace strmout

@@ -32,7 +32,6 @@ void DrawWorkingFrame(console::Console& c) {
 
 void DrawRankHeader(StrmoutRun& run, int rank) {
   console::Console& c = *run.console;
-  for (int row = 5; row <= 9; ++row) console::PaintPanelRow(c, row);
   console::WriteAt(c, 5, 6, 10, kPanel, RankLine(rank));
   console::WriteAt(c, 6, 10, 11, kPanel, kStructure);
   console::WriteAt(c, 6, 25, 11, kPanel, kBoundaries);

@@ -103,36 +103,32 @@ void CheckLevel(const CellTables& t, int level) {
   }
 }
 
-// The file's bytes, or nothing when it is absent or empty; an empty file
-// is removed so that a lookup leaves nothing behind.
-std::optional<std::string> ReadRecordFile(const std::string& fileName) {
-  std::string bytes;
+// Reads one record file for the readers below: kLoaded when `bytes` holds
+// it, kMissing when it is absent or empty, kTooLarge when it is longer than
+// maxBytes (then it is not read).
+CellFileStatus ReadRecordBytes(const std::string& fileName, std::int64_t maxBytes, std::string& bytes) {
+  std::optional<std::string> read;
   try {
-    bytes = platform::ReadWholeFile(fileName);
+    read = platform::ReadWholeFileUpTo(fileName, maxBytes);
   } catch (const platform::RunTimeError& e) {
-    if (e.code == platform::kFileNotFound) return std::nullopt;
+    if (e.code == platform::kFileNotFound) return CellFileStatus::kMissing;
     throw;
   }
-  if (bytes.empty()) {
-    platform::DeleteFileIfPresent(fileName);
-    return std::nullopt;
-  }
-  return bytes;
-}
-
-std::string LengthText(std::size_t length) {
-  return "  " + platform::NumberText(static_cast<std::int64_t>(length)) + " bytes";
+  if (!read) return CellFileStatus::kTooLarge;
+  if (read->empty()) return CellFileStatus::kMissing;
+  bytes = std::move(*read);
+  return CellFileStatus::kLoaded;
 }
 
 }  // namespace
 
-CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, std::string* problem) {
+CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, FormLimit* exceeded) {
   t.nBoxes = t.nPaths = t.nVertices = 0;
   RecordCursor cursor(bytes);
-  auto tooLong = [&](const char* key) {
+  auto tooLong = [&](FormLimit which) {
     t.nBoxes = t.nPaths = t.nVertices = 0;
     t.loadedCell = 0;
-    if (problem) *problem = key;
+    if (exceeded) *exceeded = which;
     return CellFileStatus::kTooLong;
   };
   int n = DecodeList(cursor, 9, 7, std::min<int>(t.limits.box, static_cast<int>(t.boxes.size()) - 1),
@@ -141,21 +137,21 @@ CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, std::string
                        b = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2), WordAt(p, 3),
                             WordAt(p, 4), WordAt(p, 5), WordAt(p, 6)};
                      });
-  if (n < 0) return tooLong("BOX");
+  if (n < 0) return tooLong(FormLimit::kBox);
   t.nBoxes = n;
   n = DecodeList(cursor, 12, 5, std::min<int>(t.limits.path, static_cast<int>(t.paths.size()) - 1),
                  [&](int k, const unsigned char* p) {
                    t.paths[static_cast<std::size_t>(k)] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
                                                            WordAt(p, 3), WordAt(p, 4)};
                  });
-  if (n < 0) return tooLong("PATH");
+  if (n < 0) return tooLong(FormLimit::kPath);
   t.nPaths = n;
   n = DecodeList(cursor, 16, 4, std::min<int>(t.limits.vtx, static_cast<int>(t.vertices.size()) - 1),
                  [&](int k, const unsigned char* p) {
                    t.vertices[static_cast<std::size_t>(k)] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
                                                               WordAt(p, 3)};
                  });
-  if (n < 0) return tooLong("VTX");
+  if (n < 0) return tooLong(FormLimit::kVtx);
   t.nVertices = n;
   return CellFileStatus::kLoaded;
 }
@@ -183,7 +179,7 @@ std::string EncodeGeometry(const CellTables& t) {
   return out;
 }
 
-CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, std::string* problem) {
+CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, FormLimit* exceeded) {
   CheckLevel(t, level);
   auto& list = t.refLists[static_cast<std::size_t>(level)];
   list.count = 0;
@@ -194,7 +190,7 @@ CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, std:
                                                                  WordAt(p, 3)};
                      });
   if (n < 0) {
-    if (problem) *problem = "CELL";
+    if (exceeded) *exceeded = FormLimit::kCell;
     return CellFileStatus::kTooLong;
   }
   list.count = n;
@@ -215,18 +211,28 @@ std::string EncodeRefs(const CellTables& t, int level) {
   return out;
 }
 
+std::int64_t MaxGeometryFileBytes(const FormLimits& limits) {
+  return static_cast<std::int64_t>(RecordsFor(std::max<int>(limits.box, 0), 9) +
+                                   RecordsFor(std::max<int>(limits.path, 0), 12) +
+                                   RecordsFor(std::max<int>(limits.vtx, 0), 16)) *
+         static_cast<std::int64_t>(kRecordBytes);
+}
+
+std::int64_t MaxRefsFileBytes(const FormLimits& limits) {
+  return static_cast<std::int64_t>(RecordsFor(std::max<int>(limits.cell, 0), 16)) *
+         static_cast<std::int64_t>(kRecordBytes);
+}
+
 CellFileRead ReadCellGeometry(std::string_view dir, const Catalogue& cat, int index, CellTables& t) {
   const CatalogueEntry& e = EntryFor(cat, index);
   CellFileRead result;
   result.fileName = std::string(dir) + e.name + ".BPV";
   t.nBoxes = t.nPaths = t.nVertices = 0;
-  std::optional<std::string> bytes = ReadRecordFile(result.fileName);
-  if (!bytes) {
-    t.loadedCell = 0;
-    result.status = CellFileStatus::kMissing;
-    return result;
-  }
-  result.status = DecodeGeometry(*bytes, t, &result.problem);
+  t.loadedCell = 0;
+  std::string bytes;
+  result.status = ReadRecordBytes(result.fileName, MaxGeometryFileBytes(t.limits), bytes);
+  if (result.status != CellFileStatus::kLoaded) return result;
+  result.status = DecodeGeometry(bytes, t, &result.exceeded);
   t.loadedCell = result.status == CellFileStatus::kLoaded ? index : 0;
   return result;
 }
@@ -238,38 +244,50 @@ CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index,
   CellFileRead result;
   result.fileName = std::string(dir) + e.name + ".CEL";
   t.refLists[static_cast<std::size_t>(level)].count = 0;
-  std::optional<std::string> bytes = ReadRecordFile(result.fileName);
-  if (!bytes) {
-    result.status = CellFileStatus::kMissing;
-    return result;
-  }
-  result.status = DecodeRefs(*bytes, t, level, &result.problem);
+  std::string bytes;
+  result.status = ReadRecordBytes(result.fileName, MaxRefsFileBytes(t.limits), bytes);
+  if (result.status != CellFileStatus::kLoaded) return result;
+  result.status = DecodeRefs(bytes, t, level, &result.exceeded);
   return result;
 }
 
-std::string WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t) {
+CellFileWritten WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t,
+                                  platform::FileCommit* commit) {
   const CatalogueEntry& checked = EntryFor(cat, index);
   std::string bytes = EncodeGeometry(t);
   CatalogueEntry& e = cat.slots[static_cast<std::size_t>(index)];
   e.boxCount = static_cast<std::int16_t>(t.nBoxes);
   e.pathCount = static_cast<std::int16_t>(t.nPaths);
   e.vertexCount = static_cast<std::int16_t>(t.nVertices);
-  std::string fileName = std::string(dir) + checked.name + ".BPV";
-  platform::ReplaceFile(fileName, bytes);
-  return fileName + LengthText(bytes.size());
+  CellFileWritten written{std::string(dir) + checked.name + ".BPV", bytes.size()};
+  if (commit != nullptr) {
+    commit->Stage(written.fileName, bytes, index);
+  } else {
+    platform::ReplaceFile(written.fileName, bytes);
+  }
+  return written;
 }
 
-std::string WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level,
-                          const CellTables& t) {
+CellFileWritten WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level, const CellTables& t,
+                              platform::FileCommit* commit) {
   const CatalogueEntry& e = EntryFor(cat, index);
   std::string bytes = EncodeRefs(t, level);
-  std::string fileName = std::string(dir) + e.name + ".CEL";
+  CellFileWritten written{std::string(dir) + e.name + ".CEL", 0};
   if (bytes.empty()) {
-    platform::DeleteFileIfPresent(fileName);
-    return {};
+    if (commit != nullptr) {
+      commit->StageDelete(written.fileName, index);
+    } else {
+      platform::DeleteFileIfPresent(written.fileName);
+    }
+    return written;
   }
-  platform::ReplaceFile(fileName, bytes);
-  return "        " + fileName + LengthText(bytes.size());
+  if (commit != nullptr) {
+    commit->Stage(written.fileName, bytes, index);
+  } else {
+    platform::ReplaceFile(written.fileName, bytes);
+  }
+  written.length = bytes.size();
+  return written;
 }
 
 }  // namespace celldb

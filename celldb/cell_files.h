@@ -5,19 +5,35 @@
 
 #include "celldb/catalogue.h"
 #include "celldb/cell_tables.h"
+#include "celldb/form_limits.h"
+
+namespace platform {
+class FileCommit;
+}
 
 namespace celldb {
 
 enum class CellFileStatus {
   kLoaded,
-  kMissing,   // absent or empty (an empty file is deleted); counts 0, loadedCell 0
+  kMissing,   // absent or empty; counts 0, loadedCell 0. Reading never deletes
+              // or changes a file: a source drawing stays as it was.
   kTooLong,   // a list is longer than its limit under this FORM.DBD; tables not valid
+  kTooLarge,  // longer than any file this FORM.DBD allows: refused unread; tables not valid
 };
+
+// The longest .BPV and .CEL files the tables of these limits can hold.
+std::int64_t MaxGeometryFileBytes(const FormLimits& limits);
+std::int64_t MaxRefsFileBytes(const FormLimits& limits);
 
 struct CellFileRead {
   CellFileStatus status = CellFileStatus::kMissing;
-  std::string fileName;  // dir + name + extension, as the messages show it
-  std::string problem;   // kTooLong: which limit ("BOX", "PATH", "VTX", "CELL") was exceeded
+  std::string fileName;  // dir + name + extension
+  FormLimit exceeded = FormLimit::kBox;  // kTooLong: which limit the list is longer than
+};
+
+struct CellFileWritten {
+  std::string fileName;    // dir + name + extension
+  std::size_t length = 0;  // bytes written; 0 when no file was written
 };
 
 // Decoding and encoding of record file bytes (128-byte records of 64
@@ -26,9 +42,9 @@ struct CellFileRead {
 // counts are then 0), and throw RunTimeError 62 when a list needs a record
 // the bytes do not hold whole; bytes behind the last list are not looked at.
 // EncodeRefs of an empty list is empty (no file is written for it).
-CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, std::string* problem);
+CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, FormLimit* exceeded);
 std::string EncodeGeometry(const CellTables& t);
-CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, std::string* problem);
+CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, FormLimit* exceeded);
 std::string EncodeRefs(const CellTables& t, int level);
 
 // dir + catalogue name of `index` + ".BPV": fills the box, path and vertex
@@ -40,13 +56,13 @@ CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index,
                           CellTables& t);
 
 // Stores the counts in the entry and replaces dir + name + ".BPV"
-// atomically. Returns the Files Generated text: the full file name, two
-// blanks, the length with its leading blank, " bytes".
-std::string WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t);
+// atomically. With a commit the file is staged there (tagged with `index`)
+// and put in place by its Commit.
+CellFileWritten WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t,
+                                  platform::FileCommit* commit = nullptr);
 // Replaces dir + name + ".CEL" from list `level`; with no references the old
-// file is deleted (when present) and none is written, and the text is empty.
-// Otherwise: eight blanks, the full name, two blanks, length, " bytes".
-std::string WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level,
-                          const CellTables& t);
+// file is deleted (when present) and none is written (length 0).
+CellFileWritten WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level, const CellTables& t,
+                              platform::FileCommit* commit = nullptr);
 
 }  // namespace celldb

@@ -1,5 +1,7 @@
 #include "pxf/messages.h"
 
+#include <algorithm>
+
 #include "platform/number_form.h"
 
 namespace pxf {
@@ -35,6 +37,18 @@ std::string BadCellNameText(std::string_view name) {
   return "The Cell Name " + std::string(name) + " is not a DOS File Name!";
 }
 
+std::string NotRegularReadText(std::string_view fullName) {
+  return std::string(fullName) + " is Not a Regular File!";
+}
+
+std::string NotReplacedText(std::string_view fullName) {
+  return std::string(fullName) + " is a Link or Not a Regular File ... Not Replaced!";
+}
+
+std::string TooLargeText(std::string_view fullName) {
+  return std::string(fullName) + " is Too Large ... Not Read!";
+}
+
 std::string RankOrderText(std::string_view placed, std::string_view placing) {
   return "The Cell Rank of " + std::string(placed) + " is not below that of " + std::string(placing) + "!";
 }
@@ -51,6 +65,37 @@ std::string OutOfRangeText(std::string_view cell) {
   return "Value out of Range in " + std::string(cell) + " ... Cell not Stored!";
 }
 
+namespace {
+
+// A name fit to be shown in a one-line message: control characters would
+// break the screen, and an overlong name the frame.
+std::string ShownName(std::string_view name) {
+  std::string out;
+  for (char c : name.substr(0, std::min<std::size_t>(name.size(), 12))) {
+    auto u = static_cast<unsigned char>(c);
+    out += (u < 32 || u == 127) ? '?' : c;
+  }
+  if (name.size() > 12) out += "...";
+  return out;
+}
+
+}  // namespace
+
+std::string CatalogueRefusedText(const celldb::CatalogueRead& read) {
+  const std::string file(celldb::kCatalogueFile);
+  switch (read.problem) {
+    case celldb::CatalogueProblem::kBadCount: return file + " Holds an Incorrect Cell Count!";
+    case celldb::CatalogueProblem::kTooManyCells: return file + " Lists More Than 255 Cells!";
+    case celldb::CatalogueProblem::kBadName:
+      return file + " Holds an Incorrect Cell Name: " + ShownName(read.cellName) + "!";
+    case celldb::CatalogueProblem::kTooLarge: return file + " is Too Large!";
+    case celldb::CatalogueProblem::kValueOutOfRange:
+      return file + " Holds a Value Out of Range for Cell " + read.cellName + "!";
+    case celldb::CatalogueProblem::kNone: break;
+  }
+  return {};
+}
+
 std::string RecordRefusalText(const pxfformat::CellRecords& rec, std::string_view cell) {
   switch (rec.stop) {
     case pxfformat::RecordStop::kBadReference: return BadReferenceText(rec.placedName, cell);
@@ -61,6 +106,11 @@ std::string RecordRefusalText(const pxfformat::CellRecords& rec, std::string_vie
     case pxfformat::RecordStop::kTableFull: break;
   }
   return {};
+}
+
+std::string CellFileRefusedText(const celldb::CellFileRead& read) {
+  if (read.status == celldb::CellFileStatus::kTooLarge) return TooLongText(read.fileName, "FORM Allocation");
+  return TooLongText(read.fileName, celldb::FormKey(read.exceeded));
 }
 
 std::string TooLongText(std::string_view fullName, std::string_view limit) {

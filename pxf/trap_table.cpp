@@ -27,8 +27,8 @@ void ShowWarning(console::Console& c, std::string_view text) {
   console::ClearMessageArea(c, kMessagePanelRow);
 }
 
-void ShowFatalBox(console::Console& c, std::string_view text) {
-  console::ShowBoxedMessage(c, text, 15, 4, kMessageTopRow);
+void ShowFatalBox(console::Console& c, std::string_view text, std::string_view detail) {
+  console::ShowBoxedMessage(c, text, 15, 4, kMessageTopRow, detail);
 }
 
 TrapDecision DecideTrap(int code, int step, std::string_view fileName) {
@@ -54,6 +54,11 @@ TrapDecision DecideTrap(int code, int step, std::string_view fileName) {
     case platform::kDiskNotReady:
     case platform::kDiskMediaError: return Warning(std::string(kDiskHardware), true);
     case platform::kPathFileAccessError:
+      // A link, FIFO, device or directory where a cell file belongs: that
+      // file is left alone and named, and the run goes on without it.
+      if (step == kStepOpenForReading) return Warning(NotRegularReadText(fileName), false);
+      if (step == kStepReplacing) return Warning(NotReplacedText(fileName), false);
+      [[fallthrough]];
     case platform::kPathNotFound: {
       TrapDecision d;
       d.kind = TrapMessageKind::kFatalBox;
@@ -71,7 +76,8 @@ console::TrapTable MakeTrapTable(PxfRun& run) {
     const TrapDecision d = DecideTrap(e.code, step, run.fileInHand);
     if (d.endProgram) return console::TrapAction::kEndProgram;
     if (d.kind == TrapMessageKind::kWarning) ShowWarning(c, d.message);
-    if (d.kind == TrapMessageKind::kFatalBox) ShowFatalBox(c, d.message);
+    // The screen cannot say which path; standard error can.
+    if (d.kind == TrapMessageKind::kFatalBox) ShowFatalBox(c, d.message, d.pathError ? e.detail : std::string());
     if (d.abort) c.frame.abortRequested = true;
     if (d.pathError) run.pathError = true;
     return console::TrapAction::kAbandon;

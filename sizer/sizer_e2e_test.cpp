@@ -1,7 +1,10 @@
 // The built program run as a script would run it, in a fresh drawing
 // directory, with the .BPV bytes checked against files encoded from the rules.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -141,6 +144,14 @@ TEST(SizerRun, StartChecksEndTheRunWithTheirMessage) {
       {{"5", "2", "."}, {"CONSTS.DBD"}, "CONSTS.DBD Missing!"},
       {{"5", "1E39", "."}, {}, "Incorrect Distance!"},      // beyond single precision
       {{"5", "10000", "A"}, {}, "Incorrect Distance!"},     // 40000 units: beyond 16 bits
+      // Not a number as a whole, or less than half a drawing unit: read as
+      // 0 it would change nothing and still report boxes and paths expanded.
+      {{"5", "ABC", "."}, {}, "Incorrect Distance!"},
+      {{"5", "0,5", "."}, {}, "Incorrect Distance!"},
+      {{"5", "0.5MM", "A"}, {}, "Incorrect Distance!"},
+      {{"5", "0.1", "A"}, {}, "Incorrect Distance!"},       // 0.4 units
+      {{"5", "0", "."}, {}, "Incorrect Distance!"},
+      {{"5", "ABC", "."}, {"CELLS.DBD"}, "Incorrect Distance!"},  // before the catalogue
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.message);
@@ -154,7 +165,69 @@ TEST(SizerRun, StartChecksEndTheRunWithTheirMessage) {
     EXPECT_NE(ran.Row(0, 25).find("Paused ... Hit any Key to Exit"), std::string::npos);
     EXPECT_EQ(Bpv(dir, "A"), testkit::EncodeBpv(CellA()));
     EXPECT_EQ(Bpv(dir, "B"), testkit::EncodeBpv(CellB()));
+    EXPECT_EQ(ran.result.err, "sizer: " + c.message + "\nsizer: no cell expanded in ., 1 warning\n");
   }
+}
+
+// Only ten cells can be named: the first ten are done as asked, the others
+// named in a message and left alone, and the run fails.
+TEST(SizerRun, NamesPastTheTenthAreNamedNotProcessed) {
+  testkit::TempDir dir;
+  std::vector<FixtureCell> cells;
+  std::vector<std::string> args = {"5", ".5"};
+  for (int i = 1; i <= 12; ++i) {
+    FixtureCell c = CellA();
+    c.name = "C" + std::to_string(i);
+    cells.push_back(c);
+    args.push_back(c.name);
+  }
+  Drawing(cells).WriteTo(dir.path());
+  const Ran ran = RunSizer(dir, args);
+  EXPECT_EQ(ran.result.exitStatus, 1);
+  for (int i = 1; i <= 12; ++i) {
+    SCOPED_TRACE(i);
+    FixtureCell expected = i <= 10 ? GrownA() : CellA();
+    expected.name = "C" + std::to_string(i);
+    EXPECT_EQ(Bpv(dir, expected.name), testkit::EncodeBpv(expected));
+  }
+  const std::string message = "C11 C12 not Processed ... Only 10 Cells can be Named!";
+  ASSERT_EQ(ran.shots.size(), 3u);
+  EXPECT_NE(ran.Row(0, 21).find(Framed(message)), std::string::npos) << ran.Row(0, 21);
+  EXPECT_EQ(ran.Row(1, 21), PanelRow({{33, "*** Finished ***"}}));
+  EXPECT_EQ(ran.result.err, "sizer: " + message +
+                                "\nsizer: 10 cells expanded on layer 5 by .5 UM in .: 10 boxes and 20 paths "
+                                "changed, some cells asked for left out, 1 warning\n");
+}
+
+// On a long list the panel shows what fits; standard error every name.
+TEST(SizerRun, ALongListOfNamesPastTheTenthIsCutOnTheScreenOnly) {
+  testkit::TempDir dir;
+  Drawing({CellA()}).WriteTo(dir.path());
+  std::vector<std::string> args = {"5", ".5"};
+  std::string names;
+  for (int i = 1; i <= 20; ++i) {
+    args.push_back("LONGNAME" + std::to_string(i));
+    if (i > 10) names += (names.empty() ? "" : " ") + args.back();
+  }
+  const Ran ran = RunSizer(dir, args);
+  EXPECT_EQ(ran.result.exitStatus, 1);
+  const std::string shown = "LONGNAME11 LONGNAME12 ... not Processed ... Only 10 Cells can be Named!";
+  EXPECT_NE(ran.Row(0, 21).find(Framed(shown)), std::string::npos) << ran.Row(0, 21);
+  EXPECT_EQ(ran.result.err.rfind("sizer: " + shown + " (" + names + ")\n", 0), 0u) << ran.result.err;
+}
+
+TEST(SizerRun, HelpAndVersionArePlainTextWithoutAScreen) {
+  testkit::TempDir dir;
+  const Ran help = RunSizer(dir, {"--help"});
+  EXPECT_EQ(help.result.exitStatus, 0);
+  EXPECT_EQ(help.result.out.rfind("Usage: sizer LAYER DISTANCE .", 0), 0u) << help.result.out;
+  EXPECT_NE(help.result.out.find("Exit status:"), std::string::npos);
+  EXPECT_EQ(help.result.out.find("***"), std::string::npos);
+  EXPECT_EQ(help.result.err, "");
+  const Ran version = RunSizer(dir, {"--version"});
+  EXPECT_EQ(version.result.exitStatus, 0);
+  EXPECT_EQ(version.result.out, "sizer (DRAV utilities) 3.5\n");
+  EXPECT_EQ(testkit::ListFolder(dir.path()), "");
 }
 
 TEST(SizerRun, WholeDrawingWithWordsAfterTheDot) {
@@ -178,6 +251,7 @@ TEST(SizerRun, WholeDrawingWithWordsAfterTheDot) {
   EXPECT_EQ(ran.Row(0, 15), PanelRow({{20, "Paths Unchanged:"}, {40, " 0 "}, {50, " 1 "}}));
   EXPECT_EQ(ran.Row(0, 21), PanelRow({{33, "*** Finished ***"}}));
   EXPECT_EQ(ran.Row(0, 25), " \u263b" + std::string(47, ' ') + "Paused ... Hit any Key to Exit");
+  EXPECT_EQ(ran.result.err, "sizer: 3 cells expanded on layer 5 by .5 UM in .: 2 boxes and 4 paths changed, 0 warnings\n");
 }
 
 TEST(SizerRun, ShrinkByANegativeDistance) {
@@ -212,7 +286,7 @@ TEST(SizerRun, NamedCellsInTheOrderGiven) {
   EXPECT_EQ(ran.Row(1, 21), PanelRow({{33, "*** Finished ***"}}));
 }
 
-TEST(SizerRun, MissingOrEmptyBpvIsReportedAndLeavesNoFile) {
+TEST(SizerRun, MissingOrEmptyBpvIsReportedAndLeftAsItWas) {
   for (bool empty : {false, true}) {
     SCOPED_TRACE(empty ? "empty" : "absent");
     testkit::TempDir dir;
@@ -221,8 +295,8 @@ TEST(SizerRun, MissingOrEmptyBpvIsReportedAndLeavesNoFile) {
     if (empty) testkit::WriteBytes(dir / "C.BPV", "");
     const Ran ran = RunSizer(dir, {"5", ".5", "."});
     EXPECT_EQ(ran.result.exitStatus, 1);
-    EXPECT_FALSE(testkit::Exists(dir / "C.BPV"));
-    EXPECT_EQ(testkit::ListFolder(dir.path()).find("C.BPV"), std::string::npos);
+    EXPECT_EQ(testkit::Exists(dir / "C.BPV"), empty);
+    EXPECT_EQ(testkit::ReadBytes(dir / "C.BPV"), "");
     ASSERT_EQ(ran.shots.size(), 3u);
     EXPECT_NE(ran.Row(0, 21).find(Framed("C.BPV Missing!")), std::string::npos);
     EXPECT_EQ(Bpv(dir, "A"), testkit::EncodeBpv(GrownA()));  // the run went on
@@ -356,6 +430,40 @@ TEST(SizerRun, InterruptBetweenCellsStopsTheLoop) {
   }
   EXPECT_EQ(ran.Last()[20], PanelRow({{33, "*** Finished ***"}}));
   EXPECT_NE(ran.Last()[24].find("Paused ... Hit any Key to Exit"), std::string::npos);
+}
+
+// A .BPV that is a link is read, but never written through: the file it
+// names keeps its bytes, the message names the cell's file, and the run
+// fails; the other cells are still sized.
+TEST(SizerRun, ALinkedBpvIsNeverWrittenThrough) {
+  testkit::TempDir dir;
+  Drawing({CellC(), CellA()}).WriteTo(dir.path());
+  const std::string outside = dir / "OUTSIDE.BPV";
+  std::rename((dir / "C.BPV").c_str(), outside.c_str());
+  const std::string before = testkit::ReadBytes(outside);
+  ASSERT_EQ(::symlink("OUTSIDE.BPV", (dir / "C.BPV").c_str()), 0);
+  const Ran ran = RunSizer(dir, {"7", ".5", "."});
+  EXPECT_EQ(ran.result.exitStatus, 1);
+  EXPECT_EQ(testkit::ReadBytes(outside), before);
+  ASSERT_FALSE(ran.shots.empty());
+  EXPECT_NE(ran.Row(0, 21).find("C.BPV Not Rewritten ... Link or Not a Regular File!"), std::string::npos)
+      << ran.result.out;
+  EXPECT_EQ(Bpv(dir, "A"), testkit::EncodeBpv(CellA()));  // nothing on layer 7 in A
+}
+
+// While another program holds the drawing, sizer changes nothing.
+TEST(SizerRun, ADrawingInUseIsLeftAlone) {
+  testkit::TempDir dir;
+  Drawing({CellA()}).WriteTo(dir.path());
+  const std::string before = Bpv(dir, "A");
+  const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+  const Ran ran = RunSizer(dir, {"5", ".5", "."});
+  ::close(fd);
+  EXPECT_EQ(ran.result.exitStatus, 1);
+  EXPECT_EQ(Bpv(dir, "A"), before);
+  EXPECT_NE(ran.result.out.find("Drawing is in Use by Another Program!"), std::string::npos) << ran.result.out;
 }
 
 }  // namespace

@@ -2,13 +2,6 @@
 
 namespace strmout {
 
-CommandKind ParseCommandWords(const std::vector<std::string>& words) {
-  if (words.empty()) return CommandKind::kRun;
-  if (words.size() == 1) {
-    const std::string& w = words[0];
-    if (w == "?" || w == "/?" || w == "-H" || w == "--HELP" || w == "-?") return CommandKind::kHelp;
-  }
-  return CommandKind::kUnusable;
-}
+bool WantsHelpScreen(const std::vector<std::string>& words) { return !words.empty(); }
 
 }  // namespace strmout

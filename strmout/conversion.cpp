@@ -86,8 +86,8 @@ void ConvertRanks(StrmoutRun& run) {
         run.missingFileName = read.fileName;
       }
       ExportCell(run, index);
-      if (read.status == celldb::CellFileStatus::kTooLong) {
-        ShowCheckMessage(run, TooLongMessage(read.fileName, read.problem), 12);
+      if (IsRefusedFile(read)) {
+        ShowCheckMessage(run, RefusedFileMessage(read), 12);
         run.elementRefused = true;
       }
     }

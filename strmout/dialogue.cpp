@@ -7,6 +7,7 @@
 
 #include "celldb/catalogue.h"
 #include "celldb/constants.h"
+#include "celldb/drawing_lock.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/prompts.h"
@@ -56,6 +57,7 @@ std::int16_t IntegerInput(console::Console& c, int row, int colour, std::string_
       return static_cast<std::int16_t>(value);
     }
     console::WriteAt(c, row + 1, kTextColumn, 12, kPanel, kOverflow);
+    console::ReportNotice(c, kOverflow);
     console::BeforeAskingAgain(c, prompt);
     console::PaintPanelRow(c, row);
   }
@@ -102,6 +104,14 @@ void AskNames(StrmoutRun& run) {
 
 bool LoadDrawing(StrmoutRun& run) {
   console::Console& c = *run.console;
+  bool locked = false;
+  console::RunStep(c, kStepOther, [&] {
+    locked = celldb::LockDrawing(run.job.drawingPath, celldb::DrawingUse::kRead, run.drawingLock);
+  });
+  if (!locked) {
+    console::ShowBoxedMessage(c, kDrawingInUse, 15, 4, 16);
+    return false;
+  }
   console::RunStep(c, kStepConstants, [&] {
     std::optional<celldb::DrawingConstants> constants =
         celldb::ReadConstants(run.job.drawingPath, celldb::ConstantsReading::kWholeFirstLine);
@@ -116,7 +126,7 @@ bool LoadDrawing(StrmoutRun& run) {
     }
   });
   if (read.status == celldb::CatalogueStatus::kRefused) {
-    console::ShowBoxedMessage(c, read.problem, 15, 4, 16);
+    console::ShowBoxedMessage(c, CatalogueRefusedMessage(read), 15, 4, 16);
     return false;
   }
   run.job.unitName = console::LowerCase(run.constants.unitName);
@@ -160,7 +170,9 @@ void AskUnits(StrmoutRun& run) {
                           std::isfinite(job.scaleFactor);
     if (knownUnit && positive) return;
     row += 2;
-    console::WriteAt(c, row, kTextColumn, 12, kPanel, knownUnit ? kUnitsNotPositive : kUnknownUnits);
+    const std::string_view refusal = knownUnit ? kUnitsNotPositive : kUnknownUnits;
+    console::WriteAt(c, row, kTextColumn, 12, kPanel, refusal);
+    console::ReportNotice(c, refusal);
     console::ShowPausedContinue(c);
     console::BeforeAskingAgain(c, kAskStandardUnits);
   }

@@ -28,16 +28,29 @@ void ShowConfiguration(StrmoutRun& run) {
   console::WriteAt(c, 6, 6, 15, 6, LimitsLine(l.box, l.path, l.vtx, l.cell, l.rank));
 }
 
+// The summary line: what was written, from where, and how the run ended.
+std::string SummaryWords(const StrmoutRun& run) {
+  const int n = run.structuresWritten;
+  std::string words = std::to_string(n) + (n == 1 ? " structure" : " structures") + " written to " +
+                      run.job.streamName + ".CSF (" + std::to_string(run.streamLength) + " bytes) from " +
+                      (run.job.drawingPath.empty() ? std::string(".") : run.job.drawingPath);
+  if (run.missingFile) return "stopped at missing " + run.missingFileName + ", " + words;
+  if (run.Aborted()) return "aborted, " + words;
+  if (run.elementRefused) return words + ", some elements left out";
+  return words;
+}
+
 int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kBanner);
-  const CommandKind command = ParseCommandWords(words);
-  if (command != CommandKind::kRun) {
+  if (WantsHelpScreen(words)) {
+    console::SetRunSummary(c, "help shown: the tool takes no command line");
     ShowHelpScreen(c);
-    return command == CommandKind::kHelp ? console::kExitCompleted : console::kExitBadCommandLine;
+    return console::kExitBadCommandLine;
   }
   console::DrawScreenFrame(c);
   console::ShowStatus(c, "");
+  console::SetRunSummary(c, "no stream file written");
 
   // FORM.DBD of the current directory sizes the tables before the drawing
   // is named; the trap ends the run when it is missing.
@@ -63,6 +76,7 @@ int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
   if (run.job.addLesserCells) AddLesserCells(run);
 
   const int status = RunConversion(run);
+  console::SetRunSummary(c, SummaryWords(run));
   console::ShowPausedExit(c);
   return status;
 }

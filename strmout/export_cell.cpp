@@ -180,7 +180,7 @@ void ExportReferences(StrmoutRun& run, int index, const std::string& cellName) {
     run.missingFileName = read.fileName;
     return;
   }
-  if (read.status == celldb::CellFileStatus::kTooLong) return Refuse(run, TooLongMessage(read.fileName, read.problem));
+  if (IsRefusedFile(read)) return Refuse(run, RefusedFileMessage(read));
   const celldb::CellTables::RefList& list = t.refLists[0];
   for (int i = 1; i <= list.count; ++i) ExportReference(run, cellName, i, list.refs[static_cast<std::size_t>(i)]);
 }
@@ -226,6 +226,7 @@ void ShowCheckMessage(StrmoutRun& run, const std::string& text, int colour) {
   const std::string shown = text.size() > kMessageRoom ? text.substr(0, kMessageRoom) : text;
   console::WriteAt(c, c.frame.listRow, kMessageColumn, colour, kPanel, shown);
   run.messageShown = true;
+  console::ReportNotice(c, text);
   PrintCheckLine(run, text);
 }
 
@@ -251,6 +252,7 @@ void ExportCell(StrmoutRun& run, int index) {
   for (int i = 1; i <= t.nPaths; ++i) ExportPath(run, name, i);
   ExportReferences(run, index, name);
   stream::PutNoDataRecord(run.writer, RecordType::kEndStr);
+  ++run.structuresWritten;
 
   PrintCellCounts(run);
   if (run.messageShown && !run.job.printing && run.job.pausing) console::ShowPausedContinue(c);

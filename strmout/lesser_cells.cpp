@@ -59,8 +59,8 @@ void Walk(StrmoutRun& run, int index, int level) {
     run.missingFileName = read.fileName;
     return;
   }
-  if (read.status == celldb::CellFileStatus::kTooLong) {
-    ShowCheckMessage(run, TooLongMessage(read.fileName, read.problem), 12);
+  if (IsRefusedFile(read)) {
+    ShowCheckMessage(run, RefusedFileMessage(read), 12);
     run.elementRefused = true;
     return;
   }

@@ -38,6 +38,37 @@ std::string TooLongMessage(std::string_view fileName, std::string_view limitName
   return std::string(fileName) + " Exceeds the FORM.DBD " + std::string(limitName) + " Limit ... Not Read!";
 }
 
+std::string TooLargeMessage(std::string_view fileName) {
+  return std::string(fileName) + " is Too Large ... Not Read!";
+}
+
+bool IsRefusedFile(const celldb::CellFileRead& read) {
+  return read.status == celldb::CellFileStatus::kTooLong || read.status == celldb::CellFileStatus::kTooLarge;
+}
+
+std::string RefusedFileMessage(const celldb::CellFileRead& read) {
+  if (read.status == celldb::CellFileStatus::kTooLarge) return TooLargeMessage(read.fileName);
+  return TooLongMessage(read.fileName, celldb::FormKey(read.exceeded));
+}
+
+std::string CatalogueRefusedMessage(const celldb::CatalogueRead& read) {
+  // A name as read may hold any byte: control characters are shown as "?".
+  std::string name = read.cellName;
+  for (char& ch : name) {
+    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
+  }
+  switch (read.problem) {
+    case celldb::CatalogueProblem::kBadCount: return "CELLS.DBD Holds an Incorrect Cell Count!";
+    case celldb::CatalogueProblem::kTooManyCells: return "CELLS.DBD Lists More Than 255 Cells!";
+    case celldb::CatalogueProblem::kBadName: return "CELLS.DBD Holds an Incorrect Cell Name: " + name + "!";
+    case celldb::CatalogueProblem::kTooLarge: return "CELLS.DBD is Too Large!";
+    case celldb::CatalogueProblem::kValueOutOfRange:
+      return "CELLS.DBD Holds a Value Out of Range for Cell " + name + "!";
+    case celldb::CatalogueProblem::kNone: break;
+  }
+  return "CELLS.DBD Could not be Read!";
+}
+
 std::string MilStandardUnitsLine(double calmaUnitsPerMil) {
   return "Standard Units: 25.4 um per mil, so" + PrintedDouble(calmaUnitsPerMil) + "CALMA Units per mil";
 }

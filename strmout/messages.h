@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "celldb/catalogue.h"
+#include "celldb/cell_files.h"
+
 namespace strmout {
 
 inline constexpr std::string_view kBanner = "*** DRAV to CALMA Stream Format Converter  Version ";
@@ -14,6 +17,7 @@ inline constexpr std::string_view kFormMissing = " FORM.DBD Missing!";
 inline constexpr std::string_view kCatalogueMissing = "CELLS.DBD Missing!";
 inline constexpr std::string_view kConstantsMissing = "CONSTS.DBD Missing!";
 inline constexpr std::string_view kPathIncorrect = "Path is Incorrect!";
+inline constexpr std::string_view kDrawingInUse = "Drawing is in Use by Another Program!";
 
 // Dialogue.
 inline constexpr std::string_view kAskDrawingName = "Name of CALMA Drawing to be Made";
@@ -93,6 +97,12 @@ std::string OutOfRangeMessage(std::string_view cellName, std::string_view elemen
 std::string UnknownCellMessage(std::string_view cellName, int reference, int index);
 std::string EmptyChainMessage(int layer);
 std::string TooLongMessage(std::string_view fileName, std::string_view limitName);
+std::string TooLargeMessage(std::string_view fileName);
+// A .BPV or .CEL file longer than the tables allow.
+bool IsRefusedFile(const celldb::CellFileRead& read);
+std::string RefusedFileMessage(const celldb::CellFileRead& read);
+// Why CELLS.DBD was refused.
+std::string CatalogueRefusedMessage(const celldb::CatalogueRead& read);
 // The line the units screen and the report show when standard units are
 // chosen for a drawing kept in mils.
 std::string MilStandardUnitsLine(double calmaUnitsPerMil);

@@ -284,6 +284,9 @@ TEST(StrmoutRun, GeometryChecksShowTheirMessagesAndKeepTheElements) {
     if (r.type == gds::XY && r.payload.size() == 1600) SUCCEED();
   }
   EXPECT_EQ(xy[6].size(), 2u);
+  // Each message also goes to standard error, and the run ends with its summary.
+  EXPECT_TRUE(Has(ran.result.err, "strmout: Degenerate Box at: X= 2 , Y= 3 , L= 3 \n")) << ran.result.err;
+  EXPECT_TRUE(Has(ran.result.err, "strmout: 1 structure written to OUT.CSF (4096 bytes) from ., 5 warnings\n")) << ran.result.err;
 }
 
 TEST(StrmoutRun, NamedCellsWithTheirLesserCellsInRankOrder) {
@@ -435,8 +438,10 @@ TEST(StrmoutRun, HelpForAnyCommandLine) {
   options.cwd = dir.path();
   const testkit::RunResult help = testkit::RunProgram(kStrmout, {"--help"}, options);
   EXPECT_EQ(help.exitStatus, 0);
-  EXPECT_TRUE(Has(help.out, "It takes no command line arguments"));
-  EXPECT_EQ(testkit::RunProgram(kStrmout, {"chip"}, options).exitStatus, 2);
+  EXPECT_TRUE(Has(help.out, "Usage: strmout")) << help.out;
+  const testkit::RunResult words = testkit::RunProgram(kStrmout, {"chip"}, options);
+  EXPECT_EQ(words.exitStatus, 2);
+  EXPECT_TRUE(Has(words.out, "It takes no command line arguments"));
 }
 
 }  // namespace

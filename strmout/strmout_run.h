@@ -13,6 +13,7 @@
 #include "celldb/constants.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
+#include "platform/directory_lock.h"
 #include "stream/stream_writer.h"
 
 namespace strmout {
@@ -58,6 +59,7 @@ struct StrmoutRun {
   celldb::DrawingConstants constants;
   std::unique_ptr<celldb::CellTables> tables;
 
+  platform::DirectoryLock drawingLock;  // shared: the drawing is only read
   stream::StreamWriter writer;
   std::array<std::int16_t, 12> stamp{};  // BGNLIB and every BGNSTR
 
@@ -80,6 +82,7 @@ struct StrmoutRun {
   // lacks it, so the run must not report success.
   bool elementRefused = false;
   std::int64_t streamLength = 0;
+  int structuresWritten = 0;
 
   bool Aborted() const { return console->frame.abortRequested; }
   bool Stopping() const { return Aborted() || missingFile; }

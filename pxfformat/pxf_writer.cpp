@@ -1,10 +1,27 @@
 #include "pxfformat/pxf_writer.h"
 
+#include <charconv>
+
 #include "platform/number_form.h"
 
 namespace pxfformat {
 
 using platform::PrintedNumber;
+
+namespace {
+
+// PrintedNumber appended in place: a cell of thousands of vertices is
+// written without a string for every number.
+void Append(std::string& out, std::int64_t value) {
+  char digits[24];
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+  out += value < 0 ? '-' : ' ';
+  out.append(digits, end);
+  out += ' ';
+}
+
+}  // namespace
 
 void PxfTextWriter::Header(const PxfHeader& h) {
   out_.WriteLine(kHeaderMarker);
@@ -31,21 +48,23 @@ void PxfTextWriter::Reference(std::string_view placed, int orientationValue, std
 
 void PxfTextWriter::Box(int layer, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   out_.WriteLine(kBoxMarker);
-  out_.WriteLine(PrintedNumber(layer) + PrintedNumber(x1) + PrintedNumber(y1) + PrintedNumber(x2) +
-                 PrintedNumber(y2));
+  std::string& out = out_.Text();
+  for (const std::int64_t v : {std::int64_t{layer}, std::int64_t{x1}, std::int64_t{y1}, std::int64_t{x2}, std::int64_t{y2}})
+    Append(out, v);
+  out += "\r\n";
 }
 
 void PxfTextWriter::Path(int layer, std::int16_t width, const std::vector<PxfPoint>& vertices) {
   out_.WriteLine(kPathMarker);
-  out_.WriteLine(PrintedNumber(layer) + PrintedNumber(width) + PrintedNumber(std::ssize(vertices)));
-  std::string line;
+  std::string& out = out_.Text();
+  Append(out, layer);
+  Append(out, width);
+  Append(out, std::ssize(vertices));
+  out += "\r\n";
   for (std::size_t k = 0; k < vertices.size(); ++k) {
-    line += PrintedNumber(vertices[k].x);
-    line += PrintedNumber(vertices[k].y);
-    if ((k + 1) % kPairsPerLine == 0 || k + 1 == vertices.size()) {
-      out_.WriteLine(line);
-      line.clear();
-    }
+    Append(out, vertices[k].x);
+    Append(out, vertices[k].y);
+    if ((k + 1) % kPairsPerLine == 0 || k + 1 == vertices.size()) out += "\r\n";
   }
 }
 

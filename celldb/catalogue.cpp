@@ -26,14 +26,6 @@ std::string ShownName(std::string_view name) {
   return out;
 }
 
-bool ToWord(double value, std::int16_t& word) {
-  if (std::isnan(value)) return false;
-  double r = platform::RoundHalfEven(value);
-  if (r < -32768 || r > 32767) return false;
-  word = static_cast<std::int16_t>(r);
-  return true;
-}
-
 }  // namespace
 
 bool IsValidCellName(std::string_view name) {
@@ -107,7 +99,7 @@ CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat, std::string_
     std::int16_t* fields[9] = {&e.rankWord,   &e.outline[0], &e.outline[1], &e.outline[2],  &e.outline[3],
                                &e.boxCount,   &e.pathCount,  &e.vertexCount, &e.refCount};
     for (std::int16_t* f : fields) {
-      if (!ToWord(items.NextNumber(), *f)) {
+      if (!platform::ToWord(items.NextNumber(), *f)) {
         return {CatalogueStatus::kRefused, file + " Holds a Value Out of Range for Cell " + e.name + "!"};
       }
     }

@@ -89,4 +89,9 @@ std::string TimeText() {
   return buffer;
 }
 
+CalendarTime CalendarNow() {
+  const std::tm t = Now();
+  return CalendarTime{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
 }  // namespace platform

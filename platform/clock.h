@@ -11,4 +11,16 @@ std::string DateText();
 // "HH:MM:SS"
 std::string TimeText();
 
+// The date and time of now in numbers, read at once (a stamp that never
+// straddles midnight between its date and its time).
+struct CalendarTime {
+  int year = 0;    // e.g. 2026
+  int month = 0;   // 1 to 12
+  int day = 0;     // 1 to 31
+  int hour = 0;    // 0 to 23
+  int minute = 0;
+  int second = 0;
+};
+CalendarTime CalendarNow();
+
 }  // namespace platform

@@ -30,6 +30,10 @@ TEST(Clock, SourceDateEpochFixesDateAndTimeReadAsUtc) {
               return DateText() == "03-04-2026" && TimeText() == "05:06:07";
             }), 0);
   EXPECT_EQ(InChildWithEpoch("0", [] { return DateText() == "01-01-1970" && TimeText() == "00:00:00"; }), 0);
+  EXPECT_EQ(InChildWithEpoch("1772600767", [] {
+              const CalendarTime t = CalendarNow();
+              return t.year == 2026 && t.month == 3 && t.day == 4 && t.hour == 5 && t.minute == 6 && t.second == 7;
+            }), 0);
 }
 
 TEST(Clock, SecondsSinceMidnightStartsAtTheFixedTimeAndStillAdvances) {

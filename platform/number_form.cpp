@@ -96,6 +96,23 @@ double RoundHalfEven(double value) {
   return rounded == 0 ? std::copysign(0.0, value) : rounded;
 }
 
+bool ToWord(double value, std::int16_t& word) {
+  if (!std::isfinite(value)) return false;
+  const double rounded = RoundHalfEven(value);
+  if (rounded < -32768.0 || rounded > 32767.0) return false;
+  word = static_cast<std::int16_t>(rounded);
+  return true;
+}
+
+std::int64_t ToWide(double value) {
+  constexpr double kFarOutside = 1e15;
+  if (!std::isfinite(value)) return static_cast<std::int64_t>(kFarOutside);
+  const double rounded = RoundHalfEven(value);
+  if (rounded > kFarOutside) return static_cast<std::int64_t>(kFarOutside);
+  if (rounded < -kFarOutside) return -static_cast<std::int64_t>(kFarOutside);
+  return static_cast<std::int64_t>(rounded);
+}
+
 double ValueOfText(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

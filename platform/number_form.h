@@ -22,6 +22,13 @@ std::string NumberTextSingle(float value);
 // The nearest integer, a half going to the even neighbour.
 double RoundHalfEven(double value);
 
+// A read number as a 16-bit word: rounded half to even; false (word left
+// alone) when it does not fit or is not finite.
+bool ToWord(double value, std::int16_t& word);
+// A read number as a wide integer, rounded half to even; non-finite values and
+// values beyond 10^15 become +-10^15, far outside every range a file holds.
+std::int64_t ToWide(double value);
+
 // The value of a text: its leading numeric part after leading blanks
 // (sign, digits, decimal point, exponent with E or D); no numeric part gives 0.
 double ValueOfText(std::string_view text);

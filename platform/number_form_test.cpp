@@ -81,6 +81,23 @@ TEST(NumberForm, RoundingTakesAHalfToTheEvenNeighbour) {
   EXPECT_EQ(RoundHalfEven(-HUGE_VAL), -HUGE_VAL);
 }
 
+TEST(NumberForm, ReadNumbersBecomeWordsOnlyWhenTheyFit) {
+  struct Case {
+    double value;
+    bool fits;
+    std::int16_t word;
+  } cases[] = {{2.5, true, 2},      {-32768.4, true, -32768}, {32767.5, false, 0}, {-32768.6, false, 0},
+               {1e99, false, 0},    {NAN, false, 0},          {-INFINITY, false, 0}};
+  for (const Case& c : cases) {
+    std::int16_t word = 7;
+    EXPECT_EQ(ToWord(c.value, word), c.fits) << c.value;
+    EXPECT_EQ(word, c.fits ? c.word : 7) << c.value;
+  }
+  EXPECT_EQ(ToWide(3.5), 4);
+  EXPECT_EQ(ToWide(-1e30), -1000000000000000);
+  EXPECT_EQ(ToWide(NAN), 1000000000000000);
+}
+
 TEST(NumberForm, ValueOfTextTakesTheLeadingNumericPart) {
   struct Case { const char* text; double value; };
   const Case cases[] = {

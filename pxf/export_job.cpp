@@ -6,7 +6,8 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "pxf/messages.h"
-#include "pxf/pxf_writer.h"
+#include "pxfformat/cells_ref.h"
+#include "pxfformat/pxf_writer.h"
 #include "pxf/run_steps.h"
 #include "pxf/trap_table.h"
 
@@ -106,7 +107,7 @@ void WritePxfCell(PxfRun& run, const std::string& name, int level) {
     list.count = 0;
   }
 
-  PxfHeader h;
+  pxfformat::PxfHeader h;
   h.name = name;
   h.drawingVersion = run.constants.versionText;
   h.converterVersion = c.versionText;
@@ -116,7 +117,7 @@ void WritePxfCell(PxfRun& run, const std::string& name, int level) {
   h.time = platform::TimeText();
   h.rank = entry.Rank();
   for (int k = 0; k < 4; ++k) h.outline[k] = entry.outline[k];
-  const std::string text = FormatPxfCell(h, run.catalogue, t, level, entry.refCount);
+  const std::string text = pxfformat::FormatPxfCell(h, run.catalogue, t, level, entry.refCount);
 
   const std::string fullName = run.params.destDir + name + ".PXF";
   if (!console::RunStep(c, kStepOther, [&] { platform::ReplaceFile(fullName, text); })) return;
@@ -163,7 +164,7 @@ void ExportJob(PxfRun& run) {
     }
     if (!run.Aborted()) {
       console::RunStep(*run.console, kStepOther,
-                       [&] { celldb::WriteCatalogue(run.params.destDir, run.catalogue, "CELLS.REF"); });
+                       [&] { pxfformat::WriteCellsRef(run.params.destDir, run.catalogue); });
     }
     return;
   }

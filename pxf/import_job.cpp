@@ -6,13 +6,17 @@
 #include "celldb/outlines.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
-#include "pxf/cells_ref.h"
 #include "pxf/messages.h"
-#include "pxf/pxf_reader.h"
 #include "pxf/run_steps.h"
 #include "pxf/trap_table.h"
+#include "pxfformat/cells_ref.h"
+#include "pxfformat/pxf_reader.h"
 
 namespace pxf {
+
+using pxfformat::CellRecords;
+using pxfformat::CellsRefEntry;
+using pxfformat::PxfHeader;
 
 namespace {
 
@@ -44,7 +48,7 @@ std::optional<OpenedPxf> OpenPxf(PxfRun& run, const std::string& name) {
   OpenedPxf opened;
   if (!ReadFileStep(run, run.params.sourceDir + name + ".PXF", opened.text)) return std::nullopt;
   std::optional<PxfHeader> header;
-  if (!console::RunStep(c, kStepOther, [&] { header = ReadPxfHeader(opened.text); })) return std::nullopt;
+  if (!console::RunStep(c, kStepOther, [&] { header = pxfformat::ReadPxfHeader(opened.text); })) return std::nullopt;
   if (!header) {
     ShowWarning(c, HeaderMissingText(name));
     return std::nullopt;
@@ -104,10 +108,10 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
   celldb::CatalogueEntry e;
   e.rankWord = static_cast<std::int16_t>(h.rank | 0x8000);
   for (int k = 0; k < 4; ++k) e.outline[k] = outline[k];
-  e.boxCount = static_cast<std::int16_t>(rec.counters[kBoxKind]);
-  e.pathCount = static_cast<std::int16_t>(rec.counters[kPathKind]);
-  e.vertexCount = static_cast<std::int16_t>(rec.counters[kVertexKind]);
-  e.refCount = static_cast<std::int16_t>(rec.counters[kRefKind]);
+  e.boxCount = static_cast<std::int16_t>(rec.counters[pxfformat::kBoxKind]);
+  e.pathCount = static_cast<std::int16_t>(rec.counters[pxfformat::kPathKind]);
+  e.vertexCount = static_cast<std::int16_t>(rec.counters[pxfformat::kVertexKind]);
+  e.refCount = static_cast<std::int16_t>(rec.counters[pxfformat::kRefKind]);
   e.name = name;
   cat.slots[static_cast<std::size_t>(target)] = e;
   cat.SetName(target, name);
@@ -118,7 +122,7 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
     files = celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables);
     ShowFilesLine(run, files);
     console::BlinkMarker(*run.console);
-    if (rec.counters[kRefKind] > 0) {
+    if (rec.counters[pxfformat::kRefKind] > 0) {
       files += celldb::WriteCellRefs(run.params.destDir, cat, target, kRecordLevel, run.tables);
     }
   });
@@ -154,7 +158,7 @@ bool Visit(PxfRun& run, const std::string& name, const OpenedPxf& opened, int de
     std::vector<std::string>& names = run.tables.nameLists[below];
     names.clear();
     if (!console::RunStep(*run.console, kStepOther,
-                          [&] { names = CollectReferenceNames(opened.text, run.tables.limits.cell); })) {
+                          [&] { names = pxfformat::CollectReferenceNames(opened.text, run.tables.limits.cell); })) {
       levelFailed[below] = 1;
     }
     for (std::size_t i = 0; i < names.size() && !levelFailed[below]; ++i) {
@@ -196,16 +200,16 @@ std::optional<std::vector<CellsRefEntry>> ReadCellsRef(PxfRun& run) {
     run.cellListError = true;
     return std::nullopt;
   }
-  CellsRefRead read;
-  if (!console::RunStep(*run.console, kStepOther, [&] { read = ParseCellsRef(text); })) {
+  pxfformat::CellsRefRead read;
+  if (!console::RunStep(*run.console, kStepOther, [&] { read = pxfformat::ParseCellsRef(text); })) {
     run.cellListError = true;
     return std::nullopt;
   }
   switch (read.status) {
-    case CellsRefStatus::kRead: return std::move(read.entries);
-    case CellsRefStatus::kNoCount: ShowWarning(*run.console, kNoCellCount); break;
-    case CellsRefStatus::kWrongCount: ShowWarning(*run.console, kWrongCellCount); break;
-    case CellsRefStatus::kTooMany: ShowWarning(*run.console, kTooManyCellsRef); break;
+    case pxfformat::CellsRefStatus::kRead: return std::move(read.entries);
+    case pxfformat::CellsRefStatus::kNoCount: ShowWarning(*run.console, kNoCellCount); break;
+    case pxfformat::CellsRefStatus::kWrongCount: ShowWarning(*run.console, kWrongCellCount); break;
+    case pxfformat::CellsRefStatus::kTooMany: ShowWarning(*run.console, kTooManyCellsRef); break;
   }
   run.cellListError = true;
   return std::nullopt;
@@ -234,8 +238,8 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
 
   CellRecords rec;
   const bool read = console::RunStep(c, kStepOther, [&] {
-    ReadPxfRecords(opened->text, opened->header, name, run.catalogue, run.tables, kRecordLevel, rec,
-                   [&] { ShowWarning(c, kLayerError); });
+    pxfformat::ReadPxfRecords(opened->text, run.catalogue, run.tables, kRecordLevel, rec,
+                              [&] { ShowWarning(c, kLayerError); });
   });
   // A file read past its end is not stored: its cut-off records would replace a whole cell.
   if (!read) {
@@ -244,24 +248,25 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
   }
 
   std::int16_t outline[4];
-  if (rec.refusal.empty() && !HeaderOutline(opened->header, outline)) rec.refusal = OutOfRangeText(name);
+  std::string refusal = RecordRefusalText(rec, name);
+  if (refusal.empty() && !HeaderOutline(opened->header, outline)) refusal = OutOfRangeText(name);
   // A full table stops the reading, so its counts differ too and are shown
   // beside the Full line; a refused record says why on its own.
-  std::string countLines[4];
-  if (rec.refusal.empty()) {
-    for (int k = 0; k < 4; ++k) {
-      if (rec.counters[k] != HeaderCount(opened->header, k)) {
-        countLines[k] = CountLineText(kKindLetters[k], HeaderCount(opened->header, k), rec.counters[k]);
-      }
-    }
+  std::string fullLines[pxfformat::kRecordKinds];
+  std::string countLines[pxfformat::kRecordKinds];
+  for (int k = 0; k < pxfformat::kRecordKinds; ++k) {
+    const auto kind = static_cast<pxfformat::RecordKind>(k);
+    const std::int64_t said = pxfformat::HeaderCount(opened->header, kind);
+    if (rec.TableFull() && rec.stopKind == kind) fullLines[k] = FullLineText(kKindLetters[k], said, rec.counters[k]);
+    if (refusal.empty() && rec.counters[k] != said) countLines[k] = CountLineText(kKindLetters[k], said, rec.counters[k]);
   }
-  ShowWarningLines(c, rec.fullLines, countLines);
-  if (rec.cellError) {
+  ShowWarningLines(c, fullLines, countLines);
+  if (rec.TableFull()) {
     run.majorError = true;
     return ImportResult::kNotStored;
   }
-  if (!rec.refusal.empty()) {
-    ShowWarning(c, rec.refusal);
+  if (!refusal.empty()) {
+    ShowWarning(c, refusal);
     run.majorError = true;
     return ImportResult::kNotStored;
   }
@@ -291,7 +296,7 @@ void ImportJob(PxfRun& run) {
     if (!entries || run.Aborted()) return;
     if (!AskReplaceQuestion(run)) return;
     for (std::size_t i = 0; i < entries->size();) {
-      if (IsCorrectEntry((*entries)[i])) {
+      if (pxfformat::IsCorrectEntry((*entries)[i])) {
         ++i;
         continue;
       }
@@ -300,7 +305,7 @@ void ImportJob(PxfRun& run) {
       entries->erase(entries->begin() + static_cast<std::ptrdiff_t>(i));
     }
     ShowStepLine(run, kReadingSortingCellsRef);
-    SortByRank(*entries);
+    pxfformat::SortByRank(*entries);
     run.params.nameList.clear();
     for (const CellsRefEntry& e : *entries) run.params.nameList.push_back(e.name);
   }

@@ -51,6 +51,18 @@ std::string OutOfRangeText(std::string_view cell) {
   return "Value out of Range in " + std::string(cell) + " ... Cell not Stored!";
 }
 
+std::string RecordRefusalText(const pxfformat::CellRecords& rec, std::string_view cell) {
+  switch (rec.stop) {
+    case pxfformat::RecordStop::kBadReference: return BadReferenceText(rec.placedName, cell);
+    case pxfformat::RecordStop::kLayerZero:
+      return LayerZeroText(rec.stopKind == pxfformat::kBoxKind ? "Box" : "Path", cell);
+    case pxfformat::RecordStop::kOutOfRange: return OutOfRangeText(cell);
+    case pxfformat::RecordStop::kNone:
+    case pxfformat::RecordStop::kTableFull: break;
+  }
+  return {};
+}
+
 std::string TooLongText(std::string_view fullName, std::string_view limit) {
   return std::string(fullName) + " Exceeds " + std::string(limit) + " ... Empty PXF File Generated!";
 }

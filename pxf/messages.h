@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "pxfformat/pxf_reader.h"
+
 namespace pxf {
 
 inline constexpr std::string_view kToolTitle = "Transportable DRAV Cell Converter";
@@ -89,8 +91,13 @@ std::string RankOrderText(std::string_view placed, std::string_view placing);
 std::string BadReferenceText(std::string_view placed, std::string_view cell);
 std::string LayerZeroText(std::string_view kind, std::string_view cell);
 std::string OutOfRangeText(std::string_view cell);
+// The words of a refused record of `cell`; empty when none was refused.
+std::string RecordRefusalText(const pxfformat::CellRecords& rec, std::string_view cell);
 // A .BPV or .CEL whose list is longer than this FORM.DBD allows.
 std::string TooLongText(std::string_view fullName, std::string_view limit);
+// The letters of the record kinds in the Full and Count lines, by
+// pxfformat::RecordKind.
+inline constexpr char kKindLetters[pxfformat::kRecordKinds] = {'C', 'B', 'P', 'V'};
 // "B Full (T= 10,I= 9)" and "? B Count (T= 10,I= 9)"; kind is C, B, P or V.
 std::string FullLineText(char kind, std::int64_t headerCount, std::int64_t counter);
 std::string CountLineText(char kind, std::int64_t headerCount, std::int64_t counter);

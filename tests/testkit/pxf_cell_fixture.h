@@ -1,13 +1,14 @@
 #pragma once
-// One small cell header and the limits the PXF reader and writer tests share.
+// One small PXF cell header, its text, and small table limits, for the PXF
+// reader and writer tests.
 #include <cstdint>
 
 #include "celldb/form_limits.h"
-#include "pxf/pxf_records.h"
+#include "pxfformat/pxf_records.h"
 
-namespace pxf::testing {
+namespace testkit {
 
-inline celldb::FormLimits Limits(int box = 20, int path = 20, int vtx = 40, int cell = 20) {
+inline celldb::FormLimits SmallLimits(int box = 20, int path = 20, int vtx = 40, int cell = 20) {
   celldb::FormLimits f;
   f.rank = 5;
   f.box = static_cast<std::int16_t>(box);
@@ -17,8 +18,8 @@ inline celldb::FormLimits Limits(int box = 20, int path = 20, int vtx = 40, int 
   return f;
 }
 
-inline PxfHeader Header() {
-  PxfHeader h;
+inline pxfformat::PxfHeader SmallHeader() {
+  pxfformat::PxfHeader h;
   h.name = "CELL";
   h.converterVersion = "3.5";
   h.unitsPerPhysical = 0.25f;
@@ -33,7 +34,7 @@ inline PxfHeader Header() {
   return h;
 }
 
-inline const char* kHeaderText =
+inline const char* kSmallHeaderText =
     "=H\r\nCELL\r\n0.00\r\n3.5\r\n .25 \r\num\r\n03-14-1995\r\n12:30:45\r\n 2 -1 -1  1  1 \r\n";
 
-}  // namespace pxf::testing
+}  // namespace testkit

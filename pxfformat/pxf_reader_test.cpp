@@ -2,17 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/run_time_error.h"
-#include "pxf/pxf_cell_fixture.h"
-#include "pxf/pxf_reader.h"
+#include "tests/testkit/pxf_cell_fixture.h"
+#include "pxfformat/pxf_reader.h"
 
-namespace pxf {
+namespace pxfformat {
 namespace {
 
-using namespace pxf::testing;
+using testkit::kSmallHeaderText;
+using testkit::SmallLimits;
 
 TEST(PxfReader, FindsTheHeaderWhereverItStandsAndSkipsOtherLines) {
   const std::string records = "=B\r\n 5  0  0  10  20 \r\n\r\n; a comment\r\n=P\r\n 40 3 2\r\n 1 2, 3 4\r\n";
-  const std::string text = records + kHeaderText + " 1  1  2  0 \r\n";
+  const std::string text = records + kSmallHeaderText + " 1  1  2  0 \r\n";
   const std::optional<PxfHeader> h = ReadPxfHeader(text);
   ASSERT_TRUE(h);
   EXPECT_EQ(h->rank, 2);
@@ -20,11 +21,11 @@ TEST(PxfReader, FindsTheHeaderWhereverItStandsAndSkipsOtherLines) {
   EXPECT_FLOAT_EQ(h->unitsPerPhysical, 0.25f);
 
   celldb::Catalogue cat;
-  celldb::CellTables t(Limits());
+  celldb::CellTables t(SmallLimits());
   CellRecords rec;
   int layerErrors = 0;
-  ReadPxfRecords(text, *h, "CELL", cat, t, 0, rec, [&] { ++layerErrors; });
-  EXPECT_TRUE(rec.refusal.empty());
+  ReadPxfRecords(text, cat, t, 0, rec, [&] { ++layerErrors; });
+  EXPECT_EQ(rec.stop, RecordStop::kNone);
   EXPECT_EQ(t.nBoxes, 1);
   EXPECT_EQ(t.boxes[1].maskLow, 16);
   EXPECT_EQ(t.nPaths, 1);
@@ -45,78 +46,88 @@ TEST(PxfReader, LayerMasks) {
   } cases[] = {{1, 0, 1}, {15, 0, 16384}, {16, 0, -32768}, {17, 1, 0}, {31, 16384, 0}, {32, -32768, 0}};
   for (const Case& c : cases) {
     celldb::Catalogue cat;
-    celldb::CellTables t(Limits());
+    celldb::CellTables t(SmallLimits());
     CellRecords rec;
-    ReadPxfRecords("=B\r\n" + std::to_string(c.layer) + " 0 0 1 1\r\n", Header(), "CELL", cat, t, 0, rec, {});
+    ReadPxfRecords("=B\r\n" + std::to_string(c.layer) + " 0 0 1 1\r\n", cat, t, 0, rec, {});
     EXPECT_EQ(t.boxes[1].maskHigh, c.high) << c.layer;
     EXPECT_EQ(t.boxes[1].maskLow, c.low) << c.layer;
   }
 }
 
-TEST(PxfReader, FullTablesGiveTheFullLine) {
+TEST(PxfReader, AFullTableStopsTheReadingAndSaysWhichAndHowMany) {
   struct Case {
     std::string records;
-    int kind;
-    const char* line;
+    RecordKind kind;
+    std::int64_t counters[kRecordKinds];  // references, boxes, paths, vertices
   } cases[] = {
-      {"=B\r\n1 0 0 1 1\r\n=B\r\n1 0 0 1 1\r\n=B\r\n1 0 0 1 1\r\n", kBoxKind, "B Full (T= 3,I= 2)"},
-      {"=P\r\n1 0 0\r\n=P\r\n1 0 0\r\n=P\r\n1 0 0\r\n", kPathKind, "P Full (T= 3,I= 2)"},
+      {"=B\r\n1 0 0 1 1\r\n=B\r\n1 0 0 1 1\r\n=B\r\n1 0 0 1 1\r\n", kBoxKind, {0, 2, 0, 0}},
+      {"=P\r\n1 0 0\r\n=P\r\n1 0 0\r\n=P\r\n1 0 0\r\n", kPathKind, {0, 0, 2, 0}},
       // 3 vertices fit exactly; 2 more do not, and that path is taken back.
-      {"=P\r\n1 0 3\r\n0 0 1 1 2 2\r\n=P\r\n1 0 2\r\n0 0 1 1\r\n", kVertexKind, "V Full (T= 3,I= 3)"},
-      {"=C\r\nA\r\n0 0 0 0\r\n=C\r\nA\r\n0 0 0 0\r\n=C\r\nA\r\n0 0 0 0\r\n", kRefKind, "C Full (T= 3,I= 2)"},
+      {"=P\r\n1 0 3\r\n0 0 1 1 2 2\r\n=P\r\n1 0 2\r\n0 0 1 1\r\n", kVertexKind, {0, 0, 1, 3}},
+      {"=C\r\nA\r\n0 0 0 0\r\n=C\r\nA\r\n0 0 0 0\r\n=C\r\nA\r\n0 0 0 0\r\n", kRefKind, {2, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     celldb::Catalogue cat;
     cat.count = 1;
     cat.SetName(1, "A");
-    celldb::CellTables t(Limits(2, 2, 3, 2));
-    PxfHeader h = Header();
-    h.boxes = h.paths = h.vertices = h.references = 3;
+    celldb::CellTables t(SmallLimits(2, 2, 3, 2));
     CellRecords rec;
-    ReadPxfRecords(c.records, h, "CELL", cat, t, 0, rec, {});
-    EXPECT_TRUE(rec.cellError) << c.line;
-    EXPECT_EQ(rec.fullLines[c.kind], c.line);
+    // A box after the full table is not read.
+    ReadPxfRecords(c.records + "=B\r\n1 0 0 1 1\r\n", cat, t, 0, rec, {});
+    EXPECT_TRUE(rec.TableFull()) << c.records;
+    EXPECT_FALSE(rec.Refused());
+    EXPECT_EQ(rec.stopKind, c.kind) << c.records;
+    for (int k = 0; k < kRecordKinds; ++k) EXPECT_EQ(rec.counters[k], c.counters[k]) << c.records << k;
   }
 }
 
 TEST(PxfReader, RecordsThatWouldBreakTheFilesAreRefused) {
   struct Case {
     const char* records;
-    const char* refusal;
+    RecordStop stop;
+    RecordKind kind;
+    const char* placed;
   } cases[] = {
-      {"=C\r\nNOWHERE\r\n0 0 0 0\r\n", "Bad Reference to NOWHERE in CELL ... Cell not Stored!"},
-      {"=C\r\nA\r\n16 0 0 0\r\n", "Bad Reference to A in CELL ... Cell not Stored!"},
-      {"=B\r\n0 0 0 1 1\r\n", "Layer 0 Box in CELL ... Cell not Stored!"},
-      {"=P\r\n0 5 0\r\n", "Layer 0 Path in CELL ... Cell not Stored!"},
-      {"=B\r\n1 0 0 40000 1\r\n", "Value out of Range in CELL ... Cell not Stored!"},
-      {"=P\r\n1 5 -2\r\n", "Value out of Range in CELL ... Cell not Stored!"},
-      {"=P\r\n1 5 1\r\n1E99 0\r\n", "Value out of Range in CELL ... Cell not Stored!"},
+      {"=C\r\nNOWHERE\r\n0 0 0 0\r\n", RecordStop::kBadReference, kRefKind, "NOWHERE"},
+      {"=C\r\nA\r\n16 0 0 0\r\n", RecordStop::kBadReference, kRefKind, "A"},
+      {"=C\r\nA\r\n-1 0 0 0\r\n", RecordStop::kBadReference, kRefKind, "A"},
+      {"=B\r\n0 0 0 1 1\r\n", RecordStop::kLayerZero, kBoxKind, ""},
+      {"=P\r\n0 5 0\r\n", RecordStop::kLayerZero, kPathKind, ""},
+      {"=B\r\n1 0 0 40000 1\r\n", RecordStop::kOutOfRange, kRefKind, ""},
+      {"=P\r\n1 5 -2\r\n", RecordStop::kOutOfRange, kRefKind, ""},
+      {"=P\r\n1 5 1\r\n1E99 0\r\n", RecordStop::kOutOfRange, kRefKind, ""},
   };
   for (const Case& c : cases) {
     celldb::Catalogue cat;
     cat.count = 1;
     cat.SetName(1, "A");
-    celldb::CellTables t(Limits());
+    celldb::CellTables t(SmallLimits());
     CellRecords rec;
-    ReadPxfRecords(c.records, Header(), "CELL", cat, t, 0, rec, {});
-    EXPECT_EQ(rec.refusal, c.refusal) << c.records;
+    // A later record would be refused too, under another name, were it read.
+    ReadPxfRecords(std::string(c.records) + "=C\r\nLATER\r\n0 0 0 0\r\n", cat, t, 0, rec, {});
+    EXPECT_TRUE(rec.Refused()) << c.records;
+    EXPECT_EQ(rec.stop, c.stop) << c.records;
+    if (c.stop == RecordStop::kLayerZero) {
+      EXPECT_EQ(rec.stopKind, c.kind) << c.records;
+    }
+    EXPECT_EQ(rec.placedName, c.placed) << c.records;
   }
 }
 
 // Every prefix of a good file reads or fails with "read past the end", never worse.
 TEST(PxfReader, EveryPrefixOfAGoodFileReadsOrFailsCleanly) {
-  const std::string text = std::string(kHeaderText) + " 1  1  3  1 \r\n=C\r\nA\r\n 3  10 -10  0 \r\n" +
+  const std::string text = std::string(kSmallHeaderText) + " 1  1  3  1 \r\n=C\r\nA\r\n 3  10 -10  0 \r\n" +
                            "=B\r\n 2  0  0  5  5 \r\n=P\r\n 1  2  3 \r\n 0  0  5  5  9  9 \r\n";
   for (std::size_t n = 0; n <= text.size(); ++n) {
     const std::string cut = text.substr(0, n);
     celldb::Catalogue cat;
     cat.count = 1;
     cat.SetName(1, "A");
-    celldb::CellTables t(Limits());
+    celldb::CellTables t(SmallLimits());
     CellRecords rec;
     try {
-      std::optional<PxfHeader> h = ReadPxfHeader(cut);
-      ReadPxfRecords(cut, h ? *h : Header(), "CELL", cat, t, 0, rec, {});
+      ReadPxfHeader(cut);
+      ReadPxfRecords(cut, cat, t, 0, rec, {});
       EXPECT_LE(t.nVertices, 3);
     } catch (const platform::RunTimeError& e) {
       EXPECT_EQ(e.code, platform::kInputPastEnd) << n;
@@ -133,4 +144,4 @@ TEST(PxfReader, CollectsPlacedNamesUpToTheLimit) {
 }
 
 }  // namespace
-}  // namespace pxf
+}  // namespace pxfformat

@@ -1,8 +1,8 @@
-#include "pxf/cells_ref.h"
+#include "pxfformat/cells_ref.h"
 
 #include <gtest/gtest.h>
 
-namespace pxf {
+namespace pxfformat {
 namespace {
 
 std::string Names(const std::vector<CellsRefEntry>& entries) {
@@ -63,4 +63,4 @@ TEST(CellsRef, SortsByRankThenCharacterCodeKeepingEqualEntries) {
 }
 
 }  // namespace
-}  // namespace pxf
+}  // namespace pxfformat

@@ -1,16 +1,11 @@
-#include "pxf/pxf_reader.h"
-
-#include <cmath>
+#include "pxfformat/pxf_reader.h"
 
 #include "platform/number_form.h"
 #include "platform/text_items.h"
-#include "pxf/messages.h"
 
-namespace pxf {
+namespace pxfformat {
 
 namespace {
-
-constexpr double kFarOutside = 1e15;
 
 // Moves the reader just past the next line that is exactly `marker`.
 bool SkipToMarker(platform::ItemReader& r, std::string_view marker) {
@@ -21,22 +16,6 @@ bool SkipToMarker(platform::ItemReader& r, std::string_view marker) {
 }
 
 }  // namespace
-
-bool ToWord(double value, std::int16_t& word) {
-  if (!std::isfinite(value)) return false;
-  const double rounded = platform::RoundHalfEven(value);
-  if (rounded < -32768.0 || rounded > 32767.0) return false;
-  word = static_cast<std::int16_t>(rounded);
-  return true;
-}
-
-std::int64_t ToWide(double value) {
-  if (!std::isfinite(value)) return static_cast<std::int64_t>(kFarOutside);
-  const double rounded = platform::RoundHalfEven(value);
-  if (rounded > kFarOutside) return static_cast<std::int64_t>(kFarOutside);
-  if (rounded < -kFarOutside) return -static_cast<std::int64_t>(kFarOutside);
-  return static_cast<std::int64_t>(rounded);
-}
 
 std::optional<PxfHeader> ReadPxfHeader(std::string_view text) {
   platform::ItemReader r(text);
@@ -49,16 +28,16 @@ std::optional<PxfHeader> ReadPxfHeader(std::string_view text) {
   h.unitName = r.NextText();
   h.date = r.NextText();
   h.time = r.NextText();
-  h.rank = ToWide(r.NextNumber());
-  for (std::int64_t& v : h.outline) v = ToWide(r.NextNumber());
-  h.boxes = ToWide(r.NextNumber());
-  h.paths = ToWide(r.NextNumber());
-  h.vertices = ToWide(r.NextNumber());
-  h.references = ToWide(r.NextNumber());
+  h.rank = platform::ToWide(r.NextNumber());
+  for (std::int64_t& v : h.outline) v = platform::ToWide(r.NextNumber());
+  h.boxes = platform::ToWide(r.NextNumber());
+  h.paths = platform::ToWide(r.NextNumber());
+  h.vertices = platform::ToWide(r.NextNumber());
+  h.references = platform::ToWide(r.NextNumber());
   return h;
 }
 
-std::int64_t HeaderCount(const PxfHeader& h, int kind) {
+std::int64_t HeaderCount(const PxfHeader& h, RecordKind kind) {
   switch (kind) {
     case kRefKind: return h.references;
     case kBoxKind: return h.boxes;
@@ -71,37 +50,37 @@ namespace {
 
 struct RecordReader {
   platform::ItemReader& r;
-  const PxfHeader& header;
-  std::string_view cellName;
   const celldb::Catalogue& cat;
   celldb::CellTables& t;
   int level;
   CellRecords& out;
-  const std::function<void()>& onLayerError;
+  const std::function<void()>& onHighLayer;
 
-  bool Stopped() const { return out.cellError || !out.refusal.empty(); }
+  bool Stopped() const { return out.stop != RecordStop::kNone; }
 
-  void Full(int kind) {
-    out.fullLines[kind] = FullLineText(kKindLetters[kind], HeaderCount(header, kind), out.counters[kind]);
-    out.cellError = true;
+  void Stop(RecordStop why, RecordKind kind = kRefKind) {
+    out.stop = why;
+    out.stopKind = kind;
   }
 
+  void Full(RecordKind kind) { Stop(RecordStop::kTableFull, kind); }
+
   bool Word(std::int16_t& w) {
-    if (ToWord(r.NextNumber(), w)) return true;
-    out.refusal = OutOfRangeText(cellName);
+    if (platform::ToWord(r.NextNumber(), w)) return true;
+    Stop(RecordStop::kOutOfRange);
     return false;
   }
 
-  void Layer(std::int16_t layerWord, std::int16_t& maskHigh, std::int16_t& maskLow, std::string_view kind) {
+  void Layer(std::int16_t layerWord, std::int16_t& maskHigh, std::int16_t& maskLow, RecordKind kind) {
     // A zero word 0 would read back as the end of its list.
     if (layerWord == 0) {
-      out.refusal = LayerZeroText(kind, cellName);
+      Stop(RecordStop::kLayerZero, kind);
       return;
     }
     const celldb::LayerMasks m = celldb::MasksForLayer(layerWord);
     maskHigh = m.maskHigh;
     maskLow = m.maskLow;
-    if (layerWord > 32 && onLayerError) onLayerError();
+    if (layerWord > 32 && onHighLayer) onHighLayer();
   }
 
   void Reference() {
@@ -116,7 +95,8 @@ struct RecordReader {
     // Index 0 would end the .CEL list; an orientation value beyond 4 bits
     // would spill into the bits that must stay 0.
     if (index == 0 || value < 0 || value > 15) {
-      out.refusal = BadReferenceText(placed, cellName);
+      Stop(RecordStop::kBadReference);
+      out.placedName = placed;
       return;
     }
     ref.refWord = static_cast<std::int16_t>(value * 512 + index);
@@ -128,7 +108,7 @@ struct RecordReader {
     const int n = static_cast<int>(++out.counters[kBoxKind]);
     celldb::BoxRecord& b = t.boxes[static_cast<std::size_t>(n)];
     if (!Word(b.layerWord) || !Word(b.x1) || !Word(b.y1) || !Word(b.x2) || !Word(b.y2)) return;
-    Layer(b.layerWord, b.maskHigh, b.maskLow, "Box");
+    Layer(b.layerWord, b.maskHigh, b.maskLow, kBoxKind);
     t.nBoxes = n;
   }
 
@@ -137,12 +117,12 @@ struct RecordReader {
     const int n = static_cast<int>(++out.counters[kPathKind]);
     celldb::PathRecord& p = t.paths[static_cast<std::size_t>(n)];
     if (!Word(p.layerWord) || !Word(p.width)) return;
-    const std::int64_t count = ToWide(r.NextNumber());
+    const std::int64_t count = platform::ToWide(r.NextNumber());
     if (count < 0) {
-      out.refusal = OutOfRangeText(cellName);
+      Stop(RecordStop::kOutOfRange);
       return;
     }
-    Layer(p.layerWord, p.maskHigh, p.maskLow, "Path");
+    Layer(p.layerWord, p.maskHigh, p.maskLow, kPathKind);
     if (Stopped()) return;
     std::int64_t& vertices = out.counters[kVertexKind];
     if (vertices + count > t.limits.vtx) {
@@ -166,14 +146,13 @@ struct RecordReader {
 
 }  // namespace
 
-void ReadPxfRecords(std::string_view text, const PxfHeader& header, std::string_view cellName,
-                    const celldb::Catalogue& cat, celldb::CellTables& t, int level, CellRecords& out,
-                    const std::function<void()>& onLayerError) {
+void ReadPxfRecords(std::string_view text, const celldb::Catalogue& cat, celldb::CellTables& t, int level,
+                    CellRecords& out, const std::function<void()>& onHighLayer) {
   t.nBoxes = t.nPaths = t.nVertices = 0;
   t.loadedCell = 0;
   t.refLists[static_cast<std::size_t>(level)].count = 0;
   platform::ItemReader r(text);
-  RecordReader reader{r, header, cellName, cat, t, level, out, onLayerError};
+  RecordReader reader{r, cat, t, level, out, onHighLayer};
   while (!r.AtEnd() && !reader.Stopped()) {
     const std::string line = r.NextLine();
     if (line == kReferenceMarker) {
@@ -195,4 +174,4 @@ std::vector<std::string> CollectReferenceNames(std::string_view text, int limit)
   return names;
 }
 
-}  // namespace pxf
+}  // namespace pxfformat

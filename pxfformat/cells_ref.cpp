@@ -1,13 +1,11 @@
-#include "pxf/cells_ref.h"
+#include "pxfformat/cells_ref.h"
 
 #include <algorithm>
 
-#include "celldb/catalogue.h"
 #include "platform/number_form.h"
 #include "platform/text_items.h"
-#include "pxf/pxf_reader.h"
 
-namespace pxf {
+namespace pxfformat {
 
 namespace {
 
@@ -20,7 +18,7 @@ int RankOfValuesLine(std::string_view line) {
   while (start < line.size() && IsBlankOrTab(line[start])) ++start;
   std::size_t end = start;
   while (end < line.size() && !IsBlankOrTab(line[end])) ++end;
-  const std::int64_t value = ToWide(platform::ValueOfText(line.substr(start, end - start)));
+  const std::int64_t value = platform::ToWide(platform::ValueOfText(line.substr(start, end - start)));
   return static_cast<int>(value & 15);
 }
 
@@ -29,7 +27,7 @@ int RankOfValuesLine(std::string_view line) {
 CellsRefRead ParseCellsRef(std::string_view text) {
   CellsRefRead read;
   platform::ItemReader r(text);
-  const std::int64_t count = r.AtEndOfItems() ? 0 : ToWide(r.NextNumber());
+  const std::int64_t count = r.AtEndOfItems() ? 0 : platform::ToWide(r.NextNumber());
   if (count == 0) {
     read.status = CellsRefStatus::kNoCount;
     return read;
@@ -52,6 +50,8 @@ CellsRefRead ParseCellsRef(std::string_view text) {
   return read;
 }
 
+void WriteCellsRef(std::string_view dir, celldb::Catalogue& cat) { celldb::WriteCatalogue(dir, cat, kCellsRefFile); }
+
 bool IsCorrectEntry(const CellsRefEntry& entry) {
   return celldb::IsValidCellName(entry.name) && entry.rank >= 1 && entry.rank <= 15;
 }
@@ -63,4 +63,4 @@ void SortByRank(std::vector<CellsRefEntry>& entries) {
   });
 }
 
-}  // namespace pxf
+}  // namespace pxfformat

@@ -1,0 +1,82 @@
+#pragma once
+// The layer passes and the placement walk: for each selected layer, every
+// placed cell to any depth and then the plotted cell itself, each point mapped
+// into the plotted cell's frame, what lies outside the window dropped, the
+// rest handed to the HP-GL encoder (wide paths through the outliner).
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "celldb/catalogue.h"
+#include "celldb/cell_tables.h"
+#include "plotgl/hpgl_encoder.h"
+#include "plotgl/path_outline.h"
+
+namespace plotgl {
+
+// The drawing style of one layer as the configuration holds it.
+struct LayerStyle {
+  std::int16_t pen = 1;
+  char line = '-';  // '-' or '0' to '6'
+  char fill = '-';  // '-', 'L', 'R', 'H', 'V'
+};
+
+struct TraversalSettings {
+  // The layer selection in the mask layout: bit L-1 of selectLow for layers
+  // 1 to 16, bit L-17 of selectHigh for 17 to 32.
+  std::int16_t selectLow = 0, selectHigh = 0;
+  // Entries 1 to 32; an element's layer is layerWord AND 63, and layers 0 and
+  // 33 to 63 keep the default style.
+  std::array<LayerStyle, 64> layers{};
+  std::int16_t outlinePen = 1;
+  bool fullyDrawOutlined = true;
+  bool polyMode = false;
+  bool centreLine = false;
+  // The drawing window in DRAV units.
+  float windowLeft = 0, windowRight = 0, windowBottom = 0, windowTop = 0;
+};
+
+// The element style of a layer: pen, line type, dashed, fill and its angle.
+ElementStyle StyleOfLayer(const TraversalSettings& settings, int layer);
+
+// What the walk asks of the program around it.
+class TraversalHost {
+ public:
+  virtual ~TraversalHost() = default;
+  // Polls the keyboard; true once an abort has been requested.
+  virtual bool PollAbort() = 0;
+  // Reads the reference list of catalogue entry `cell` into tables.refLists[level];
+  // true when read. A missing or unreadable file leaves the list empty (and
+  // is reported by the host); the walk goes on.
+  virtual bool LoadCellRefs(int cell, int level) = 0;
+  // Reads the geometry of `cell`, setting tables.loadedCell to it, or to 0
+  // when the file is missing or unreadable (tables empty).
+  virtual void LoadCellGeometry(int cell) = 0;
+  // Before a selected layer's pass ("Layer:" of the status panel).
+  virtual void BeginLayerPass(int /*layer*/) {}
+  // Before a placed cell's geometry is drawn ("Ploting NAME ...").
+  virtual void ShowPlacedCell(int /*cell*/) {}
+  // After a placed cell's geometry (the blinking marker).
+  virtual void PlacedCellDrawn() {}
+};
+
+struct TraversalCounts {
+  std::int64_t boxesDrawn = 0;
+  std::int64_t segmentsDrawn = 0;   // path segments that survived culling
+  std::int64_t placementsDrawn = 0; // placed cells whose geometry was drawn
+  std::int64_t outlinesDrawn = 0;   // outlined placements drawn as a rectangle
+};
+
+struct TraversalResult {
+  bool aborted = false;
+  TraversalCounts counts;
+};
+
+// All layer passes for the cell named `cellName` (looked up again in each
+// pass, the last entry of that name counting). `tables` are the geometry and
+// reference tables the host loads into.
+TraversalResult PlotAllLayers(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
+                              const std::string& cellName, const TraversalSettings& settings,
+                              HpglEncoder& encoder, TraversalHost& host);
+
+}  // namespace plotgl

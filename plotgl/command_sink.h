@@ -1,0 +1,40 @@
+#pragma once
+// Where HP-GL instructions go: the plot file or the serial link. The encoder
+// hands over one instruction unit per call; the owner of the sink adds the
+// CR LF of a plot file or paces the bytes on a port.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plotgl {
+
+class CommandSink {
+ public:
+  virtual ~CommandSink() = default;
+  // One instruction unit under the link's handshake (file: one line).
+  virtual void SendCommand(std::string_view text) = 0;
+  // One unit sent without handshake (file: one line as well).
+  virtual void SendRaw(std::string_view text) = 0;
+};
+
+// Keeps every unit in order; for tests and for building a plot in memory.
+class CommandLog : public CommandSink {
+ public:
+  struct Unit {
+    std::string text;
+    bool raw = false;
+    bool operator==(const Unit&) const = default;
+  };
+  void SendCommand(std::string_view text) override { units.push_back({std::string(text), false}); }
+  void SendRaw(std::string_view text) override { units.push_back({std::string(text), true}); }
+  // The texts alone, in order.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    out.reserve(units.size());
+    for (const Unit& u : units) out.push_back(u.text);
+    return out;
+  }
+  std::vector<Unit> units;
+};
+
+}  // namespace plotgl

@@ -1,0 +1,44 @@
+// The words pxf gives to what the PXF reader found.
+#include "pxf/messages.h"
+
+#include <gtest/gtest.h>
+
+namespace pxf {
+namespace {
+
+using pxfformat::CellRecords;
+using pxfformat::RecordStop;
+
+TEST(RecordWords, RefusedRecordsNameTheCellAndWhy) {
+  struct Case {
+    RecordStop stop;
+    pxfformat::RecordKind kind;
+    const char* placed;
+    const char* text;
+  } cases[] = {
+      {RecordStop::kBadReference, pxfformat::kRefKind, "NOWHERE", "Bad Reference to NOWHERE in CELL ... Cell not Stored!"},
+      {RecordStop::kLayerZero, pxfformat::kBoxKind, "", "Layer 0 Box in CELL ... Cell not Stored!"},
+      {RecordStop::kLayerZero, pxfformat::kPathKind, "", "Layer 0 Path in CELL ... Cell not Stored!"},
+      {RecordStop::kOutOfRange, pxfformat::kRefKind, "", "Value out of Range in CELL ... Cell not Stored!"},
+      {RecordStop::kTableFull, pxfformat::kBoxKind, "", ""},
+      {RecordStop::kNone, pxfformat::kRefKind, "", ""},
+  };
+  for (const Case& c : cases) {
+    CellRecords rec;
+    rec.stop = c.stop;
+    rec.stopKind = c.kind;
+    rec.placedName = c.placed;
+    EXPECT_EQ(RecordRefusalText(rec, "CELL"), c.text);
+  }
+}
+
+TEST(RecordWords, FullAndCountLines) {
+  EXPECT_EQ(FullLineText(kKindLetters[pxfformat::kBoxKind], 3, 2), "B Full (T= 3,I= 2)");
+  EXPECT_EQ(FullLineText(kKindLetters[pxfformat::kVertexKind], 3, 3), "V Full (T= 3,I= 3)");
+  EXPECT_EQ(CountLineText(kKindLetters[pxfformat::kRefKind], 3, 2), "? C Count (T= 3,I= 2)");
+  // The vertex line has always carried a blank after its parenthesis.
+  EXPECT_EQ(CountLineText(kKindLetters[pxfformat::kVertexKind], -1, 10), "? V Count ( T=-1,I= 10)");
+}
+
+}  // namespace
+}  // namespace pxf

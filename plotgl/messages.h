@@ -26,6 +26,7 @@ inline constexpr std::string_view kConstantsMissing = "CONSTS.DBD Missing!";
 inline constexpr std::string_view kPcfNotFound = "PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit!";
 inline constexpr std::string_view kPortNotAvailable = "Plotter Port Could not be Opened!";
 inline constexpr std::string_view kPlotFileNotWritten = "Plot File Could not be Written!";
+inline constexpr std::string_view kPcfNotWritten = "PCF File Could not be Written!";
 
 // Link messages.
 inline constexpr std::string_view kUnknownProtocol = "Unknown Protocol";

@@ -121,6 +121,7 @@ PortOps HostPortOps() {
   ops.sendByte = platform::PortSendByte;
   ops.receive = platform::PortReceiveIfReady;
   ops.idle = [](int port) { platform::PortWaitForInput(port, kWaitMilliseconds); };
+  ops.close = platform::PortClose;
   return ops;
 }
 
@@ -214,6 +215,15 @@ void SendCommand(OutputLink& link, std::string_view text) {
   } else if (link.handshake == "H") {
     SendHardwired(link, text);
   }
+}
+
+void OutputLink::SendCommand(std::string_view text) { plotgl::SendCommand(*this, text); }
+void OutputLink::SendRaw(std::string_view text) { plotgl::SendRaw(*this, text); }
+
+void ClosePort(OutputLink& link) {
+  if (!link.portOpen) return;
+  link.portOpen = false;
+  if (link.ports.close) link.ports.close(link.portIndex);
 }
 
 void ShowLinkField(OutputLink& link, LinkField field) {

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "platform/files.h"
+#include "plotgl/command_sink.h"
 #include "plotgl/plot_config.h"
 
 namespace plotgl {
@@ -24,6 +25,7 @@ struct PortOps {
   std::function<std::optional<std::uint16_t>(int port)> receive;
   // Blocks for a short while or until a character arrives.
   std::function<void(int port)> idle;
+  std::function<void(int port)> close;
 };
 PortOps HostPortOps();
 
@@ -37,7 +39,10 @@ std::optional<int> LineParams(int baudRate, int dataBits, int stopBits, std::str
 
 enum class LinkField { kIdle, kSending, kWaiting };
 
-struct OutputLink {
+struct OutputLink : CommandSink {
+  void SendCommand(std::string_view text) override;
+  void SendRaw(std::string_view text) override;
+
   console::Console* console = nullptr;
   PortOps ports;
 
@@ -73,6 +78,9 @@ bool StartPort(OutputLink& link, const PlotConfig& config);
 void SendRaw(OutputLink& link, std::string_view text);
 // An instruction under the configured handshake.
 void SendCommand(OutputLink& link, std::string_view text);
+
+// Leaves the port (once the plot is over).
+void ClosePort(OutputLink& link);
 
 // Status field of the panel: " Idle " at row 14, column 56.
 void ShowLinkField(OutputLink& link, LinkField field);

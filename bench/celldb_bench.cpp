@@ -55,8 +55,8 @@ BENCHMARK(BM_ReadMaxCell);
 void BM_WriteMaxCell(benchmark::State& state) {
   MaxCell& c = Cell();
   for (auto _ : state) {
-    auto text = celldb::WriteCellGeometry(c.prefix, c.cat, 2, c.tables);
-    benchmark::DoNotOptimize(text);
+    celldb::CellFileWritten written = celldb::WriteCellGeometry(c.prefix, c.cat, 2, c.tables);
+    benchmark::DoNotOptimize(written);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.bytes));
 }

@@ -14,18 +14,6 @@ namespace {
 
 int UsedCount(const Catalogue& cat) { return std::clamp(cat.count, 0, kMaxCatalogueCells); }
 
-// A name fit to be shown in a one-line message: control characters would
-// break the screen, and an overlong name the frame.
-std::string ShownName(std::string_view name) {
-  std::string out;
-  for (char c : name.substr(0, std::min<std::size_t>(name.size(), 12))) {
-    auto u = static_cast<unsigned char>(c);
-    out += (u < 32 || u == 127) ? '?' : c;
-  }
-  if (name.size() > 12) out += "...";
-  return out;
-}
-
 }  // namespace
 
 bool IsValidCellName(std::string_view name) {
@@ -79,45 +67,42 @@ void Catalogue::Clear() {
   indexed_ = false;
 }
 
-CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat, std::string_view fileName) {
+CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat) {
   cat.Clear();
-  const std::string file(fileName);
   platform::ItemReader items(text);
   double n = platform::RoundHalfEven(items.NextNumber());
-  if (std::isnan(n) || n < 0) return {CatalogueStatus::kRefused, file + " Holds an Incorrect Cell Count!"};
+  if (std::isnan(n) || n < 0) return {CatalogueStatus::kRefused, CatalogueProblem::kBadCount, {}};
   // A reference keeps the index in 8 bits: more cells cannot be addressed.
-  if (n > kMaxCatalogueCells) return {CatalogueStatus::kRefused, file + " Lists More Than 255 Cells!"};
+  if (n > kMaxCatalogueCells) return {CatalogueStatus::kRefused, CatalogueProblem::kTooManyCells, {}};
   Catalogue read;
   read.count = static_cast<int>(n);
   for (int i = 1; i <= read.count; ++i) {
-    CatalogueEntry& e = read.slots[static_cast<std::size_t>(i)];
+    CatalogueEntry& e = read.slots[i];
     e.name = items.NextText();
     // The name becomes a file name: it must stay a plain stem in the drawing directory.
-    if (!IsValidCellName(e.name)) {
-      return {CatalogueStatus::kRefused, file + " Holds an Incorrect Cell Name: " + ShownName(e.name) + "!"};
-    }
+    if (!IsValidCellName(e.name)) return {CatalogueStatus::kRefused, CatalogueProblem::kBadName, e.name};
     std::int16_t* fields[9] = {&e.rankWord,   &e.outline[0], &e.outline[1], &e.outline[2],  &e.outline[3],
                                &e.boxCount,   &e.pathCount,  &e.vertexCount, &e.refCount};
     for (std::int16_t* f : fields) {
       if (!platform::ToWord(items.NextNumber(), *f)) {
-        return {CatalogueStatus::kRefused, file + " Holds a Value Out of Range for Cell " + e.name + "!"};
+        return {CatalogueStatus::kRefused, CatalogueProblem::kValueOutOfRange, e.name};
       }
     }
   }
   cat = read;
-  return {CatalogueStatus::kLoaded, {}};
+  return {CatalogueStatus::kLoaded, CatalogueProblem::kNone, {}};
 }
 
-CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat, std::string_view fileName) {
+CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat) {
   std::string text;
   try {
-    text = platform::ReadWholeFile(std::string(dir) + std::string(fileName));
+    text = platform::ReadWholeFile(std::string(dir) + std::string(kCatalogueFile));
   } catch (const platform::RunTimeError& e) {
     if (e.code != platform::kFileNotFound) throw;
     cat.Clear();
-    return {CatalogueStatus::kMissing, {}};
+    return {CatalogueStatus::kMissing, CatalogueProblem::kNone, {}};
   }
-  return ParseCatalogue(text, cat, fileName);
+  return ParseCatalogue(text, cat);
 }
 
 std::string FormatCatalogue(Catalogue& cat) {
@@ -138,9 +123,9 @@ std::string FormatCatalogue(Catalogue& cat) {
   return out.Text();
 }
 
-void WriteCatalogue(std::string_view dir, Catalogue& cat, std::string_view fileName) {
+void WriteCatalogue(std::string_view dir, Catalogue& cat) {
   std::string text = FormatCatalogue(cat);
-  platform::ReplaceFile(std::string(dir) + std::string(fileName), text);
+  platform::ReplaceFile(std::string(dir) + std::string(kCatalogueFile), text);
 }
 
 }  // namespace celldb

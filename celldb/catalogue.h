@@ -1,5 +1,5 @@
 #pragma once
-// CELLS.DBD (and CELLS.REF, which has its layout): the drawing's cell list.
+// CELLS.DBD: the drawing's cell list.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,6 +10,7 @@
 
 namespace celldb {
 
+inline constexpr std::string_view kCatalogueFile = "CELLS.DBD";
 inline constexpr int kMaxCatalogueCells = 255;
 inline constexpr std::int16_t kTouchedBit = static_cast<std::int16_t>(0x8000);
 
@@ -48,11 +49,19 @@ struct Catalogue {
   mutable int indexedCount_ = -1;
 };
 
-// Result of reading CELLS.DBD / CELLS.REF.
+// Result of reading CELLS.DBD.
 enum class CatalogueStatus { kLoaded, kMissing, kRefused };
+enum class CatalogueProblem {
+  kNone,
+  kBadCount,       // the count is not a number of 0 or more
+  kTooManyCells,   // the count is above kMaxCatalogueCells
+  kBadName,        // `cellName` cannot be a cell's file-name stem
+  kValueOutOfRange,  // a value of entry `cellName` does not fit 16 bits
+};
 struct CatalogueRead {
   CatalogueStatus status = CatalogueStatus::kMissing;
-  std::string problem;  // kRefused: what is wrong, in the tool's words to show
+  CatalogueProblem problem = CatalogueProblem::kNone;  // kRefused: why
+  std::string cellName;  // the name as read (may hold any character)
 };
 
 // True when `name` can be a DOS file-name stem: 1 to 8 characters, none of
@@ -62,18 +71,16 @@ bool IsValidCellName(std::string_view name);
 
 // Parses catalogue text into `cat`. A count outside 0 to 255, a name that is
 // not a valid cell name, or a value outside the 16-bit range refuses the whole
-// catalogue (cat left empty); `fileName` names the file in the problem text.
-// Text that ends too early throws RunTimeError 62 (cat left empty).
-CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat,
-                             std::string_view fileName = "CELLS.DBD");
-// Reads dir + fileName ("CELLS.DBD"). Missing gives kMissing; other failures throw.
-CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat,
-                            std::string_view fileName = "CELLS.DBD");
+// catalogue (cat left empty). Text that ends too early throws RunTimeError 62
+// (cat left empty).
+CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat);
+// Reads dir + "CELLS.DBD". Missing gives kMissing; other failures throw.
+CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat);
 
 // The text WriteCatalogue writes (count, then name and nine values per cell,
-// CR LF); clears `touched` in every entry.
+// CR LF); clears `touched` in every entry. CELLS.REF has the same layout.
 std::string FormatCatalogue(Catalogue& cat);
-// Writes dir + fileName atomically.
-void WriteCatalogue(std::string_view dir, Catalogue& cat, std::string_view fileName = "CELLS.DBD");
+// Writes dir + "CELLS.DBD" atomically.
+void WriteCatalogue(std::string_view dir, Catalogue& cat);
 
 }  // namespace celldb

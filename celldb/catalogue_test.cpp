@@ -80,30 +80,31 @@ TEST(CatalogueRead, CountZeroIsAnEmptyCatalogue) {
 struct RefusedCase {
   const char* label;
   std::string text;
-  const char* problem;
+  CatalogueProblem problem;
+  std::string cellName;
 };
 
 TEST(CatalogueRead, HostileCataloguesAreRefusedWhole) {
   std::string many = " 256 \r\n";
   for (int i = 1; i <= 256; ++i) many += "C" + std::to_string(i) + "\r\n 1  -1  -1  1  1  0  0  0  0 \r\n";
   const std::string tail = "\r\n 1  -1  -1  1  1  0  0  0  0 \r\n";
+  constexpr CatalogueProblem kBadName = CatalogueProblem::kBadName;
   const RefusedCase cases[] = {
-      {"count256", many, "CELLS.DBD Lists More Than 255 Cells!"},
-      {"negativeCount", "-1 \r\n", "CELLS.DBD Holds an Incorrect Cell Count!"},
-      {"nineChars", " 1 \r\nABCDEFGHI" + tail, "CELLS.DBD Holds an Incorrect Cell Name: ABCDEFGHI!"},
-      {"parent", " 1 \r\n..\\..\\X" + tail, "CELLS.DBD Holds an Incorrect Cell Name: ..\\..\\X!"},
-      {"slash", " 1 \r\nA/B" + tail, "CELLS.DBD Holds an Incorrect Cell Name: A/B!"},
-      {"drive", " 1 \r\nC:X" + tail, "CELLS.DBD Holds an Incorrect Cell Name: C:X!"},
-      {"dot", " 1 \r\nA.B" + tail, "CELLS.DBD Holds an Incorrect Cell Name: A.B!"},
-      {"blank", " 1 \r\nA B" + tail, "CELLS.DBD Holds an Incorrect Cell Name: A B!"},
-      {"control", " 1 \r\nA\tB" + tail, "CELLS.DBD Holds an Incorrect Cell Name: A?B!"},
-      {"wildcard", " 1 \r\nA*" + tail, "CELLS.DBD Holds an Incorrect Cell Name: A*!"},
-      {"device", " 1 \r\ncon" + tail, "CELLS.DBD Holds an Incorrect Cell Name: con!"},
-      {"port", " 1 \r\nCOM1" + tail, "CELLS.DBD Holds an Incorrect Cell Name: COM1!"},
-      {"printer", " 1 \r\nLpt9" + tail, "CELLS.DBD Holds an Incorrect Cell Name: Lpt9!"},
-      {"empty", " 1 \r\n, 1  -1  -1  1  1  0  0  0  0 \r\n", "CELLS.DBD Holds an Incorrect Cell Name: !"},
-      {"valueRange", " 1 \r\nA\r\n 1  -1  -1  40000  1  0  0  0  0 \r\n",
-       "CELLS.DBD Holds a Value Out of Range for Cell A!"},
+      {"count256", many, CatalogueProblem::kTooManyCells, ""},
+      {"negativeCount", "-1 \r\n", CatalogueProblem::kBadCount, ""},
+      {"nineChars", " 1 \r\nABCDEFGHI" + tail, kBadName, "ABCDEFGHI"},
+      {"parent", " 1 \r\n..\\..\\X" + tail, kBadName, "..\\..\\X"},
+      {"slash", " 1 \r\nA/B" + tail, kBadName, "A/B"},
+      {"drive", " 1 \r\nC:X" + tail, kBadName, "C:X"},
+      {"dot", " 1 \r\nA.B" + tail, kBadName, "A.B"},
+      {"blank", " 1 \r\nA B" + tail, kBadName, "A B"},
+      {"control", " 1 \r\nA\tB" + tail, kBadName, "A\tB"},
+      {"wildcard", " 1 \r\nA*" + tail, kBadName, "A*"},
+      {"device", " 1 \r\ncon" + tail, kBadName, "con"},
+      {"port", " 1 \r\nCOM1" + tail, kBadName, "COM1"},
+      {"printer", " 1 \r\nLpt9" + tail, kBadName, "Lpt9"},
+      {"empty", " 1 \r\n, 1  -1  -1  1  1  0  0  0  0 \r\n", kBadName, ""},
+      {"valueRange", " 1 \r\nA\r\n 1  -1  -1  40000  1  0  0  0  0 \r\n", CatalogueProblem::kValueOutOfRange, "A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -113,14 +114,10 @@ TEST(CatalogueRead, HostileCataloguesAreRefusedWhole) {
     CatalogueRead r = ParseCatalogue(c.text, cat);
     EXPECT_EQ(r.status, CatalogueStatus::kRefused);
     EXPECT_EQ(r.problem, c.problem);
+    EXPECT_EQ(r.cellName, c.cellName);
     EXPECT_EQ(cat.count, 0);
     EXPECT_EQ(cat.FindCell("OLD"), 0);
   }
-}
-
-TEST(CatalogueRead, ProblemNamesTheFileRead) {
-  Catalogue cat;
-  EXPECT_EQ(ParseCatalogue(" 300 \r\n", cat, "CELLS.REF").problem, "CELLS.REF Lists More Than 255 Cells!");
 }
 
 TEST(CellNames, DosStemsAreAcceptedOthersNot) {
@@ -188,11 +185,11 @@ TEST(CatalogueWrite, LayoutAndTouchedCleared) {
   EXPECT_EQ(testkit::ReadBytes(dir / "CELLS.DBD"), expected);
   EXPECT_FALSE(cat.slots[1].Touched());
   EXPECT_EQ(cat.slots[1].rankWord, 1);
-  // The same tables written again give the same bytes.
-  WriteCatalogue(dir.path() + "/", cat, "CELLS.REF");
-  EXPECT_EQ(testkit::ReadBytes(dir / "CELLS.REF"), expected);
+  // The same tables written again give the same bytes, and read back the same.
+  WriteCatalogue(dir.path() + "/", cat);
+  EXPECT_EQ(testkit::ReadBytes(dir / "CELLS.DBD"), expected);
   Catalogue back;
-  ASSERT_EQ(ReadCatalogue(dir.path() + "/", back, "CELLS.REF").status, CatalogueStatus::kLoaded);
+  ASSERT_EQ(ReadCatalogue(dir.path() + "/", back).status, CatalogueStatus::kLoaded);
   EXPECT_EQ(FormatCatalogue(back), expected);
 }
 

@@ -120,19 +120,15 @@ std::optional<std::string> ReadRecordFile(const std::string& fileName) {
   return bytes;
 }
 
-std::string LengthText(std::size_t length) {
-  return "  " + platform::NumberText(static_cast<std::int64_t>(length)) + " bytes";
-}
-
 }  // namespace
 
-CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, std::string* problem) {
+CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, FormLimit* exceeded) {
   t.nBoxes = t.nPaths = t.nVertices = 0;
   RecordCursor cursor(bytes);
-  auto tooLong = [&](const char* key) {
+  auto tooLong = [&](FormLimit which) {
     t.nBoxes = t.nPaths = t.nVertices = 0;
     t.loadedCell = 0;
-    if (problem) *problem = key;
+    if (exceeded) *exceeded = which;
     return CellFileStatus::kTooLong;
   };
   int n = DecodeList(cursor, 9, 7, std::min<int>(t.limits.box, static_cast<int>(t.boxes.size()) - 1),
@@ -141,21 +137,21 @@ CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, std::string
                        b = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2), WordAt(p, 3),
                             WordAt(p, 4), WordAt(p, 5), WordAt(p, 6)};
                      });
-  if (n < 0) return tooLong("BOX");
+  if (n < 0) return tooLong(FormLimit::kBox);
   t.nBoxes = n;
   n = DecodeList(cursor, 12, 5, std::min<int>(t.limits.path, static_cast<int>(t.paths.size()) - 1),
                  [&](int k, const unsigned char* p) {
                    t.paths[static_cast<std::size_t>(k)] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
                                                            WordAt(p, 3), WordAt(p, 4)};
                  });
-  if (n < 0) return tooLong("PATH");
+  if (n < 0) return tooLong(FormLimit::kPath);
   t.nPaths = n;
   n = DecodeList(cursor, 16, 4, std::min<int>(t.limits.vtx, static_cast<int>(t.vertices.size()) - 1),
                  [&](int k, const unsigned char* p) {
                    t.vertices[static_cast<std::size_t>(k)] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
                                                               WordAt(p, 3)};
                  });
-  if (n < 0) return tooLong("VTX");
+  if (n < 0) return tooLong(FormLimit::kVtx);
   t.nVertices = n;
   return CellFileStatus::kLoaded;
 }
@@ -183,7 +179,7 @@ std::string EncodeGeometry(const CellTables& t) {
   return out;
 }
 
-CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, std::string* problem) {
+CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, FormLimit* exceeded) {
   CheckLevel(t, level);
   auto& list = t.refLists[static_cast<std::size_t>(level)];
   list.count = 0;
@@ -194,7 +190,7 @@ CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, std:
                                                                  WordAt(p, 3)};
                      });
   if (n < 0) {
-    if (problem) *problem = "CELL";
+    if (exceeded) *exceeded = FormLimit::kCell;
     return CellFileStatus::kTooLong;
   }
   list.count = n;
@@ -226,7 +222,7 @@ CellFileRead ReadCellGeometry(std::string_view dir, const Catalogue& cat, int in
     result.status = CellFileStatus::kMissing;
     return result;
   }
-  result.status = DecodeGeometry(*bytes, t, &result.problem);
+  result.status = DecodeGeometry(*bytes, t, &result.exceeded);
   t.loadedCell = result.status == CellFileStatus::kLoaded ? index : 0;
   return result;
 }
@@ -243,33 +239,33 @@ CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index,
     result.status = CellFileStatus::kMissing;
     return result;
   }
-  result.status = DecodeRefs(*bytes, t, level, &result.problem);
+  result.status = DecodeRefs(*bytes, t, level, &result.exceeded);
   return result;
 }
 
-std::string WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t) {
+CellFileWritten WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t) {
   const CatalogueEntry& checked = EntryFor(cat, index);
   std::string bytes = EncodeGeometry(t);
   CatalogueEntry& e = cat.slots[static_cast<std::size_t>(index)];
   e.boxCount = static_cast<std::int16_t>(t.nBoxes);
   e.pathCount = static_cast<std::int16_t>(t.nPaths);
   e.vertexCount = static_cast<std::int16_t>(t.nVertices);
-  std::string fileName = std::string(dir) + checked.name + ".BPV";
-  platform::ReplaceFile(fileName, bytes);
-  return fileName + LengthText(bytes.size());
+  CellFileWritten written{std::string(dir) + checked.name + ".BPV", bytes.size()};
+  platform::ReplaceFile(written.fileName, bytes);
+  return written;
 }
 
-std::string WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level,
-                          const CellTables& t) {
+CellFileWritten WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level, const CellTables& t) {
   const CatalogueEntry& e = EntryFor(cat, index);
   std::string bytes = EncodeRefs(t, level);
-  std::string fileName = std::string(dir) + e.name + ".CEL";
+  CellFileWritten written{std::string(dir) + e.name + ".CEL", 0};
   if (bytes.empty()) {
-    platform::DeleteFileIfPresent(fileName);
-    return {};
+    platform::DeleteFileIfPresent(written.fileName);
+    return written;
   }
-  platform::ReplaceFile(fileName, bytes);
-  return "        " + fileName + LengthText(bytes.size());
+  platform::ReplaceFile(written.fileName, bytes);
+  written.length = bytes.size();
+  return written;
 }
 
 }  // namespace celldb

@@ -5,6 +5,7 @@
 
 #include "celldb/catalogue.h"
 #include "celldb/cell_tables.h"
+#include "celldb/form_limits.h"
 
 namespace celldb {
 
@@ -16,8 +17,13 @@ enum class CellFileStatus {
 
 struct CellFileRead {
   CellFileStatus status = CellFileStatus::kMissing;
-  std::string fileName;  // dir + name + extension, as the messages show it
-  std::string problem;   // kTooLong: which limit ("BOX", "PATH", "VTX", "CELL") was exceeded
+  std::string fileName;  // dir + name + extension
+  FormLimit exceeded = FormLimit::kBox;  // kTooLong: which limit the list is longer than
+};
+
+struct CellFileWritten {
+  std::string fileName;    // dir + name + extension
+  std::size_t length = 0;  // bytes written; 0 when no file was written
 };
 
 // Decoding and encoding of record file bytes (128-byte records of 64
@@ -26,9 +32,9 @@ struct CellFileRead {
 // counts are then 0), and throw RunTimeError 62 when a list needs a record
 // the bytes do not hold whole; bytes behind the last list are not looked at.
 // EncodeRefs of an empty list is empty (no file is written for it).
-CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, std::string* problem);
+CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, FormLimit* exceeded);
 std::string EncodeGeometry(const CellTables& t);
-CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, std::string* problem);
+CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, FormLimit* exceeded);
 std::string EncodeRefs(const CellTables& t, int level);
 
 // dir + catalogue name of `index` + ".BPV": fills the box, path and vertex
@@ -40,13 +46,10 @@ CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index,
                           CellTables& t);
 
 // Stores the counts in the entry and replaces dir + name + ".BPV"
-// atomically. Returns the Files Generated text: the full file name, two
-// blanks, the length with its leading blank, " bytes".
-std::string WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t);
+// atomically.
+CellFileWritten WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t);
 // Replaces dir + name + ".CEL" from list `level`; with no references the old
-// file is deleted (when present) and none is written, and the text is empty.
-// Otherwise: eight blanks, the full name, two blanks, length, " bytes".
-std::string WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level,
-                          const CellTables& t);
+// file is deleted (when present) and none is written (length 0).
+CellFileWritten WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level, const CellTables& t);
 
 }  // namespace celldb

@@ -214,11 +214,11 @@ TEST(CellFilesRead, ListsLongerThanTheirLimitAreRefused) {
     testkit::FixtureCell cell = CellWith(c.boxes, c.paths, c.verticesPerPath, c.refs);
     testkit::FixtureDrawing d = DrawingOf(cell);
     CellTables t(ParseFormLimits("", c.limits));
-    std::string problem;
-    CellFileStatus status = c.refs > 0 ? DecodeRefs(testkit::EncodeCel(cell, d), t, 0, &problem)
-                                       : DecodeGeometry(testkit::EncodeBpv(cell), t, &problem);
+    FormLimit exceeded = FormLimit::kBox;
+    CellFileStatus status = c.refs > 0 ? DecodeRefs(testkit::EncodeCel(cell, d), t, 0, &exceeded)
+                                       : DecodeGeometry(testkit::EncodeBpv(cell), t, &exceeded);
     EXPECT_EQ(status, c.status);
-    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(status == CellFileStatus::kTooLong ? FormKey(exceeded) : "", c.problem);
     if (status == CellFileStatus::kTooLong) {
       EXPECT_EQ(t.nBoxes + t.nPaths + t.nVertices + t.refLists[0].count, 0);
     }
@@ -340,23 +340,27 @@ TEST_F(CellFilesOnDisk, EveryPrefixOfAGoodFileLoadsOrFailsCleanly) {
   }
 }
 
-TEST_F(CellFilesOnDisk, WritersGiveFilesGeneratedTextsAndStoreCounts) {
+TEST_F(CellFilesOnDisk, WritersSayWhatTheyWroteAndStoreCounts) {
   ASSERT_EQ(ReadCellGeometry(prefix(), cat_, 2, t_).status, CellFileStatus::kLoaded);
   ASSERT_EQ(ReadCellRefs(prefix(), cat_, 2, 0, t_).status, CellFileStatus::kLoaded);
   cat_.count = 3;
   cat_.SetName(3, "COPY");
-  EXPECT_EQ(WriteCellGeometry(prefix(), cat_, 3, t_), prefix() + "COPY.BPV   640 bytes");
+  const CellFileWritten geometry = WriteCellGeometry(prefix(), cat_, 3, t_);
+  EXPECT_EQ(geometry.fileName, prefix() + "COPY.BPV");
+  EXPECT_EQ(geometry.length, 640u);
   EXPECT_EQ(cat_.slots[3].boxCount, 10);
   EXPECT_EQ(cat_.slots[3].pathCount, 3);
   EXPECT_EQ(cat_.slots[3].vertexCount, 18);
-  EXPECT_EQ(WriteCellRefs(prefix(), cat_, 3, 0, t_), "        " + prefix() + "COPY.CEL   256 bytes");
+  const CellFileWritten refs = WriteCellRefs(prefix(), cat_, 3, 0, t_);
+  EXPECT_EQ(refs.fileName, prefix() + "COPY.CEL");
+  EXPECT_EQ(refs.length, 256u);
   EXPECT_EQ(testkit::ReadBytes(dir_ / "COPY.BPV"), testkit::ReadBytes(dir_ / "INV.BPV"));
   EXPECT_EQ(testkit::ReadBytes(dir_ / "COPY.CEL"), testkit::ReadBytes(dir_ / "INV.CEL"));
-  // No references: the old .CEL goes, none is written, no text.
+  // No references: the old .CEL goes, none is written.
   t_.refLists[0].count = 0;
-  EXPECT_EQ(WriteCellRefs(prefix(), cat_, 3, 0, t_), "");
+  EXPECT_EQ(WriteCellRefs(prefix(), cat_, 3, 0, t_).length, 0u);
   EXPECT_FALSE(testkit::Exists(dir_ / "COPY.CEL"));
-  EXPECT_EQ(WriteCellRefs(prefix(), cat_, 3, 0, t_), "");
+  EXPECT_EQ(WriteCellRefs(prefix(), cat_, 3, 0, t_).length, 0u);
 }
 
 TEST_F(CellFilesOnDisk, ReplacingAFileOfOtherCaseKeepsOneFile) {

@@ -37,6 +37,26 @@ void ApplyLine(std::string line, FormLimits& f) {
 
 }  // namespace
 
+std::string_view FormKey(FormLimit which) {
+  switch (which) {
+    case FormLimit::kBox: return "BOX";
+    case FormLimit::kPath: return "PATH";
+    case FormLimit::kVtx: return "VTX";
+    case FormLimit::kCell: break;
+  }
+  return "CELL";
+}
+
+int LimitValue(const FormLimits& limits, FormLimit which) {
+  switch (which) {
+    case FormLimit::kBox: return limits.box;
+    case FormLimit::kPath: return limits.path;
+    case FormLimit::kVtx: return limits.vtx;
+    case FormLimit::kCell: break;
+  }
+  return limits.cell;
+}
+
 FormLimits ParseFormLimits(std::string_view text, FormLimits initial) {
   FormLimits f = initial;
   std::size_t pos = 0;

@@ -15,6 +15,12 @@ struct FormLimits {
   std::int16_t cell = 0;
 };
 
+// The four table limits, by their FORM.DBD keys.
+enum class FormLimit { kBox, kPath, kVtx, kCell };
+// "BOX", "PATH", "VTX" or "CELL".
+std::string_view FormKey(FormLimit which);
+int LimitValue(const FormLimits& limits, FormLimit which);
+
 // Initial values of keys no line sets: 0 in most tools.
 inline constexpr FormLimits kZeroLimits{};
 // PLOTGL's initial values.

@@ -30,7 +30,7 @@ class OutlineRun {
   void Run() {
     ComputeOutlines(prefix(), cat_, t_, [this] { ++blinks_; },
                     [this](const std::string& name) { missing_.push_back(name); },
-                    [this](const CellFileRead& r) { tooLong_.push_back(r.problem); });
+                    [this](const CellFileRead& r) { tooLong_.push_back(std::string(FormKey(r.exceeded))); });
   }
   Outline operator[](int index) const { return OutlineOf(cat_.slots[static_cast<std::size_t>(index)]); }
   std::string prefix() const { return dir_.path() + "/"; }

@@ -24,14 +24,46 @@ void ResetScreen(Console& c) {
   c.device->Restore();
 }
 
-void ReportOnStandardError(const std::string& line) {
-  std::fflush(stdout);
-  std::fputs(line.c_str(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
+std::string DefaultSummary(int status) {
+  switch (status) {
+    case kExitCompleted: return "job completed";
+    case kExitBadCommandLine: return "help shown for an incomplete command line";
+    case kExitProgramError: return "ended by a program error";
+    default: return "job ended with an error or an abort";
+  }
+}
+
+// The last line of every run; the screen has been given back.
+void WriteSummary(Console& c, int status) {
+  std::string line = c.summary.empty() ? DefaultSummary(status) : c.summary;
+  line += ", " + std::to_string(c.noticeCount) + (c.noticeCount == 1 ? " warning" : " warnings");
+  c.device->Report(line);
+}
+
+std::string LostLogText(const std::string& why) {
+  return "the screen log on standard output could not be written (" + why + "); run aborted";
 }
 
 }  // namespace
+
+void ReportNotice(Console& c, std::string_view text, std::string_view detail) {
+  ++c.noticeCount;
+  // On a terminal the screen shows it; standard error would tear the screen.
+  if (!c.device->IsBatch()) return;
+  std::string line(text);
+  if (!detail.empty()) line += " (" + std::string(detail) + ")";
+  c.device->Report(line);
+}
+
+void SetRunSummary(Console& c, std::string words) { c.summary = std::move(words); }
+
+void CheckScreenLog(Console& c) {
+  if (c.device->LogFailure().empty()) return;
+  // As if Esc had been pressed: the job winds down the way its abort does,
+  // so a drawing is never left with cells its catalogue does not know.
+  c.frame.abortRequested = true;
+  c.exitFailure = true;
+}
 
 std::unique_ptr<Console> StartConsole(const FrameChoices& choices, TrapTable trap,
                                       std::unique_ptr<platform::ConsoleDevice> device) {
@@ -41,7 +73,7 @@ std::unique_ptr<Console> StartConsole(const FrameChoices& choices, TrapTable tra
   c->device = std::move(device);
   c->choices = choices;
   c->trap = std::move(trap);
-  c->versionText = "3.5";
+  c->versionText = std::string(kVersion);
   c->frame.messageRow = choices.messageRow;
   c->frame.listTopRow = choices.listTopRow;
   c->frame.listRow = choices.listTopRow;
@@ -74,6 +106,12 @@ int EndConsole(Console& c, int status) {
       c.exitFailure = true;
     }
     ResetScreen(c);
+    const std::string why = c.device->LogFailure();
+    if (!why.empty()) {
+      c.device->Report(LostLogText(why));
+      c.exitFailure = true;
+    }
+    WriteSummary(c, status == kExitCompleted && c.exitFailure ? kExitFailed : status);
   }
   return status == kExitCompleted && c.exitFailure ? kExitFailed : status;
 }
@@ -84,7 +122,8 @@ void EndProgramWithError(Console& c, const platform::RunTimeError& error) {
   ResetScreen(c);
   std::string line = platform::RunTimeErrorText(error.code);
   if (!error.detail.empty()) line += " (" + error.detail + ")";
-  ReportOnStandardError(line);
+  c.device->Report(line);
+  WriteSummary(c, kExitProgramError);
   LeaveProgram(c, kExitProgramError);
 }
 
@@ -92,7 +131,8 @@ void EndRunWithoutOperator(Console& c, const std::string& message) {
   c.ended = true;
   c.device->Snapshot(c.screen);
   ResetScreen(c);
-  ReportOnStandardError(message);
+  c.device->Report(message);
+  WriteSummary(c, kExitFailed);
   LeaveProgram(c, kExitFailed);
 }
 

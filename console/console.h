@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/frame_choices.h"
 #include "platform/console_device.h"
@@ -28,6 +29,9 @@ enum ExitStatus : int {
   kExitBadCommandLine = 2,  // help shown for an unusable command line
   kExitProgramError = 3,
 };
+
+// The version every tool shows in its banner and answers to --version.
+inline constexpr std::string_view kVersion = "3.5";
 
 struct FrameState {
   int panelBackground = 6;
@@ -57,6 +61,13 @@ struct Console {
   bool ended = false;           // EndConsole has run
   int programDepth = 0;         // RunProgram is running the job
   std::uint64_t presentedGeneration = ~std::uint64_t{0};  // screen last shown
+  // What the run tells standard error (ReportNotice, SetRunSummary).
+  int noticeCount = 0;
+  std::string summary;
+  // The tool's own ending after Esc (its abort line and exit pause). A
+  // signal that cuts a question short in batch mode ends the run through it,
+  // status 1; without one the run just ends with that status.
+  std::function<void(Console&)> escEnding;
 };
 
 // Start-up of every tool: cleared screen, palette (6 -> 56, 9 -> 11 unless
@@ -73,9 +84,10 @@ void Present(Console& c);
 void PresentIfChanged(Console& c);
 
 // The end of every run: a batch snapshot, colours 7 on 0, cleared screen,
-// the terminal restored, the printer closed. Returns the exit status to
-// leave: `status`, or 1 when something failed along the way and status was 0.
-// A second call only computes the status again.
+// the terminal restored, the printer closed, the summary line written.
+// Returns the exit status to leave: `status`, or 1 when something failed
+// along the way (or the log was lost) and status was 0. A second call only
+// computes the status again.
 int EndConsole(Console& c, int status);
 
 // Ends the program at once after a program error: screen reset, terminal
@@ -88,10 +100,33 @@ int EndConsole(Console& c, int status);
 // (unwound to RunProgram as above).
 [[noreturn]] void EndRunWithoutOperator(Console& c, const std::string& message);
 
+// Batch: a write of the screen log to standard output failed (a full
+// device, a reader that went away). Nothing the run says can reach its
+// reader any more, so the run ends as an abort: abortRequested is set as Esc
+// sets it, the job winds down its own way, and the end of the run says why
+// in one line on standard error, exit status 1. Called after every wait and
+// answer, where the log is written.
+void CheckScreenLog(Console& c);
+
 // Ends the run at once from anywhere in the job (the "end" of a tool after
 // its message and exit pause): EndConsole with `status`, then the program
 // leaves with the status EndConsole gives.
 [[noreturn]] void EndRun(Console& c, int status);
+
+// A message the run shows: every boxed message (ShowBoxedMessage reports
+// its own) and each warning line a tool writes on the screen itself. In
+// batch mode it also goes to standard error at once as "tool: text", with
+// " (detail)" when a detail is given (the path a path error is about, which
+// the screen text cannot name). Each one counts as a warning in the summary.
+void ReportNotice(Console& c, std::string_view text, std::string_view detail = {});
+
+// The tool's words for the line that ends every run on standard error:
+// what was done, how many cells or files, where ("3 cells exported from
+// DRAWING to EXPORT"). The console adds ", N warnings" and writes it when the
+// run ends (on a terminal once the screen is given back). Set it as the job
+// moves on; the last words stand. Without words the line says how the run
+// ended.
+void SetRunSummary(Console& c, std::string words);
 
 // Runs a tool's whole job and ends the console with the status it returns
 // (EndConsole; nothing more happens when the job ended it already). A program

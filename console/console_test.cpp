@@ -3,26 +3,31 @@
 #include <gtest/gtest.h>
 
 #include "console/frame.h"
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 
 namespace console {
 namespace {
 
+using testkit::TestConsole;
+using testkit::MakeTestConsole;
+using testkit::TitledFrame;
+using testkit::PausingKeysFrame;
+
 TEST(StartConsole, SetsThePaletteAndClearsTheScreen) {
-  TestConsole sizer = MakeTestConsole(SizerChoices());
+  TestConsole sizer = MakeTestConsole(TitledFrame());
   EXPECT_EQ(sizer->screen.Palette(6), 56);
   EXPECT_EQ(sizer->screen.Palette(9), 11);
   EXPECT_EQ(sizer->versionText, "3.5");
   EXPECT_EQ(sizer->screen.BackgroundAt(12, 40), 0);
   EXPECT_EQ(sizer->screen.ForegroundAt(12, 40), 7);
 
-  TestConsole plotter = MakeTestConsole(PlotterChoices());
+  TestConsole plotter = MakeTestConsole(PausingKeysFrame());
   EXPECT_EQ(plotter->screen.Palette(6), 56);
   EXPECT_NE(plotter->screen.Palette(9), 11);
 }
 
 TEST(EndConsole, SnapshotsOnceThenClearsAndRestores) {
-  TestConsole t = MakeTestConsole(SizerChoices(), AbandonFileErrors, /*batch=*/true);
+  TestConsole t = MakeTestConsole(TitledFrame(), AbandonFileErrors, /*batch=*/true);
   DrawBanner(*t, "DRAV Box and Path Expander");
   DrawScreenFrame(*t);
   ShowFinished(*t, 21);

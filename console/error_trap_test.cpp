@@ -7,12 +7,15 @@
 #include <stdexcept>
 
 #include "console/frame.h"
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 #include "platform/files.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace console {
 namespace {
+
+using testkit::TestConsole;
+using testkit::MakeTestConsole;
 
 struct SeenError { int code, step; };
 
@@ -114,7 +117,7 @@ TEST(RunStep, ARetryAnswerOutsideAnOutputOperationAbandons) {
 
 // Shows in the report on standard error that the terminal was given back,
 // and what the screen held by then.
-class RestoreReportingDevice : public platform::TestDevice {
+class RestoreReportingDevice : public testkit::TestDevice {
  public:
   void Present(const platform::ScreenMemory& screen) override { last = &screen; }
   void Restore() override {
@@ -145,7 +148,8 @@ TEST_F(ErrorTrapDeathTest, AProgramErrorEndsTheProgramWithTheScreenReset) {
           std::fprintf(stderr, "went on\n");
           std::exit(0);
         },
-        ::testing::ExitedWithCode(3), "terminal restored, screen cleared\nOverflow\n$");
+        ::testing::ExitedWithCode(3),
+        "terminal restored, screen cleared\ndrav: Overflow\ndrav: ended by a program error, 0 warnings\n$");
   }
 }
 
@@ -166,7 +170,7 @@ TEST_F(ErrorTrapDeathTest, ErrorsEscapingTheJobEndTheProgram) {
           auto c = ConsoleForDeath(AbandonFileErrors);
           std::exit(RunProgram(*c, k.job));
         },
-        ::testing::ExitedWithCode(3), std::string("terminal restored, screen cleared\n") + k.report)
+        ::testing::ExitedWithCode(3), std::string("terminal restored, screen cleared\ndrav: ") + k.report)
         << k.name;
   }
 }
@@ -182,7 +186,7 @@ TEST_F(ErrorTrapDeathTest, OutOfMemoryInsideAStepGoesThroughTheTrap) {
         RunStep(*c, 0, [] { throw std::bad_alloc(); });
         std::exit(0);
       },
-      ::testing::ExitedWithCode(3), "trap saw 7\nterminal restored, screen cleared\nOut of memory\n$");
+      ::testing::ExitedWithCode(3), "trap saw 7\nterminal restored, screen cleared\ndrav: Out of memory\ndrav: ended by a program error, 0 warnings\n$");
 }
 
 TEST(RunProgram, ReturnsTheJobStatusAndFailsARunThatLostSomething) {

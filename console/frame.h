@@ -32,7 +32,9 @@ void ShowPausedExit(Console& c);
 int WaitAnyKey(Console& c);
 void PollKeys(Console& c);
 void BlinkMarker(Console& c);
-void ShowBoxedMessage(Console& c, std::string_view text, int foreground, int background, int topRow);
+// Also reported on standard error in batch mode (ReportNotice, with `detail`).
+void ShowBoxedMessage(Console& c, std::string_view text, int foreground, int background, int topRow,
+                      std::string_view detail = {});
 // Message with pause: boxed at the tool's message row, then ShowPausedContinue.
 void ShowMessageWithPause(Console& c, std::string_view text, int foreground, int background);
 void ClearMessageArea(Console& c, int fromRow);

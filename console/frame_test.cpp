@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 
 namespace console {
 namespace {
+
+using testkit::TestConsole;
+using testkit::MakeTestConsole;
+using testkit::TitledFrame;
+using testkit::SeparatedFrame;
 
 // Every cell of columns [from, to] of a row holds `ch` in the given colours.
 void ExpectCells(const Console& c, int row, int from, int to, std::uint8_t ch, int fg, int bg) {
@@ -49,7 +54,7 @@ TEST(DrawBanner, SizerBannerIsCentredOnColumn41AndTheRowIsRed) {
 }
 
 TEST(DrawScreenFrame, PaintsShadeRowsPanelsAndSeparators) {
-  TestConsole t = MakeTestConsole(PxfChoices());
+  TestConsole t = MakeTestConsole(SeparatedFrame());
   DrawScreenFrame(*t);
   for (int row : {2, 3, 11, 15, 24}) ExpectCells(*t, row, 1, 80, 177, 7, 6);
   for (int row : {4, 10, 12, 16, 23}) {
@@ -64,7 +69,7 @@ TEST(DrawScreenFrame, PaintsShadeRowsPanelsAndSeparators) {
 }
 
 TEST(DrawScreenFrame, SizerWritesItsTitlesAndShowsWorking) {
-  TestConsole t = MakeTestConsole(SizerChoices());
+  TestConsole t = MakeTestConsole(TitledFrame());
   DrawScreenFrame(*t);
   EXPECT_EQ(t->screen.RowBytes(3, 35, 45), " Operation ");
   EXPECT_EQ(t->screen.RowBytes(9, 36, 44), " Counter ");

@@ -27,7 +27,9 @@ void AskToConfirmAbort(Console& c) {
 
 int WaitAnyKey(Console& c) {
   Present(c);
-  return c.device->WaitKey(c.screen);
+  const int key = c.device->WaitKey(c.screen);
+  CheckScreenLog(c);
+  return key;
 }
 
 void PollKeys(Console& c) {

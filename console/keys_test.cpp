@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "console/frame.h"
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 #include "platform/keys.h"
 
 namespace console {
 namespace {
+
+using testkit::TestConsole;
+using testkit::MakeTestConsole;
+using testkit::PausingKeysFrame;
 
 TEST(PollKeys, ActsOnAtMostOneKeyAndOnlyEscAborts) {
   struct Case {
@@ -41,7 +45,7 @@ TEST(WaitAnyKey, ReturnsAKeyPressedEarlierAtOnce) {
 }
 
 TEST(PollKeys, PlotterBlankPausesUntilAKey) {
-  TestConsole t = MakeTestConsole(PlotterChoices());
+  TestConsole t = MakeTestConsole(PausingKeysFrame());
   DrawScreenFrame(*t);
   ShowWorking(*t);
   t.device->keys = {' ', 'k'};
@@ -56,7 +60,7 @@ TEST(PollKeys, PlotterBlankPausesUntilAKey) {
 TEST(PollKeys, PlotterEscAsksForConfirmation) {
   struct Case { int answer; bool aborts; };
   for (const Case k : {Case{'y', true}, Case{'Y', true}, Case{'n', false}, Case{platform::kKeyEscape, false}}) {
-    TestConsole t = MakeTestConsole(PlotterChoices());
+    TestConsole t = MakeTestConsole(PausingKeysFrame());
     DrawScreenFrame(*t);
     const std::string emptyRow = t->screen.RowText(20);
     t.device->keys = {platform::kKeyEscape, k.answer};
@@ -74,7 +78,7 @@ TEST(PollKeys, PlotterEscAsksForConfirmation) {
 }
 
 TEST(PollKeys, PlotterEscWithoutAnOperatorAbortsAtOnce) {
-  TestConsole t = MakeTestConsole(PlotterChoices(), AbandonFileErrors, /*batch=*/true);
+  TestConsole t = MakeTestConsole(PausingKeysFrame(), AbandonFileErrors, /*batch=*/true);
   DrawScreenFrame(*t);
   t.device->keys = {platform::kKeyEscape};
   PollKeys(*t);

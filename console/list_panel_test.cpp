@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "console/frame.h"
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 
 namespace console {
 namespace {
 
+using testkit::TestConsole;
+using testkit::MakeTestConsole;
+using testkit::SeparatedFrame;
+using testkit::PausingListFrame;
+
 TEST(PrintCentredLine, CentresOn41AndBlanksTheRestOfTheLine) {
-  TestConsole t = MakeTestConsole(PxfChoices());
+  TestConsole t = MakeTestConsole(SeparatedFrame());
   DrawScreenFrame(*t);
   WriteAt(*t, 8, 4, 15, 6, std::string(74, 'o'));  // an older, longer line
   const std::string text = "Finding Outlines ...";  // 20: 41 - 10 = 31
@@ -58,7 +63,7 @@ TEST(NextMessageRow, AListReachingRow23RestartsAtItsTopRow) {
 TEST(NextMessageRow, StreamExportPausesUnlessPrintingThenShowsWorking) {
   struct Case { bool pauseOption, printing; int waits; };
   for (const Case k : {Case{true, false, 1}, Case{true, true, 0}, Case{false, false, 0}}) {
-    FrameChoices choices = StreamOutChoices();
+    FrameChoices choices = PausingListFrame();
     choices.listPauseOption = k.pauseOption;
     TestConsole t = MakeTestConsole(choices);
     DrawScreenFrame(*t);

@@ -10,7 +10,9 @@ constexpr int kFinishedColumn = 33;
 
 }  // namespace
 
-void ShowBoxedMessage(Console& c, std::string_view text, int foreground, int background, int topRow) {
+void ShowBoxedMessage(Console& c, std::string_view text, int foreground, int background, int topRow,
+                      std::string_view detail) {
+  ReportNotice(c, text, detail);
   FrameState& f = c.frame;
   f.messageText = std::string(text);
   f.messageForeground = foreground;

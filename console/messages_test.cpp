@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "console/frame.h"
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 
 namespace console {
 namespace {
 
+using testkit::TestConsole;
+using testkit::MakeTestConsole;
+using testkit::TitledFrame;
+using testkit::SeparatedFrame;
+
 TEST(ShowBoxedMessage, SixteenCharactersFillColumns30To51OnThreeRows) {
-  TestConsole t = MakeTestConsole(SizerChoices());
+  TestConsole t = MakeTestConsole(TitledFrame());
   DrawScreenFrame(*t);
   const std::string text = "Disk is Full ...";
   ASSERT_EQ(text.size(), 16u);
@@ -31,7 +36,7 @@ TEST(ShowBoxedMessage, SixteenCharactersFillColumns30To51OnThreeRows) {
 }
 
 TEST(ShowMessageWithPause, SizerClearsItsMessagePanelWhenItGoesOn) {
-  TestConsole t = MakeTestConsole(SizerChoices());
+  TestConsole t = MakeTestConsole(TitledFrame());
   DrawScreenFrame(*t);
   const std::string emptyRow = t->screen.RowText(21);
   ShowMessageWithPause(*t, "CELLA.BPV Missing!", 15, 4);
@@ -43,14 +48,14 @@ TEST(ShowMessageWithPause, SizerClearsItsMessagePanelWhenItGoesOn) {
 }
 
 TEST(ShowMessageWithPause, OtherToolsLeaveTheClearingToTheCaller) {
-  TestConsole t = MakeTestConsole(PxfChoices());
+  TestConsole t = MakeTestConsole(SeparatedFrame());
   DrawScreenFrame(*t);
   ShowMessageWithPause(*t, "Disk is Full!", 4, 7);
   EXPECT_NE(t->screen.RowText(19).find("Disk is Full!"), std::string::npos);
 }
 
 TEST(ClearMessageArea, RepaintsFromTheRowTo23Only) {
-  TestConsole t = MakeTestConsole(SizerChoices());
+  TestConsole t = MakeTestConsole(TitledFrame());
   DrawScreenFrame(*t);
   const std::string emptyRow = t->screen.RowText(10);
   for (int row = 17; row <= 24; ++row) WriteAt(*t, row, 10, 15, 6, "xxxx");
@@ -62,7 +67,7 @@ TEST(ClearMessageArea, RepaintsFromTheRowTo23Only) {
 }
 
 TEST(ShowFinished, WritesTheFinishLineAndSwitchesTheMarker) {
-  TestConsole t = MakeTestConsole(SizerChoices());
+  TestConsole t = MakeTestConsole(TitledFrame());
   DrawScreenFrame(*t);
   ShowFinished(*t, 21);
   EXPECT_EQ(t->screen.RowBytes(21, 33, 48), "*** Finished ***");

@@ -25,11 +25,20 @@ void NextLine(Console& c, int column = 1) { c.screen.Locate(c.screen.CursorRow()
 std::string ReadAnswerLine(Console& c) {
   Present(c);
   std::optional<std::string> line = c.device->ReadLine(c.screen);
+  CheckScreenLog(c);
+  if (!line && c.device->TakeLineInterrupt()) EndRunAtInterruptedQuestion(c);
   if (!line) {
     c.inputEnded = true;
     return {};
   }
   return std::string(*line);
+}
+
+void EndRunAtInterruptedQuestion(Console& c) {
+  // No answer is taken: the run ends as the tool's Esc ends it.
+  c.frame.abortRequested = true;
+  if (c.escEnding) c.escEnding(c);
+  EndRun(c, kExitFailed);
 }
 
 namespace {

@@ -17,8 +17,14 @@ double AskNumberWithDefault(Console& c, std::string_view question, double defaul
 bool AskYesNo(Console& c, std::string_view question, std::string_view defaultText);
 
 // Reads one typed line at the cursor without writing a question (the tool
-// has written its own prompt text). Empty at end of input.
+// has written its own prompt text). Empty at end of input. Every question
+// reads through here: in batch mode a signal while the answer is awaited
+// ends the run (EndRunAtInterruptedQuestion) instead.
 std::string ReadAnswerLine(Console& c);
+
+// A question cut short by SIGINT or SIGTERM: abortRequested is set, the
+// tool's escEnding shows its abort ending, and the run ends with status 1.
+[[noreturn]] void EndRunAtInterruptedQuestion(Console& c);
 
 // Call before asking a question again (an answer refused, a required answer
 // left empty, a file that cannot be found): in batch mode, once standard

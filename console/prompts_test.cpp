@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 
 namespace console {
 namespace {
+
+using testkit::TestConsole;
+using testkit::MakeTestConsole;
 
 TEST(AskWithDefault, ShowsTheDefaultAndKeepsItOnAnEmptyAnswer) {
   struct Case { const char* typed; const char* answer; };

@@ -7,11 +7,14 @@
 
 #include "console/error_trap.h"
 #include "console/frame.h"
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace console {
 namespace {
+
+using testkit::TestConsole;
+using testkit::MakeTestConsole;
 
 constexpr std::string_view kNotReady = "LP Not Ready ... Correct and Hit any Key!";
 

@@ -4,12 +4,17 @@
 
 #include "console/error_trap.h"
 #include "console/frame.h"
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 #include "platform/files.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace console {
 namespace {
+
+using testkit::TestConsole;
+using testkit::MakeTestConsole;
+using testkit::SeparatedFrame;
+using testkit::PausingListFrame;
 
 constexpr const char* kNotReady = "LP Not Ready ... Correct and Hit any Key!";
 
@@ -29,7 +34,7 @@ std::vector<TrapRule> StreamExportRules() {
 
 TEST(TrapRules, AMissingStartFileShowsItsMessageAndEndsTheRunAfterTheExitPause) {
   testkit::TempDir dir;
-  TestConsole t = MakeTestConsole(StreamOutChoices(), MakeTrapTable(StreamExportRules()), /*batch=*/true);
+  TestConsole t = MakeTestConsole(PausingListFrame(), MakeTrapTable(StreamExportRules()), /*batch=*/true);
   bool readConstants = false;
   const int status = RunProgram(*t, [&] {
     DrawScreenFrame(*t);
@@ -55,7 +60,7 @@ TEST(TrapRules, AMissingStartFileShowsItsMessageAndEndsTheRunAfterTheExitPause) 
 }
 
 TEST(TrapRules, RowsAreTestedInOrderWithTheirSteps) {
-  TestConsole t = MakeTestConsole(StreamOutChoices(), MakeTrapTable(StreamExportRules()));
+  TestConsole t = MakeTestConsole(PausingListFrame(), MakeTrapTable(StreamExportRules()));
   DrawScreenFrame(*t);
   bool failed = false;
   // 53 in a step with no message of its own: abandoned quietly.
@@ -66,7 +71,7 @@ TEST(TrapRules, RowsAreTestedInOrderWithTheirSteps) {
 }
 
 TEST(TrapRules, APrinterFaultIsFramedRetriedAfterAKeyAndLeavesTheStatusBar) {
-  TestConsole t = MakeTestConsole(StreamOutChoices(), MakeTrapTable(StreamExportRules()));
+  TestConsole t = MakeTestConsole(PausingListFrame(), MakeTrapTable(StreamExportRules()));
   DrawScreenFrame(*t);
   ShowStatus(*t, "Working on C:\\OUT.CSF ... Hit <esc> to Abort ");
   int tries = 0;
@@ -87,7 +92,7 @@ TEST(TrapRules, AWarningCanPauseClearAndAskForAnAbort) {
       OnCode(61).Show(TrapShow::kMessageWithPause, "Disk is Full!", 4, 7, 18).ThenClearFrom(16).ThenAbortRun(),
       OnCodes(75, 76).Show(TrapShow::kBoxOnly, "Path is Incorrect!", 15, 4, 18),
   };
-  TestConsole t = MakeTestConsole(PxfChoices(), MakeTrapTable(rules));
+  TestConsole t = MakeTestConsole(SeparatedFrame(), MakeTrapTable(rules));
   DrawScreenFrame(*t);
   const std::string emptyRow = t->screen.RowText(16);
   RunStep(*t, 0, [] { platform::ThrowRunTimeError(61); });
@@ -105,7 +110,7 @@ TEST(TrapRules, AnErrorNoRowTakesEndsTheProgram) {
   testkit::TempDir dir;
   testkit::WriteBytes(dir / "CELL.BPV", "old cell");
   const std::string before = testkit::ListFolder(dir.path());
-  TestConsole t = MakeTestConsole(StreamOutChoices(), MakeTrapTable(StreamExportRules()), /*batch=*/true);
+  TestConsole t = MakeTestConsole(PausingListFrame(), MakeTrapTable(StreamExportRules()), /*batch=*/true);
   ::testing::internal::CaptureStderr();
   const int status = RunProgram(*t, [&] {
     platform::AtomicFileWriter writer(dir / "CELL.BPV");
@@ -116,7 +121,7 @@ TEST(TrapRules, AnErrorNoRowTakesEndsTheProgram) {
   });
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 3);
-  EXPECT_EQ(err, "Disk full (CELL.BPV)\n");
+  EXPECT_EQ(err, "drav: Disk full (CELL.BPV)\ndrav: ended by a program error, 0 warnings\n");
   // Ending unwound the job: the unfinished replacement is gone, the old file whole.
   EXPECT_EQ(testkit::ListFolder(dir.path()), before);
   EXPECT_EQ(testkit::ReadBytes(dir / "CELL.BPV"), "old cell");

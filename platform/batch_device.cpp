@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/console_device.h"
 #include "platform/keys.h"
@@ -12,15 +13,17 @@
 namespace platform {
 namespace {
 
-void WriteAll(int fd, const std::string& bytes) {
+// The errno of a failed write, 0 when all was written.
+int WriteAll(int fd, const std::string& bytes) {
   std::size_t offset = 0;
   while (offset < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + offset, bytes.size() - offset);
     if (n < 0 && errno == EINTR) continue;
-    // A log that cannot be written is lost; the job itself goes on.
-    if (n <= 0) return;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     offset += static_cast<std::size_t>(n);
   }
+  return 0;
 }
 
 constexpr std::size_t kLongestLine = 1 << 16;
@@ -43,23 +46,35 @@ class BatchDevice : public ConsoleDevice {
   std::optional<std::string> ReadLine(ScreenMemory& screen) override {
     std::optional<std::string> line = NextInputLine();
     if (line) screen.Write(*line);
+    // The log shows each question with the answer taken (typed, or none for
+    // the default); a signal's question is left for the ending to show.
+    if (!InterruptPending()) Snapshot(screen);
     return line;
   }
+
+  bool TakeLineInterrupt() override { return TakeInterruptRequest(); }
 
   void Delay(double) override {}
 
   void Snapshot(const ScreenMemory& screen) override {
-    std::fflush(stdout);  // anything printed through stdio keeps its place in the log
-    WriteAll(STDOUT_FILENO, screen.Snapshot() + "\n");
+    if (logError_ != 0) return;
+    // Anything printed through stdio keeps its place in the log.
+    if (std::fflush(stdout) != 0) logError_ = errno != 0 ? errno : EIO;
+    if (logError_ == 0) logError_ = WriteAll(STDOUT_FILENO, screen.Snapshot() + "\n");
   }
 
   void Restore() override {}
+
+  std::string LogFailure() const override { return logError_ == 0 ? std::string() : std::strerror(logError_); }
 
  private:
   // One line of standard input without its line end; nothing once input has
   // ended (or an interrupt cut a wait for it short).
   std::optional<std::string> NextInputLine() {
     for (;;) {
+      // A signal while the answer is awaited is never an answer, nor the
+      // end of input: the wait ends, and the run with it.
+      if (InterruptPending()) return std::nullopt;
       const std::size_t newline = pending_.find('\n');
       if (newline != std::string::npos) {
         std::string line = pending_.substr(0, newline);
@@ -81,11 +96,12 @@ class BatchDevice : public ConsoleDevice {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
       }
+      if (!WaitForInputUnlessInterrupted(STDIN_FILENO)) return std::nullopt;
       char buffer[4096];
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (n > 0) {
         pending_.append(buffer, static_cast<std::size_t>(n));
-      } else if (n < 0 && errno == EINTR && !InterruptPending()) {
+      } else if (n < 0 && errno == EINTR) {
         continue;
       } else {
         ended_ = true;
@@ -95,6 +111,7 @@ class BatchDevice : public ConsoleDevice {
 
   std::string pending_;
   bool ended_ = false;
+  int logError_ = 0;  // errno of the write that lost the log
 };
 
 }  // namespace

@@ -8,10 +8,11 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/child_process_test_util.h"
+#include "tests/testkit/child_process.h"
 #include "platform/console_device.h"
 #include "platform/keys.h"
 #include "platform/signals.h"
+#include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace platform {
@@ -22,7 +23,7 @@ namespace {
 int WithStandardStreams(const std::string& input, const std::string& outPath, const std::function<bool()>& body) {
   testkit::TempDir dir;
   std::ofstream(dir / "in", std::ios::binary) << input;
-  return testing::RunInChild([&] {
+  return testkit::RunInChild([&] {
     const int in = ::open((dir / "in").c_str(), O_RDONLY);
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) return 2;
@@ -30,7 +31,7 @@ int WithStandardStreams(const std::string& input, const std::string& outPath, co
   });
 }
 
-TEST(BatchDevice, LinesComeFromStandardInputAndShowAsTyped) {
+TEST(BatchDevice, LinesComeFromStandardInputShowAsTypedAndAreLoggedWithTheirQuestion) {
   testkit::TempDir dir;
   const int status = WithStandardStreams("C:\\CHIP\r\n\ny\nLAST", dir / "out", [] {
     auto device = MakeBatchDevice();
@@ -44,7 +45,13 @@ TEST(BatchDevice, LinesComeFromStandardInputAndShowAsTyped) {
     return ok && !device->ReadLine(screen) && !device->ReadLine(screen);
   });
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(testkit::ReadBytes(dir / "out"), "");
+  // One snapshot after every answer, typed or not, with the answer on it.
+  const auto snapshots = testkit::SplitSnapshots(testkit::ReadBytes(dir / "out"));
+  ASSERT_EQ(snapshots.size(), 6u);
+  const char* const rows[] = {"    Path (A:)? C:\\CHIP", "    Path (A:)? C:\\CHIP", "    Path (A:)? C:\\CHIPy",
+                              "    Path (A:)? C:\\CHIPyLAST", "    Path (A:)? C:\\CHIPyLAST",
+                              "    Path (A:)? C:\\CHIPyLAST"};
+  for (std::size_t i = 0; i < snapshots.size(); ++i) EXPECT_EQ(snapshots[i][9], rows[i]) << i;
 }
 
 TEST(BatchDevice, EveryWaitAndSnapshotWritesTheScreenAndAnEmptyLine) {
@@ -70,7 +77,7 @@ TEST(BatchDevice, EveryWaitAndSnapshotWritesTheScreenAndAnEmptyLine) {
 TEST(BatchDevice, ClosedStandardStreamsNeitherBlockNorCatchTheFilesOfTheRun) {
   testkit::TempDir dir;
   std::ofstream(dir / "CELLS.DBD") << "not an answer\n";
-  const int status = testing::RunInChild([&] {
+  const int status = testkit::RunInChild([&] {
     ::close(STDIN_FILENO);
     ::close(STDOUT_FILENO);
     auto device = OpenConsoleDevice();
@@ -86,7 +93,7 @@ TEST(BatchDevice, ClosedStandardStreamsNeitherBlockNorCatchTheFilesOfTheRun) {
 
 TEST(BatchDevice, SigintAndSigtermArriveAsOneEscAtTheNextPoll) {
   for (int sig : {SIGINT, SIGTERM}) {
-    const int status = testing::RunInChild([sig] {
+    const int status = testkit::RunInChild([sig] {
       auto device = MakeBatchDevice();
       InstallBatchSignalHandlers();
       if (device->PollKey()) return 1;
@@ -99,7 +106,7 @@ TEST(BatchDevice, SigintAndSigtermArriveAsOneEscAtTheNextPoll) {
 }
 
 TEST(BatchDevice, AnInterruptEndsAWaitForInputThatNeverComes) {
-  const int status = testing::RunInChild([] {
+  const int status = testkit::RunInChild([] {
     int fds[2];
     if (::pipe(fds) != 0 || ::dup2(fds[0], 0) < 0) return 2;  // fds[1] stays open: no end of input
     auto device = MakeBatchDevice();
@@ -112,9 +119,61 @@ TEST(BatchDevice, AnInterruptEndsAWaitForInputThatNeverComes) {
     ScreenMemory screen;
     const bool ended = !device->ReadLine(screen);
     interrupter.join();
-    return ended && device->PollKey() == kKeyEscape ? 0 : 1;
+    return ended && device->TakeLineInterrupt() && !device->TakeLineInterrupt() ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
+}
+
+// A signal that came before the question is no answer either, even with a
+// line waiting: the read must not block, nor take the line.
+TEST(BatchDevice, AnInterruptBeforeTheQuestionIsNeverAnAnswer) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    const int status = testing::RunInChild([sig] {
+      int fds[2];
+      if (::pipe(fds) != 0 || ::dup2(fds[0], 0) < 0) return 2;
+      if (::write(fds[1], "y\n", 2) != 2) return 2;
+      auto device = MakeBatchDevice();
+      InstallBatchSignalHandlers();
+      ::raise(sig);
+      ScreenMemory screen;
+      const bool noAnswer = !device->ReadLine(screen) && device->TakeLineInterrupt();
+      // Once the request is taken, the line is there for the next question.
+      return noAnswer && device->ReadLine(screen) == "y" ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << sig;
+  }
+}
+
+// A log that cannot be written says why, and is not written again; a
+// reader that went away does not end the program with SIGPIPE.
+TEST(BatchDevice, AFailedWriteOfTheLogIsReportedNotFatal) {
+  struct Case { const char* name; bool pipe; const char* why; };
+  for (const Case& c : {Case{"full device", false, "No space left on device"}, Case{"reader gone", true, "Broken pipe"}}) {
+    testkit::TempDir dir;
+    const int status = testing::RunInChild([&] {
+      std::signal(SIGPIPE, SIG_DFL);
+      int out = -1;
+      if (c.pipe) {
+        int fds[2];
+        if (::pipe(fds) != 0) return 2;
+        ::close(fds[0]);
+        out = fds[1];
+      } else {
+        out = ::open("/dev/full", O_WRONLY);
+      }
+      if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) return 2;
+      auto device = OpenConsoleDevice();
+      ScreenMemory screen;
+      if (!device->LogFailure().empty()) return 3;
+      device->Snapshot(screen);
+      const std::string first = device->LogFailure();
+      device->WaitKey(screen);
+      std::ofstream(dir / "why") << first;
+      return first == device->LogFailure() ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(testkit::ReadBytes(dir / "why"), c.why) << c.name;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <regex>
 
-#include "platform/child_process_test_util.h"
+#include "tests/testkit/child_process.h"
 #include "platform/command_tail.h"
 
 namespace platform {
@@ -13,7 +13,7 @@ namespace {
 
 // The clock reads its setting once per run, so each run is a child process.
 int InChildWithEpoch(const char* epoch, const std::function<bool()>& check) {
-  return testing::RunInChild([&] {
+  return testkit::RunInChild([&] {
     if (epoch != nullptr) {
       ::setenv("SOURCE_DATE_EPOCH", epoch, 1);
     } else {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/screen_memory.h"
 
@@ -30,8 +31,14 @@ class ConsoleDevice {
 
   // Reads one line with echo at the cursor of `screen` (the typed text is
   // written into screen memory). Nothing when input has ended (batch) or the
-  // device has no more queued lines (test).
+  // device has no more queued lines (test). In batch mode the screen is
+  // logged once the answer stands on it, and SIGINT or SIGTERM while the
+  // line is awaited gives nothing at once (see TakeLineInterrupt), never an
+  // answer.
   virtual std::optional<std::string> ReadLine(ScreenMemory& screen) = 0;
+
+  // True once after a signal cut a ReadLine short (the request is taken).
+  virtual bool TakeLineInterrupt() { return false; }
 
   // A short wait that shows a state (the blink); batch devices do not wait.
   virtual void Delay(double seconds) = 0;
@@ -42,6 +49,15 @@ class ConsoleDevice {
 
   // Gives the terminal back as it was; safe to call more than once.
   virtual void Restore() = 0;
+
+  // One line for standard error, as "program: line" (ProgramName). Written
+  // at once; on a terminal, call it only once the screen is given back.
+  virtual void Report(std::string_view line);
+
+  // Batch: why the screen log could not be written (a full device, a closed
+  // pipe); empty while it is written whole. The log is not written again
+  // after a failure.
+  virtual std::string LogFailure() const { return {}; }
 };
 
 // Terminal when standard input and output are both terminals (and the
@@ -52,6 +68,10 @@ std::unique_ptr<ConsoleDevice> OpenConsoleDevice();
 
 std::unique_ptr<ConsoleDevice> MakeBatchDevice();     // standard input / output
 std::unique_ptr<ConsoleDevice> MakeTerminalDevice();  // ncursesw; nothing when too small
+
+// True when standard input and output are terminals that could draw the
+// screen but are smaller than 80 x 25 (where a tool gives plain help).
+bool TerminalTooSmall();
 
 // True when TERM names a terminal that can place the cursor; a dumb or
 // unknown terminal is driven as a batch device instead.

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/child_process_test_util.h"
+#include "tests/testkit/child_process.h"
 #include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "tests/testkit/temp_dir.h"
@@ -16,7 +16,7 @@
 namespace platform {
 namespace {
 
-using testing::CodeOf;
+using testkit::CodeOf;
 
 void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
@@ -113,7 +113,7 @@ TEST_F(DosPath, LookupsFollowFilesCreatedAndRemovedDuringTheRun) {
 TEST_F(DosPath, ADirectoryThatCannotBeSearchedIsAPermissionFault) {
   ::chmod(dir.path().c_str(), 0755);
   ::chmod((dir / "Chip").c_str(), 0);
-  const int code = testing::RunInChild(
+  const int code = testkit::RunInChild(
       [&] { return CodeOf([&] { ResolveExisting(At("\\Chip\\cells.dbd")); }); }, {.asNobody = true});
   ::chmod((dir / "Chip").c_str(), 0755);
   EXPECT_EQ(code, kPermissionDenied);

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/child_process_test_util.h"
+#include "tests/testkit/child_process.h"
 #include "platform/errno_codes.h"
 #include "platform/run_time_error.h"
 #include "tests/testkit/temp_dir.h"
@@ -18,7 +18,7 @@
 namespace platform {
 namespace {
 
-using testing::CodeOf;
+using testkit::CodeOf;
 
 void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -90,7 +90,7 @@ TEST(Files, RealFailuresReachTheirRunTimeCodes) {
   EXPECT_EQ(CodeOf([&] { AtomicFileWriter w("A:NEW.DBD"); }), kPathNotFound);
   EXPECT_EQ(CodeOf([&] { ReplaceFile(dir / std::string(300, 'N'), "x"); }), kBadFileName);
   // Too many open files.
-  const int code = testing::RunInChild([&] { return CodeOf([&] { ReadWholeFile(dir / "file"); }); },
+  const int code = testkit::RunInChild([&] { return CodeOf([&] { ReadWholeFile(dir / "file"); }); },
                                        {.openFilesLimit = 3});
   EXPECT_EQ(code, kTooManyFiles);
 }
@@ -142,7 +142,7 @@ TEST(AtomicFileWriter, AFullDiskLeavesTheOldFileWhole) {
   struct Case { std::size_t size; bool commitOnly; };
   // Failing in a block flush while writing, and in the final flush of the commit.
   for (const Case c : {Case{1 << 20, false}, Case{20000, true}}) {
-    const int code = testing::RunInChild(
+    const int code = testkit::RunInChild(
         [&] {
           AtomicFileWriter writer(dir / "top.bpv");
           const int during = CodeOf([&] { writer.Write(std::string(c.size, 'n')); });
@@ -165,7 +165,7 @@ TEST(AtomicFileWriter, AReadOnlyFileOrDirectoryIsAPermissionFault) {
   ::chmod((dir / "LOCKED.DBD").c_str(), 0444);
   ::chmod((dir / "ro").c_str(), 0555);
   const auto attempt = [&](const std::string& name) {
-    return testing::RunInChild([&] { return CodeOf([&] { ReplaceFile(name, "new"); }); }, {.asNobody = true});
+    return testkit::RunInChild([&] { return CodeOf([&] { ReplaceFile(name, "new"); }); }, {.asNobody = true});
   };
   EXPECT_EQ(attempt(dir / "ro/NEW.DBD"), kPermissionDenied);
   EXPECT_EQ(attempt(dir / "ro/OLD.DBD"), kPermissionDenied);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/child_process_test_util.h"
+#include "tests/testkit/child_process.h"
 #include "platform/run_time_error.h"
 #include "tests/testkit/temp_dir.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 // The printer keeps its destination for the whole run, so each run is a child.
 int PrintInChild(const std::string& destination, const std::function<int()>& body) {
-  return testing::RunInChild([&] {
+  return testkit::RunInChild([&] {
     ::setenv("DRAV_PRINTER", destination.c_str(), 1);
     try {
       return body();

@@ -4,7 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/run_time_error.h"
-#include "platform/test_device.h"
+#include "tests/testkit/test_device.h"
 
 namespace platform {
 namespace {
@@ -84,7 +84,7 @@ TEST(Cp437, MapsTheWholeCodePage) {
 }
 
 TEST(TestDevice, DeliversQueuedKeysAndEchoesQueuedLines) {
-  TestDevice device;
+  testkit::TestDevice device;
   ScreenMemory screen;
   device.keys = {'a', 27};
   EXPECT_EQ(device.PollKey(), 'a');
@@ -100,7 +100,7 @@ TEST(TestDevice, DeliversQueuedKeysAndEchoesQueuedLines) {
 }
 
 TEST(TestDevice, BatchModeKeepsASnapshotAtEveryWait) {
-  TestDevice device;
+  testkit::TestDevice device;
   device.batch = true;
   ScreenMemory screen;
   screen.Write("Paused");

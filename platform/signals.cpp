@@ -1,12 +1,16 @@
 #include "platform/signals.h"
 
+#include <sys/select.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
 
 #include "platform/files.h"
+#include "platform/program_name.h"
 
 namespace platform {
 namespace {
@@ -36,9 +40,10 @@ const char* SignalName(int sig) {
 void OnTerminalSignal(int sig) {
   if (terminalRestore != nullptr) terminalRestore();
   RemovePendingTemporaries();
-  const char* prefix = "drav: ";
+  const char* program = ProgramName();
   const char* name = SignalName(sig);
-  (void)!::write(STDERR_FILENO, prefix, std::strlen(prefix));
+  (void)!::write(STDERR_FILENO, program, std::strlen(program));
+  (void)!::write(STDERR_FILENO, ": ", 2);
   (void)!::write(STDERR_FILENO, name, std::strlen(name));
   (void)!::write(STDERR_FILENO, "\n", 1);
   if (sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT) ::_exit(1);
@@ -71,6 +76,29 @@ bool TakeInterruptRequest() {
 }
 
 bool InterruptPending() { return interruptRequested != 0; }
+
+bool WaitForInputUnlessInterrupted(int fd) {
+  // The two signals stay blocked from the test of the flag until pselect
+  // waits, so one that arrives in between still cuts the wait short.
+  sigset_t blocked, previous;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGINT);
+  sigaddset(&blocked, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &blocked, &previous);
+  bool ready = false;
+  for (;;) {
+    if (interruptRequested != 0) break;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    const int n = ::pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &previous);
+    if (n < 0 && errno == EINTR) continue;
+    ready = true;  // readable, or an error that the read itself reports
+    break;
+  }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return ready;
+}
 
 void InstallTerminalSignalHandlers(void (*restore)()) {
   terminalRestore = restore;

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/child_process_test_util.h"
+#include "tests/testkit/child_process.h"
 #include "platform/files.h"
 #include "tests/testkit/temp_dir.h"
 
@@ -26,7 +26,7 @@ TEST(TerminalSignals, RestoreReportAndLeaveNoTemporaryFileBehind) {
   for (const Case& c : cases) {
     testkit::TempDir dir;
     std::ofstream(dir / "TOP.BPV") << "good";
-    const int status = testing::RunInChild([&] {
+    const int status = testkit::RunInChild([&] {
       const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err = ::open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(out, STDOUT_FILENO);

@@ -5,6 +5,7 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 #include <curses.h>
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
@@ -22,6 +23,7 @@
 #include "platform/console_device.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/program_name.h"
 #include "platform/signals.h"
 
 #undef Delay
@@ -143,9 +145,13 @@ class TerminalDevice : public ConsoleDevice {
     for (int r = 1; r <= kScreenRows; ++r) {
       for (int c = 1; c <= kScreenColumns; ++c) {
         const ScreenCell& cell = screen.At(r, c);
-        wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
         attr_t attributes = A_NORMAL;
         const short pair = PairFor(screen, cell.attribute, attributes);
+        if (!unicode_ && (cell.character < 32 || cell.character >= 127)) {
+          mvwaddch(stdscr, r - 1, c - 1, NarrowGlyph(cell.character) | attributes | COLOR_PAIR(pair));
+          continue;
+        }
+        wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
         cchar_t glyph{};
         setcchar(&glyph, text, attributes, pair, nullptr);
         mvwadd_wch(stdscr, r - 1, c - 1, &glyph);
@@ -213,12 +219,14 @@ class TerminalDevice : public ConsoleDevice {
     std::setlocale(LC_ALL, "");
     // Numbers in files and on screen keep the decimal point whatever the locale.
     std::setlocale(LC_NUMERIC, "C");
+    const char* codeset = ::nl_langinfo(CODESET);
+    unicode_ = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     ::set_escdelay(25);
     std::atexit(RestoreAtExit);
     InstallTerminalSignalHandlers(RestoreFromSignal);
     screenHandle = ::newterm(nullptr, stdout, stdin);
     if (screenHandle == nullptr) {
-      std::fprintf(stderr, "drav: this terminal cannot be driven (TERM=%s)\n",
+      std::fprintf(stderr, "%s: this terminal cannot be driven (TERM=%s)\n", ProgramName(),
                    std::getenv("TERM") != nullptr ? std::getenv("TERM") : "");
       return false;
     }
@@ -253,10 +261,49 @@ class TerminalDevice : public ConsoleDevice {
   }
 
   static void TooSmall() {
-    std::fprintf(stderr, "drav: the terminal must be at least 80 columns by 25 rows\n");
+    std::fprintf(stderr, "%s: the terminal must be at least 80 columns by 25 rows\n", ProgramName());
   }
 
  private:
+  // A locale without UTF-8 cannot show the PC's lines and shades as
+  // characters: they come from the terminal's alternate character set, the
+  // rest of the upper half as the nearest plain character.
+  static chtype NarrowGlyph(std::uint8_t code) {
+    switch (code) {
+      case 176: case 177: case 178: return ACS_CKBOARD;
+      case 219: case 220: case 221: case 222: case 223: return ACS_BLOCK;
+      case 179: case 186: return ACS_VLINE;
+      case 196: case 205: return ACS_HLINE;
+      case 218: case 201: case 213: case 214: return ACS_ULCORNER;
+      case 191: case 187: case 184: case 183: return ACS_URCORNER;
+      case 192: case 200: case 212: case 211: return ACS_LLCORNER;
+      case 217: case 188: case 190: case 189: return ACS_LRCORNER;
+      case 195: case 204: case 198: case 199: return ACS_LTEE;
+      case 180: case 185: case 181: case 182: return ACS_RTEE;
+      case 194: case 203: case 209: case 210: return ACS_TTEE;
+      case 193: case 202: case 207: case 208: return ACS_BTEE;
+      case 197: case 206: case 215: case 216: return ACS_PLUS;
+      case 248: return ACS_DEGREE;
+      case 241: return ACS_PLMINUS;
+      case 249: case 250: return ACS_BULLET;
+      case 254: return ACS_BLOCK;
+      case 4: return ACS_DIAMOND;
+      case 24: case 30: return ACS_UARROW;
+      case 25: case 31: return ACS_DARROW;
+      case 26: case 16: return ACS_RARROW;
+      case 27: case 17: return ACS_LARROW;
+      case 243: return ACS_LEQUAL;
+      case 242: return ACS_GEQUAL;
+      case 227: return ACS_PI;
+      case 156: return ACS_STERLING;
+      case 0: case 255: return ' ';
+      case 1: return 'o';  // the run marker
+      case 2: return '*';  // the run marker while it blinks
+      default: break;
+    }
+    return '?';  // keeps the column
+  }
+
   TerminalColour ColourOf(const ScreenMemory& screen, int attribute, bool background) const {
     const int value = screen.Palette(attribute);
     TerminalColour colour;
@@ -341,6 +388,7 @@ class TerminalDevice : public ConsoleDevice {
   const ScreenMemory* lastScreen_ = nullptr;
   std::uint64_t lastGeneration_ = 0;
   bool resized_ = false;
+  bool unicode_ = true;  // the locale's character set can show every PC character
   int colours_ = 0;
   std::map<std::pair<short, short>, short> pairs_;
 };

@@ -99,17 +99,18 @@ void Walker::WalkLevel(int level) {
     frame.Map(entry.outline[2], entry.outline[3], bx2, by2);
     if (bx1 > bx2) std::swap(bx1, bx2);
     if (by1 > by2) std::swap(by1, by2);
-    const bool visible = !(static_cast<double>(bx2) < settings.windowLeft || static_cast<double>(bx1) > settings.windowRight ||
-                           static_cast<double>(by1) > settings.windowTop || static_cast<double>(by2) < settings.windowBottom);
+    const bool visible =
+        !(static_cast<double>(bx2) < settings.windowLeft || static_cast<double>(bx1) > settings.windowRight ||
+          static_cast<double>(by1) > settings.windowTop || static_cast<double>(by2) < settings.windowBottom);
     if (entry.Rank() == 0 || !visible) continue;
 
     if (outlined && !settings.fullyDrawOutlined) {
       if (firstPass) {
         ElementStyle style;
         style.pen = settings.outlinePen;
-        encoder.DrawElement({DrawMode::kRectangle, Saturate16(bx1), Saturate16(by1), Saturate16(bx2),
-                             Saturate16(by2)},
-                            style);
+        encoder.DrawElement(
+            {DrawMode::kRectangle, Saturate16(bx1), Saturate16(by1), Saturate16(bx2), Saturate16(by2)},
+            style);
         ++result.counts.outlinesDrawn;
       }
       continue;
@@ -150,9 +151,9 @@ void Walker::DrawCellGeometry(const PlacementFrame* frame) {
     }
     // A box over the whole window would only draw its edges off the paper.
     if (x1 < wl && x2 > wr && y1 < wb && y2 > wt) continue;
-    encoder.DrawElement({DrawMode::kRectangle, Saturate16(x1), Saturate16(y1), Saturate16(x2),
-                         Saturate16(y2)},
-                        StyleOfLayer(settings, celldb::LayerOf(box.layerWord)));
+    encoder.DrawElement(
+        {DrawMode::kRectangle, Saturate16(x1), Saturate16(y1), Saturate16(x2), Saturate16(y2)},
+        StyleOfLayer(settings, celldb::LayerOf(box.layerWord)));
     ++result.counts.boxesDrawn;
   }
   for (int i = 1; i <= tables.nPaths; ++i) {
@@ -241,8 +242,8 @@ void Walker::DrawPolygonPath(const celldb::PathRecord& path, const PlacementFram
       // polygon mode.
       if (last) encoder.DrawElement({DrawMode::kPolygonEnd, p1.x, p1.y, p2.x, p2.y}, style);
     } else {
-      encoder.DrawElement(
-          {last ? DrawMode::kPolygonEnd : DrawMode::kPolygonVertex, p1.x, p1.y, p2.x, p2.y}, style);
+      encoder.DrawElement({last ? DrawMode::kPolygonEnd : DrawMode::kPolygonVertex, p1.x, p1.y, p2.x, p2.y},
+                          style);
     }
     if (last) break;
     v = v2;
@@ -260,11 +261,24 @@ ElementStyle StyleOfLayer(const TraversalSettings& settings, int layer) {
   style.lineType = ls.line;
   style.dashed = ls.line != '-';
   switch (ls.fill) {
-    case 'R': style.filled = true; style.fillAngle = 45; break;
-    case 'L': style.filled = true; style.fillAngle = -45; break;
-    case 'V': style.filled = true; style.fillAngle = 90; break;
-    case 'H': style.filled = true; style.fillAngle = 0; break;
-    default: break;
+    case 'R':
+      style.filled = true;
+      style.fillAngle = 45;
+      break;
+    case 'L':
+      style.filled = true;
+      style.fillAngle = -45;
+      break;
+    case 'V':
+      style.filled = true;
+      style.fillAngle = 90;
+      break;
+    case 'H':
+      style.filled = true;
+      style.fillAngle = 0;
+      break;
+    default:
+      break;
   }
   return style;
 }

@@ -62,9 +62,9 @@ class TraversalHost {
 
 struct TraversalCounts {
   std::int64_t boxesDrawn = 0;
-  std::int64_t segmentsDrawn = 0;   // path segments that survived culling
-  std::int64_t placementsDrawn = 0; // placed cells whose geometry was drawn
-  std::int64_t outlinesDrawn = 0;   // outlined placements drawn as a rectangle
+  std::int64_t segmentsDrawn = 0;    // path segments that survived culling
+  std::int64_t placementsDrawn = 0;  // placed cells whose geometry was drawn
+  std::int64_t outlinesDrawn = 0;    // outlined placements drawn as a rectangle
 };
 
 struct TraversalResult {

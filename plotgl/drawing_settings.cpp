@@ -2,8 +2,8 @@
 
 namespace plotgl {
 
-PlotSetupInput SetupInputFrom(const PlotConfig& config, const celldb::DrawingConstants& constants,
-                              float xmin, float xmax, float ymin, float ymax) {
+PlotSetupInput SetupInputFrom(const PlotConfig& config, const celldb::DrawingConstants& constants, float xmin,
+                              float xmax, float ymin, float ymax) {
   PlotSetupInput in;
   in.stepInches = config.stepInches;
   in.areaLeft = config.areaLeft;

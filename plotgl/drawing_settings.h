@@ -10,8 +10,8 @@
 namespace plotgl {
 
 // The extent (xmin, xmax, ymin, ymax) is in physical units.
-PlotSetupInput SetupInputFrom(const PlotConfig& config, const celldb::DrawingConstants& constants,
-                              float xmin, float xmax, float ymin, float ymax);
+PlotSetupInput SetupInputFrom(const PlotConfig& config, const celldb::DrawingConstants& constants, float xmin,
+                              float xmax, float ymin, float ymax);
 HpglSettings HpglSettingsFrom(const PlotConfig& config, const PlotSetup& setup);
 TraversalSettings TraversalSettingsFrom(const PlotConfig& config, const LayerSelection& selection,
                                         const PlotSetup& setup);

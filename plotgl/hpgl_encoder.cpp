@@ -68,9 +68,8 @@ void HpglEncoder::BeginPass() {
 }
 
 void HpglEncoder::EmitPlotStart() {
-  const std::string area = NumberText(settings.areaSteps[0]) + "," + NumberText(settings.areaSteps[1]) +
-                           "," + NumberText(settings.areaSteps[2]) + "," +
-                           NumberText(settings.areaSteps[3]) + ";";
+  const std::string area = NumberText(settings.areaSteps[0]) + "," + NumberText(settings.areaSteps[1]) + "," +
+                           NumberText(settings.areaSteps[2]) + "," + NumberText(settings.areaSteps[3]) + ";";
   SendRawUnit("IN;");
   SendRawUnit("IP" + area);
   SendRawUnit("IW" + area);

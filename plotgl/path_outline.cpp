@@ -113,8 +113,7 @@ void OutlineSegment(OutlineState& state, const OutlineSegmentInput& seg, const E
     state.endRight = At(rx, ry);
     state.endLeft = At(lx, ly);
   } else {
-    const float theta2 =
-        Direction(static_cast<float>(seg.p3.x - x2), static_cast<float>(seg.p3.y - y2));
+    const float theta2 = Direction(static_cast<float>(seg.p3.x - x2), static_cast<float>(seg.p3.y - y2));
     const float alpha = (theta2 - theta) / 2;
     const float ca = std::cos(alpha);
     float kPrime;

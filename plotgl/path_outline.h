@@ -29,10 +29,10 @@ struct OutlineState {
 
 struct OutlineSegmentInput {
   OutlinePoint p1, p2, p3;
-  bool hasP3 = false;       // P2 has a successor
-  bool firstVertex = false; // P1 is the path's first vertex
+  bool hasP3 = false;           // P2 has a successor
+  bool firstVertex = false;     // P1 is the path's first vertex
   bool segmentSkipped = false;  // the segment before this one was culled
-  std::int16_t width = 0;   // not 0; below 0: ends extended by half the width
+  std::int16_t width = 0;       // not 0; below 0: ends extended by half the width
 };
 
 // The angle of (dx, dy) in 0 to 2 pi, single precision.

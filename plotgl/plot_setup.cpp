@@ -20,12 +20,18 @@ bool Positive(float v) { return std::isfinite(v) && v > 0; }
 
 std::string SetupProblemMessage(SetupProblem problem) {
   switch (problem) {
-    case SetupProblem::kNone: return "";
-    case SetupProblem::kZeroStep: return "Plotter Step Unit is Zero!";
-    case SetupProblem::kEmptyArea: return "Plot Area is Empty!";
-    case SetupProblem::kZeroWidth: return "Paper Width Must be Above Zero!";
-    case SetupProblem::kEmptyExtent: return "Drawing Extent is Empty!";
-    case SetupProblem::kBadScale: return "Scale Must be Above Zero!";
+    case SetupProblem::kNone:
+      return "";
+    case SetupProblem::kZeroStep:
+      return "Plotter Step Unit is Zero!";
+    case SetupProblem::kEmptyArea:
+      return "Plot Area is Empty!";
+    case SetupProblem::kZeroWidth:
+      return "Paper Width Must be Above Zero!";
+    case SetupProblem::kEmptyExtent:
+      return "Drawing Extent is Empty!";
+    case SetupProblem::kBadScale:
+      return "Scale Must be Above Zero!";
   }
   return "";
 }

@@ -45,10 +45,10 @@ std::string SetupProblemMessage(SetupProblem problem);
 
 struct PlotSetup {
   std::int16_t areaSteps[4] = {0, 0, 0, 0};  // left, bottom, right, top
-  float areaWidthInches = 0;  // wi, shown with the unknown-units question
-  bool unitsKnown = false;    // unit name "um" or "mil"
-  float paperWidthPhys = 0;   // W
-  float aspect = 0;           // A
+  float areaWidthInches = 0;                 // wi, shown with the unknown-units question
+  bool unitsKnown = false;                   // unit name "um" or "mil"
+  float paperWidthPhys = 0;                  // W
+  float aspect = 0;                          // A
   float maxScaleNormal = 0, windowNormalW = 0, windowNormalH = 0;
   float maxScaleRotated = 0, windowRotatedW = 0, windowRotatedH = 0;
   bool rotate = false;

@@ -45,7 +45,7 @@ bool LoadLimits(PxfRun& run) {
   bool exists = false;
   console::RunStep(c, kStepOther, [&] { exists = platform::DirectoryExists(dir); });
   if (!exists) {
-    ShowFatalBox(c, kPathIncorrect);
+    ShowFatalBox(c, kPathIncorrect, (dir.empty() ? std::string(".") : dir) + ": no such directory");
     run.pathError = true;
     run.Abort();
     return false;
@@ -74,6 +74,27 @@ void AskLesserCells(PxfRun& run) {
   run.lesserCells = AskQuestion(run, 10, text, answer);
 }
 
+// "DRAWING" for the prefix "DRAWING\", "." for the current directory.
+std::string ShownDirectory(std::string shown) {
+  while (shown.size() > 1 && (shown.back() == '\\' || shown.back() == '/')) shown.pop_back();
+  return shown;
+}
+
+// The summary line's words: how many cells went where, and how the run ended
+// when it did not complete.
+std::string SummaryWords(const PxfRun& run, int status) {
+  const bool exporting = run.params.direction == '{';
+  const std::size_t cells = exporting ? run.writtenNames.size() : static_cast<std::size_t>(run.cellsStored);
+  std::string words = std::to_string(cells) + (cells == 1 ? " cell " : " cells ") +
+                      (exporting ? "exported from " : "imported from ") + ShownDirectory(run.params.sourceShown) +
+                      " to " + ShownDirectory(run.params.destShown);
+  if (run.declined) words += ", replacement declined";
+  if (status == console::kExitCompleted) return words;
+  if (run.Aborted() && !run.pathError) return "aborted, " + words;
+  if (run.cellsSkipped && !run.majorError && !run.cellListError) return words + ", some cells asked for left out";
+  return "failed, " + words;
+}
+
 // The end of a run, by the first case that holds; the exit status.
 int EndRun(PxfRun& run) {
   console::Console& c = *run.console;
@@ -88,7 +109,9 @@ int EndRun(PxfRun& run) {
     status = console::kExitCompleted;
   }
   if (status != console::kExitCompleted) console::ShowPausedExit(c);
-  return status == console::kExitCompleted && run.cellsSkipped ? console::kExitFailed : status;
+  if (status == console::kExitCompleted && run.cellsSkipped) status = console::kExitFailed;
+  console::SetRunSummary(c, SummaryWords(run, status));
+  return status;
 }
 
 int RunJob(PxfRun& run, const std::vector<std::string>& words) {
@@ -96,6 +119,7 @@ int RunJob(PxfRun& run, const std::vector<std::string>& words) {
   console::DrawBanner(c, kToolTitle);
   run.params = ParseCommandLine(words);
   if (!run.params.usable) {
+    console::SetRunSummary(c, "help shown for an incomplete command line");
     ShowHelpScreens(c);
     return console::kExitBadCommandLine;
   }
@@ -119,6 +143,9 @@ int RunPxf(const std::vector<std::string>& words, std::unique_ptr<platform::Cons
   std::unique_ptr<console::Console> c = console::StartConsole(PxfFrameChoices(), MakeTrapTable(run), std::move(device));
   if (!c) return console::kExitFailed;
   run.console = c.get();
+  // A signal at a question ends the run as Esc does: the abort line, the
+  // exit pause.
+  c->escEnding = [&run](console::Console&) { EndRun(run); };
   return console::RunProgram(*c, [&] { return RunJob(run, words); });
 }
 

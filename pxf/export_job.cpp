@@ -32,7 +32,7 @@ bool ReadCellFile(PxfRun& run, int index, int level, bool refs) {
   if (done && read.status == celldb::CellFileStatus::kMissing) {
     ShowWarning(*run.console, read.fileName + std::string(kEmptyPxfGenerated));
   } else if (done) {
-    ShowWarning(*run.console, TooLongText(read.fileName, read.problem));
+    ShowWarning(*run.console, TooLongText(read.fileName, celldb::FormKey(read.exceeded)));
   }
   run.majorError = true;
   return false;

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "pxf/pxf_test_support.h"
+#include "tests/testkit/pxf_test_support.h"
 
 namespace pxf {
 namespace {

@@ -1,6 +1,7 @@
 #include "pxf/help_screens.h"
 
 #include "console/frame.h"
+#include "console/tool_main.h"
 
 namespace pxf {
 
@@ -77,6 +78,37 @@ const std::vector<std::vector<std::string>>& HelpScreenLines() {
       },
   };
   return screens;
+}
+
+std::string PlainHelp() {
+  return std::string(
+             "Usage: pxf { SOURCE DEST [CELL ...]    internal cells of drawing SOURCE to PXF files in DEST\n"
+             "       pxf } SOURCE DEST [CELL ...]    PXF files in SOURCE into drawing DEST\n"
+             "       pxf --help | --version\n"
+             "\n"
+             "Converts cells between a drawing's internal files (FORM.DBD, CELLS.DBD, CONSTS.DBD,\n"
+             ".BPV, .CEL) and PXF text files, one file per cell. The paths are directory prefixes,\n"
+             "\".\" for the current directory. Without cell names all cells go: those of the source\n"
+             "CELLS.DBD (to PXF, also writing CELLS.REF) or of the source CELLS.REF (from PXF). Up to\n"
+             "10 names may be given, each cut to 8 characters; with names, pxf asks whether the lesser\n"
+             "cells they place are made (to PXF, default y) or replaced (from PXF, default n). Without\n"
+             "names it asks before all destination cells are replaced (default n). FORM.DBD must be\n"
+             "in the source directory for \"{\" and in the destination for \"}\".\n"
+             "\n"
+             "Without a terminal (batch mode) each question reads one line of standard input (empty,\n"
+             "or the end of input, keeps the default), every screen is written to standard output as\n"
+             "25 lines of text and an empty line, each message also goes to standard error as\n"
+             "\"pxf: text\", and the run ends with one summary line there. SIGINT or SIGTERM aborts\n"
+             "the run. Example: echo y | pxf { CHIP EXPORT > export.log\n"
+             "\n") +
+         std::string(console::kExitStatusHelp) +
+         "\n"
+         "Settings:\n"
+         "  SOURCE_DATE_EPOCH  seconds since 1970: fixes the date and time of the screens and\n"
+         "                     of the PXF headers, read as UTC\n"
+         "  TERM, LANG         the terminal and its character set\n"
+         "\n"
+         "See pxf(1).\n";
 }
 
 void ShowHelpScreens(console::Console& c) {

@@ -77,10 +77,12 @@ void ShowWarningLines(console::Console& c, const std::string full[4], const std:
   for (int k = 0; k < 4; ++k) {
     if (!full[k].empty()) {
       WriteWarningLine(c, 18 + k, kFullColumn, 12, full[k]);
+      console::ReportNotice(c, full[k]);
       shown = true;
     }
     if (!count[k].empty()) {
       WriteWarningLine(c, 18 + k, kCountColumn, 14, count[k]);
+      console::ReportNotice(c, count[k]);
       shown = true;
     }
   }
@@ -119,11 +121,18 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
 
   std::string files;
   const bool written = console::RunStep(*run.console, kStepOther, [&] {
-    files = celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables);
+    const celldb::CellFileWritten geometry = celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables);
+    files = FilesGeneratedText(geometry.fileName, static_cast<std::int64_t>(geometry.length));
     ShowFilesLine(run, files);
     console::BlinkMarker(*run.console);
     if (rec.counters[pxfformat::kRefKind] > 0) {
-      files += celldb::WriteCellRefs(run.params.destDir, cat, target, kRecordLevel, run.tables);
+      const celldb::CellFileWritten refs =
+          celldb::WriteCellRefs(run.params.destDir, cat, target, kRecordLevel, run.tables);
+      // The .CEL stands on the same line, after the .BPV.
+      if (refs.length > 0) {
+        files += kFilesGeneratedGap;
+        files += FilesGeneratedText(refs.fileName, static_cast<std::int64_t>(refs.length));
+      }
     }
   });
   if (!written) {
@@ -274,6 +283,7 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
     run.majorError = true;
     return ImportResult::kNotStored;
   }
+  ++run.cellsStored;
   return ImportResult::kStored;
 }
 
@@ -337,7 +347,7 @@ void ImportJob(PxfRun& run) {
     celldb::ComputeOutlines(
         run.params.destDir, run.catalogue, run.tables, [&] { console::BlinkMarker(c); },
         [&](const std::string& file) { ShowWarning(c, MissingFileText(file)); },
-        [&](const celldb::CellFileRead& file) { ShowWarning(c, TooLongText(file.fileName, file.problem)); });
+        [&](const celldb::CellFileRead& file) { ShowWarning(c, TooLongText(file.fileName, celldb::FormKey(file.exceeded))); });
   });
   run.fileInHand = run.params.destDir + "CELLS.DBD";
   console::RunStep(c, kStepOther, [&] { celldb::WriteCatalogue(run.params.destDir, run.catalogue); });

@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-#include "pxf/pxf_test_support.h"
+#include "tests/testkit/pxf_test_support.h"
 
 namespace pxf {
 namespace {

@@ -1,5 +1,7 @@
 #include "pxf/messages.h"
 
+#include <algorithm>
+
 #include "platform/number_form.h"
 
 namespace pxf {
@@ -49,6 +51,36 @@ std::string LayerZeroText(std::string_view kind, std::string_view cell) {
 
 std::string OutOfRangeText(std::string_view cell) {
   return "Value out of Range in " + std::string(cell) + " ... Cell not Stored!";
+}
+
+namespace {
+
+// A name fit to be shown in a one-line message: control characters would
+// break the screen, and an overlong name the frame.
+std::string ShownName(std::string_view name) {
+  std::string out;
+  for (char c : name.substr(0, std::min<std::size_t>(name.size(), 12))) {
+    auto u = static_cast<unsigned char>(c);
+    out += (u < 32 || u == 127) ? '?' : c;
+  }
+  if (name.size() > 12) out += "...";
+  return out;
+}
+
+}  // namespace
+
+std::string CatalogueRefusedText(const celldb::CatalogueRead& read) {
+  const std::string file(celldb::kCatalogueFile);
+  switch (read.problem) {
+    case celldb::CatalogueProblem::kBadCount: return file + " Holds an Incorrect Cell Count!";
+    case celldb::CatalogueProblem::kTooManyCells: return file + " Lists More Than 255 Cells!";
+    case celldb::CatalogueProblem::kBadName:
+      return file + " Holds an Incorrect Cell Name: " + ShownName(read.cellName) + "!";
+    case celldb::CatalogueProblem::kValueOutOfRange:
+      return file + " Holds a Value Out of Range for Cell " + read.cellName + "!";
+    case celldb::CatalogueProblem::kNone: break;
+  }
+  return {};
 }
 
 std::string RecordRefusalText(const pxfformat::CellRecords& rec, std::string_view cell) {

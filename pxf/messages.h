@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "celldb/catalogue.h"
 #include "pxfformat/pxf_reader.h"
 
 namespace pxf {
@@ -91,6 +92,8 @@ std::string RankOrderText(std::string_view placed, std::string_view placing);
 std::string BadReferenceText(std::string_view placed, std::string_view cell);
 std::string LayerZeroText(std::string_view kind, std::string_view cell);
 std::string OutOfRangeText(std::string_view cell);
+// Why CELLS.DBD was refused, naming the file and the entry.
+std::string CatalogueRefusedText(const celldb::CatalogueRead& read);
 // The words of a refused record of `cell`; empty when none was refused.
 std::string RecordRefusalText(const pxfformat::CellRecords& rec, std::string_view cell);
 // A .BPV or .CEL whose list is longer than this FORM.DBD allows.
@@ -101,7 +104,10 @@ inline constexpr char kKindLetters[pxfformat::kRecordKinds] = {'C', 'B', 'P', 'V
 // "B Full (T= 10,I= 9)" and "? B Count (T= 10,I= 9)"; kind is C, B, P or V.
 std::string FullLineText(char kind, std::int64_t headerCount, std::int64_t counter);
 std::string CountLineText(char kind, std::int64_t headerCount, std::int64_t counter);
-// Files Generated text of a PXF file.
+// Files Generated text of a written file: the full name, two blanks, the
+// length with its leading blank, " bytes".
 std::string FilesGeneratedText(std::string_view fullName, std::int64_t length);
+// Between two files of one cell on one Files Generated line.
+inline constexpr std::string_view kFilesGeneratedGap = "        ";
 
 }  // namespace pxf

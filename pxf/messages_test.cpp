@@ -1,4 +1,4 @@
-// The words pxf gives to what the PXF reader found.
+// The words pxf gives to what the readers of its files found.
 #include "pxf/messages.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +38,30 @@ TEST(RecordWords, FullAndCountLines) {
   EXPECT_EQ(CountLineText(kKindLetters[pxfformat::kRefKind], 3, 2), "? C Count (T= 3,I= 2)");
   // The vertex line has always carried a blank after its parenthesis.
   EXPECT_EQ(CountLineText(kKindLetters[pxfformat::kVertexKind], -1, 10), "? V Count ( T=-1,I= 10)");
+}
+
+TEST(CatalogueWords, RefusedCatalogueNamesTheFileAndTheEntryFitToShow) {
+  struct Case {
+    celldb::CatalogueProblem problem;
+    const char* cellName;
+    const char* text;
+  } cases[] = {
+      {celldb::CatalogueProblem::kBadCount, "", "CELLS.DBD Holds an Incorrect Cell Count!"},
+      {celldb::CatalogueProblem::kTooManyCells, "", "CELLS.DBD Lists More Than 255 Cells!"},
+      {celldb::CatalogueProblem::kBadName, "..\\..\\X", "CELLS.DBD Holds an Incorrect Cell Name: ..\\..\\X!"},
+      // Control characters would break the screen, an overlong name the frame.
+      {celldb::CatalogueProblem::kBadName, "A\tB\x7f", "CELLS.DBD Holds an Incorrect Cell Name: A?B?!"},
+      {celldb::CatalogueProblem::kBadName, "ABCDEFGHIJKLMN", "CELLS.DBD Holds an Incorrect Cell Name: ABCDEFGHIJKL...!"},
+      {celldb::CatalogueProblem::kBadName, "", "CELLS.DBD Holds an Incorrect Cell Name: !"},
+      {celldb::CatalogueProblem::kValueOutOfRange, "A", "CELLS.DBD Holds a Value Out of Range for Cell A!"},
+  };
+  for (const Case& c : cases) {
+    celldb::CatalogueRead read;
+    read.status = celldb::CatalogueStatus::kRefused;
+    read.problem = c.problem;
+    read.cellName = c.cellName;
+    EXPECT_EQ(CatalogueRefusedText(read), c.text);
+  }
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ struct PxfRun {
   // A cell asked for was left out (not found, an unusable name or list
   // entry). The run ends as usual, but a script must not read it as success.
   bool cellsSkipped = false;
+  bool declined = false;  // the operator would not have the destination cells replaced
+  int cellsStored = 0;    // import: cells written to the destination drawing
 
   celldb::Catalogue catalogue;
   celldb::DrawingConstants constants;

@@ -31,7 +31,9 @@ bool AskQuestion(PxfRun& run, int column, std::string_view text, std::string_vie
 }
 
 bool AskReplaceQuestion(PxfRun& run) {
-  return AskQuestion(run, 7, std::string(kReplaceQuestion) + "n" + std::string(kQuestionClose), "n");
+  const bool yes = AskQuestion(run, 7, std::string(kReplaceQuestion) + "n" + std::string(kQuestionClose), "n");
+  if (!yes) run.declined = true;
+  return yes;
 }
 
 celldb::CatalogueStatus LoadCatalogue(PxfRun& run, const std::string& dir, bool& failed) {
@@ -41,7 +43,7 @@ celldb::CatalogueStatus LoadCatalogue(PxfRun& run, const std::string& dir, bool&
                    [&] { read = celldb::ReadCatalogue(dir, run.catalogue); });
   if (failed) return celldb::CatalogueStatus::kRefused;
   if (read.status == celldb::CatalogueStatus::kMissing) ShowWarning(*run.console, MissingFileText(run.fileInHand));
-  if (read.status == celldb::CatalogueStatus::kRefused) ShowWarning(*run.console, read.problem);
+  if (read.status == celldb::CatalogueStatus::kRefused) ShowWarning(*run.console, CatalogueRefusedText(read));
   return read.status;
 }
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "pxf/pxf_test_support.h"
+#include "tests/testkit/pxf_test_support.h"
 
 namespace pxf {
 namespace {
@@ -26,7 +26,7 @@ struct Seen {
   std::vector<std::string> stepLines;  // each new text of row 8, in order
 };
 
-class ScreenDevice : public platform::TestDevice {
+class ScreenDevice : public testkit::TestDevice {
  public:
   explicit ScreenDevice(std::shared_ptr<Seen> s) : seen(std::move(s)) { batch = true; }
   void Present(const platform::ScreenMemory& screen) override {
@@ -75,6 +75,7 @@ ScreenRun RunWithScreens(const std::vector<std::string>& words, const std::vecto
   auto device = std::make_unique<ScreenDevice>(run.seen);
   for (const auto& l : lines) device->lines.push_back(l);
   for (int k : keys) device->keys.push_back(k);
+  FixTheClock();
   run.status = RunPxf(words, std::move(device));
   return run;
 }
@@ -267,6 +268,18 @@ TEST_F(ScreenTest, ImportOfAllCellsShowsTheSortStepFirst) {
   ExpectCentredLine(end, 13, "DST\\A.BPV   384 bytes", 10);
   ExpectEmptyPanelRow(end, 19);  // the question was cleared once answered
   EXPECT_EQ(ReadBytes("DST/CELLS.DBD"), " 1 \r\nA\r\n 1  0  0  10  10  1  0  0  0 \r\n");
+}
+
+// A cell that places another has its .CEL on the same Files Generated line as its .BPV.
+TEST_F(ScreenTest, ImportShowsTheCelBesideTheBpv) {
+  testkit::WriteBytes("DST/FORM.DBD", "RANK=5\r\nBOX=20\r\nPATH=20\r\nVTX=100\r\nCELL=20\r\n");
+  testkit::WriteBytes("SRC/A.PXF", PxfText("A", 1, {1, 0, 0, 0}, {"=B", " 1  0  0  10  10 "}));
+  testkit::WriteBytes("SRC/TOP.PXF",
+                      PxfText("TOP", 2, {1, 0, 0, 1}, {"=C", "A", " 0  0  0  0 ", "=B", " 1  0  0  10  10 "}));
+  testkit::WriteBytes("SRC/CELLS.REF", " 2 \r\nTOP\r\n 2 \r\nA\r\n 1 \r\n");
+  const ScreenRun run = RunWithScreens({"}", "SRC", "DST"}, {"y"});
+  EXPECT_EQ(run.status, 0);
+  ExpectCentredLine(run.Last("end")->screen, 13, "DST\\TOP.BPV   384 bytes        DST\\TOP.CEL   128 bytes", 10);
 }
 
 // A full catalogue takes a new version of a cell it holds, but no new cell:

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "pxf/pxf_test_support.h"
+#include "tests/testkit/pxf_test_support.h"
 
 namespace pxf {
 namespace {

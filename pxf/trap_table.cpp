@@ -27,8 +27,8 @@ void ShowWarning(console::Console& c, std::string_view text) {
   console::ClearMessageArea(c, kMessagePanelRow);
 }
 
-void ShowFatalBox(console::Console& c, std::string_view text) {
-  console::ShowBoxedMessage(c, text, 15, 4, kMessageTopRow);
+void ShowFatalBox(console::Console& c, std::string_view text, std::string_view detail) {
+  console::ShowBoxedMessage(c, text, 15, 4, kMessageTopRow, detail);
 }
 
 TrapDecision DecideTrap(int code, int step, std::string_view fileName) {
@@ -71,7 +71,8 @@ console::TrapTable MakeTrapTable(PxfRun& run) {
     const TrapDecision d = DecideTrap(e.code, step, run.fileInHand);
     if (d.endProgram) return console::TrapAction::kEndProgram;
     if (d.kind == TrapMessageKind::kWarning) ShowWarning(c, d.message);
-    if (d.kind == TrapMessageKind::kFatalBox) ShowFatalBox(c, d.message);
+    // The screen cannot say which path; standard error can.
+    if (d.kind == TrapMessageKind::kFatalBox) ShowFatalBox(c, d.message, d.pathError ? e.detail : std::string());
     if (d.abort) c.frame.abortRequested = true;
     if (d.pathError) run.pathError = true;
     return console::TrapAction::kAbandon;

@@ -28,6 +28,7 @@ console::TrapTable MakeTrapTable(PxfRun& run);
 
 // Message kinds of the tool.
 void ShowWarning(console::Console& c, std::string_view text);
-void ShowFatalBox(console::Console& c, std::string_view text);
+// `detail` reaches standard error only (the path of a path error).
+void ShowFatalBox(console::Console& c, std::string_view text, std::string_view detail = {});
 
 }  // namespace pxf

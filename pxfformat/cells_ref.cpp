@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/number_form.h"
 #include "platform/text_items.h"
 
@@ -50,7 +51,9 @@ CellsRefRead ParseCellsRef(std::string_view text) {
   return read;
 }
 
-void WriteCellsRef(std::string_view dir, celldb::Catalogue& cat) { celldb::WriteCatalogue(dir, cat, kCellsRefFile); }
+void WriteCellsRef(std::string_view dir, celldb::Catalogue& cat) {
+  platform::ReplaceFile(std::string(dir) + std::string(kCellsRefFile), celldb::FormatCatalogue(cat));
+}
 
 bool IsCorrectEntry(const CellsRefEntry& entry) {
   return celldb::IsValidCellName(entry.name) && entry.rank >= 1 && entry.rank <= 15;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testkit/temp_dir.h"
+
 namespace pxfformat {
 namespace {
 
@@ -60,6 +62,28 @@ TEST(CellsRef, SortsByRankThenCharacterCodeKeepingEqualEntries) {
   std::vector<CellsRefEntry> e = {{"TOP", 3}, {"A", 1}, {"B", 2}, {"CC", 1}, {"AB", 1}, {"a", 1}, {"A", 1}};
   SortByRank(e);
   EXPECT_EQ(Names(e), "A/1 A/1 AB/1 CC/1 a/1 B/2 TOP/3 ");
+}
+
+// CELLS.REF is written in the layout of CELLS.DBD, touched bits cleared, and
+// reads back as the names and ranks of the catalogue.
+TEST(CellsRef, WrittenFromTheCatalogueAndReadBack) {
+  celldb::Catalogue cat;
+  cat.count = 2;
+  cat.SetName(1, "INV");
+  cat.slots[1].rankWord = static_cast<std::int16_t>(1 | celldb::kTouchedBit);
+  cat.slots[1].outline[0] = -5;
+  cat.slots[1].boxCount = 2;
+  cat.SetName(2, "TOP");
+  cat.slots[2].rankWord = 2 | 0x0030;
+  cat.slots[2].refCount = 1;
+  testkit::TempDir dir;
+  WriteCellsRef(dir.path() + "/", cat);
+  const std::string text = testkit::ReadBytes(dir / "CELLS.REF");
+  EXPECT_EQ(text, " 2 \r\nINV\r\n 1 -5  0  0  0  2  0  0  0 \r\nTOP\r\n 50  0  0  0  0  0  0  0  1 \r\n");
+  EXPECT_FALSE(cat.slots[1].Touched());
+  const CellsRefRead back = ParseCellsRef(text);
+  EXPECT_EQ(back.status, CellsRefStatus::kRead);
+  EXPECT_EQ(Names(back.entries), "INV/1 TOP/2 ");
 }
 
 }  // namespace

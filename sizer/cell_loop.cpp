@@ -63,13 +63,6 @@ void SkipCell(SizerRun& run, const SizerMessage& m) {
   run.cellSkipped = true;
 }
 
-int LimitNamed(const celldb::FormLimits& limits, const std::string& key) {
-  if (key == "BOX") return limits.box;
-  if (key == "PATH") return limits.path;
-  if (key == "VTX") return limits.vtx;
-  return limits.cell;
-}
-
 void ProcessCell(SizerRun& run, const std::string& name) {
   console::Console& c = *run.console;
   const int index = run.catalogue.FindCell(name, celldb::FindRule::kFirstEqual);
@@ -94,7 +87,7 @@ void ProcessCell(SizerRun& run, const std::string& name) {
     return;
   }
   if (read.status == celldb::CellFileStatus::kTooLong) {
-    SkipCell(run, FileTooLongMessage(fileName, read.problem, LimitNamed(run.limits, read.problem)));
+    SkipCell(run, FileTooLongMessage(fileName, celldb::FormKey(read.exceeded), celldb::LimitValue(run.limits, read.exceeded)));
     return;
   }
 
@@ -121,6 +114,7 @@ void ProcessCell(SizerRun& run, const std::string& name) {
     SkipCell(run, RewriteFailedMessage(fileName, code));
     return;
   }
+  ++run.cellsDone;
   ShowCounters(run);
   console::BlinkMarker(c);
 }

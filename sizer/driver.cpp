@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
+#include "platform/number_form.h"
 #include "sizer/cell_loop.h"
 #include "sizer/help_screen.h"
 #include "sizer/messages.h"
@@ -27,14 +28,36 @@ int EndWithMessage(console::Console& c, const SizerMessage& m) {
   return console::kExitFailed;
 }
 
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+// The summary line's words: the cells rewritten, the operation, the drawing.
+std::string SummaryWords(const SizerRun& run) {
+  std::string words = std::to_string(run.cellsDone) + (run.cellsDone == 1 ? " cell" : " cells") +
+                      " expanded on layer " + std::to_string(run.layer) + " by " +
+                      Trimmed(platform::PrintedSingle(run.physicalDistance));
+  if (!run.constants.unitName.empty()) words += " " + Trimmed(run.constants.unitName);
+  words += " in " + (run.dir.empty() ? std::string(".") : run.dir);
+  words += ": " + Trimmed(platform::PrintedSingle(run.totalBoxesExpanded)) + " boxes and " +
+           Trimmed(platform::PrintedSingle(run.totalPathsExpanded)) + " paths changed";
+  if (run.aborted) return "aborted, " + words;
+  if (run.cellSkipped) return words + ", some cells asked for left out";
+  return words;
+}
+
 int RunJob(SizerRun& run) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kTitle);
   if (run.command.showHelp) {
+    console::SetRunSummary(c, "help shown for an incomplete command line");
     ShowHelpScreen(c);
     return console::kExitBadCommandLine;
   }
   console::DrawScreenFrame(c);
+  console::SetRunSummary(c, "no cell expanded in " + (run.dir.empty() ? std::string(".") : run.dir));
 
   bool failed = false;
   std::optional<celldb::FormLimits> limits;
@@ -72,7 +95,20 @@ int RunJob(SizerRun& run) {
 
   console::DrawScreenFrame(c);
   ShowCounterLabels(c);
+  if (!run.command.namesPastTheTenth.empty()) {
+    // Cells asked for and left out: said before the others are done, and
+    // the run fails.
+    std::string all;
+    for (const std::string& name : run.command.namesPastTheTenth) all += (all.empty() ? "" : " ") + name;
+    const SizerMessage m = NamesNotProcessedMessage(run.command.namesPastTheTenth);
+    // Standard error gets every name where the panel had to cut the list.
+    const bool cut = m.text.compare(0, all.size(), all) != 0;
+    console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow, cut ? all : "");
+    console::ShowPausedContinue(c);
+    run.cellSkipped = true;
+  }
   RunCellLoop(run);
+  console::SetRunSummary(c, SummaryWords(run));
 
   console::ShowWorking(c);
   console::ShowFinished(c, kFinishedRow);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/keys.h"
-#include "platform/test_device.h"
+#include "tests/testkit/test_device.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/temp_dir.h"
 
@@ -17,7 +17,7 @@ namespace sizer {
 namespace {
 
 // Keeps a copy of the screen at every wait for a key.
-class CapturingDevice : public platform::TestDevice {
+class CapturingDevice : public testkit::TestDevice {
  public:
   explicit CapturingDevice(std::vector<platform::ScreenMemory>* screens) : screens_(screens) {}
   int WaitKey(const platform::ScreenMemory& screen) override {

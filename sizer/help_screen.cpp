@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/frame.h"
+#include "console/tool_main.h"
 
 namespace sizer {
 
@@ -36,6 +37,33 @@ constexpr std::string_view kHelpClosing = "Paused ... Hit any key to Exit";
 constexpr int kFirstHelpRow = 4;
 
 }  // namespace
+
+std::string PlainHelp() {
+  return std::string(
+             "Usage: sizer LAYER DISTANCE .                 every cell of the drawing\n"
+             "       sizer LAYER DISTANCE CELL [CELL ...]   up to 10 named cells\n"
+             "       sizer --help | --version\n"
+             "\n"
+             "Expands (or, with a negative distance, compresses) the boxes, the closed polygons\n"
+             "and the path widths of one layer (1 to 32) by a constant distance in physical units\n"
+             "(CONSTS.DBD says how many drawing units make one). Works in the drawing directory\n"
+             "that is the current directory: reads FORM.DBD, CELLS.DBD and CONSTS.DBD and rewrites\n"
+             "each processed cell's .BPV file whole. A cell whose result would leave the 16-bit\n"
+             "range, or whose boxes or paths would collapse, is left as it was, with a message.\n"
+             "The distance must be a number that comes to at least half a drawing unit.\n"
+             "\n"
+             "Without a terminal (batch mode) no wait blocks, every screen is written to standard\n"
+             "output as 25 lines of text and an empty line, each message also goes to standard\n"
+             "error as \"sizer: text\", and the run ends with one summary line there. SIGINT or\n"
+             "SIGTERM stops the run before the next cell. Example: sizer 5 0.5 . > sizer.log\n"
+             "\n") +
+         std::string(console::kExitStatusHelp) +
+         "\n"
+         "Settings:\n"
+         "  TERM, LANG         the terminal and its character set\n"
+         "\n"
+         "See sizer(1).\n";
+}
 
 void ShowHelpScreen(console::Console& c) {
   int row = kFirstHelpRow;

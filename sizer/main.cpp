@@ -1,7 +1,13 @@
 // sizer: grows or shrinks one layer's boxes, polygons and path widths.
-#include "platform/command_tail.h"
+#include "console/tool_main.h"
+#include "sizer/command_line.h"
 #include "sizer/driver.h"
+#include "sizer/help_screen.h"
 
 int main(int argc, char** argv) {
-  return sizer::RunSizer(platform::SplitWords(platform::CommandTail(argc, argv)));
+  const std::string help = sizer::PlainHelp();
+  const console::ToolDescription tool{
+      "sizer", help, [](const std::vector<std::string>& words) { return sizer::ParseCommandWords(words).showHelp; }};
+  return console::ToolMain(argc, argv, tool,
+                           [](const std::vector<std::string>& words) { return sizer::RunSizer(words); });
 }

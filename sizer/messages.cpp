@@ -79,4 +79,20 @@ SizerMessage RewriteFailedMessage(std::string_view fileName, int runTimeCode) {
   return Error(std::string(fileName) + " Not Rewritten ... " + reason);
 }
 
+SizerMessage NamesNotProcessedMessage(const std::vector<std::string>& names) {
+  constexpr std::string_view kEnd = " not Processed ... Only 10 Cells can be Named!";
+  // The framed message must fit the panel (columns 4 to 77).
+  constexpr std::size_t kRoom = 68;
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string next = (list.empty() ? "" : " ") + names[i];
+    if (list.size() + next.size() + kEnd.size() > kRoom) {
+      list += list.empty() ? "..." : " ...";
+      break;
+    }
+    list += next;
+  }
+  return Warning(list + std::string(kEnd));
+}
+
 }  // namespace sizer

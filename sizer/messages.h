@@ -2,6 +2,7 @@
 // The expander's messages: their texts and colours.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sizer/offset_geometry.h"
 
@@ -28,5 +29,8 @@ SizerMessage FileUnreadableMessage(std::string_view fileName);
 SizerMessage FileTooLongMessage(std::string_view fileName, std::string_view limitName, int limit);
 SizerMessage OffsetRefusedMessage(std::string_view cellName, const OffsetProblem& problem);
 SizerMessage RewriteFailedMessage(std::string_view fileName, int runTimeCode);
+// Names past the tenth on the command line, which are not processed; a
+// list too long for the panel is cut with "...".
+SizerMessage NamesNotProcessedMessage(const std::vector<std::string>& names);
 
 }  // namespace sizer

@@ -141,6 +141,14 @@ TEST(SizerRun, StartChecksEndTheRunWithTheirMessage) {
       {{"5", "2", "."}, {"CONSTS.DBD"}, "CONSTS.DBD Missing!"},
       {{"5", "1E39", "."}, {}, "Incorrect Distance!"},      // beyond single precision
       {{"5", "10000", "A"}, {}, "Incorrect Distance!"},     // 40000 units: beyond 16 bits
+      // Not a number as a whole, or less than half a drawing unit: read as
+      // 0 it would change nothing and still report boxes and paths expanded.
+      {{"5", "ABC", "."}, {}, "Incorrect Distance!"},
+      {{"5", "0,5", "."}, {}, "Incorrect Distance!"},
+      {{"5", "0.5MM", "A"}, {}, "Incorrect Distance!"},
+      {{"5", "0.1", "A"}, {}, "Incorrect Distance!"},       // 0.4 units
+      {{"5", "0", "."}, {}, "Incorrect Distance!"},
+      {{"5", "ABC", "."}, {"CELLS.DBD"}, "Incorrect Distance!"},  // before the catalogue
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.message);
@@ -154,7 +162,69 @@ TEST(SizerRun, StartChecksEndTheRunWithTheirMessage) {
     EXPECT_NE(ran.Row(0, 25).find("Paused ... Hit any Key to Exit"), std::string::npos);
     EXPECT_EQ(Bpv(dir, "A"), testkit::EncodeBpv(CellA()));
     EXPECT_EQ(Bpv(dir, "B"), testkit::EncodeBpv(CellB()));
+    EXPECT_EQ(ran.result.err, "sizer: " + c.message + "\nsizer: no cell expanded in ., 1 warning\n");
   }
+}
+
+// Only ten cells can be named: the first ten are done as asked, the others
+// named in a message and left alone, and the run fails.
+TEST(SizerRun, NamesPastTheTenthAreNamedNotProcessed) {
+  testkit::TempDir dir;
+  std::vector<FixtureCell> cells;
+  std::vector<std::string> args = {"5", ".5"};
+  for (int i = 1; i <= 12; ++i) {
+    FixtureCell c = CellA();
+    c.name = "C" + std::to_string(i);
+    cells.push_back(c);
+    args.push_back(c.name);
+  }
+  Drawing(cells).WriteTo(dir.path());
+  const Ran ran = RunSizer(dir, args);
+  EXPECT_EQ(ran.result.exitStatus, 1);
+  for (int i = 1; i <= 12; ++i) {
+    SCOPED_TRACE(i);
+    FixtureCell expected = i <= 10 ? GrownA() : CellA();
+    expected.name = "C" + std::to_string(i);
+    EXPECT_EQ(Bpv(dir, expected.name), testkit::EncodeBpv(expected));
+  }
+  const std::string message = "C11 C12 not Processed ... Only 10 Cells can be Named!";
+  ASSERT_EQ(ran.shots.size(), 3u);
+  EXPECT_NE(ran.Row(0, 21).find(Framed(message)), std::string::npos) << ran.Row(0, 21);
+  EXPECT_EQ(ran.Row(1, 21), PanelRow({{33, "*** Finished ***"}}));
+  EXPECT_EQ(ran.result.err, "sizer: " + message +
+                                "\nsizer: 10 cells expanded on layer 5 by .5 UM in .: 10 boxes and 20 paths "
+                                "changed, some cells asked for left out, 1 warning\n");
+}
+
+// On a long list the panel shows what fits; standard error every name.
+TEST(SizerRun, ALongListOfNamesPastTheTenthIsCutOnTheScreenOnly) {
+  testkit::TempDir dir;
+  Drawing({CellA()}).WriteTo(dir.path());
+  std::vector<std::string> args = {"5", ".5"};
+  std::string names;
+  for (int i = 1; i <= 20; ++i) {
+    args.push_back("LONGNAME" + std::to_string(i));
+    if (i > 10) names += (names.empty() ? "" : " ") + args.back();
+  }
+  const Ran ran = RunSizer(dir, args);
+  EXPECT_EQ(ran.result.exitStatus, 1);
+  const std::string shown = "LONGNAME11 LONGNAME12 ... not Processed ... Only 10 Cells can be Named!";
+  EXPECT_NE(ran.Row(0, 21).find(Framed(shown)), std::string::npos) << ran.Row(0, 21);
+  EXPECT_EQ(ran.result.err.rfind("sizer: " + shown + " (" + names + ")\n", 0), 0u) << ran.result.err;
+}
+
+TEST(SizerRun, HelpAndVersionArePlainTextWithoutAScreen) {
+  testkit::TempDir dir;
+  const Ran help = RunSizer(dir, {"--help"});
+  EXPECT_EQ(help.result.exitStatus, 0);
+  EXPECT_EQ(help.result.out.rfind("Usage: sizer LAYER DISTANCE .", 0), 0u) << help.result.out;
+  EXPECT_NE(help.result.out.find("Exit status:"), std::string::npos);
+  EXPECT_EQ(help.result.out.find("***"), std::string::npos);
+  EXPECT_EQ(help.result.err, "");
+  const Ran version = RunSizer(dir, {"--version"});
+  EXPECT_EQ(version.result.exitStatus, 0);
+  EXPECT_EQ(version.result.out, "sizer (DRAV utilities) 3.5\n");
+  EXPECT_EQ(testkit::ListFolder(dir.path()), "");
 }
 
 TEST(SizerRun, WholeDrawingWithWordsAfterTheDot) {
@@ -178,6 +248,7 @@ TEST(SizerRun, WholeDrawingWithWordsAfterTheDot) {
   EXPECT_EQ(ran.Row(0, 15), PanelRow({{20, "Paths Unchanged:"}, {40, " 0 "}, {50, " 1 "}}));
   EXPECT_EQ(ran.Row(0, 21), PanelRow({{33, "*** Finished ***"}}));
   EXPECT_EQ(ran.Row(0, 25), " \u263b" + std::string(47, ' ') + "Paused ... Hit any Key to Exit");
+  EXPECT_EQ(ran.result.err, "sizer: 3 cells expanded on layer 5 by .5 UM in .: 2 boxes and 4 paths changed, 0 warnings\n");
 }
 
 TEST(SizerRun, ShrinkByANegativeDistance) {

@@ -39,7 +39,8 @@ struct SizerRun {
   float totalPathsExpanded = 0;
   float totalPathsUnchanged = 0;
 
-  bool cellSkipped = false;  // some cell was missing, unreadable or refused
+  int cellsDone = 0;         // cells rewritten
+  bool cellSkipped = false;  // some cell was missing, unreadable or refused, or named past the tenth
   bool aborted = false;      // Esc between cells
 };
 

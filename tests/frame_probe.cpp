@@ -9,8 +9,15 @@
 #include "console/frame.h"
 #include "console/prompts.h"
 #include "console/text_case.h"
+#include "console/tool_main.h"
 
-int main() {
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: frame_probe\n"
+    "Draws the frame, asks for a cell name (default TOP), shows it and ends.\n";
+
+int RunProbe() {
   console::FrameChoices choices;
   choices.shadeChar = 177;
   choices.separatorRows = {11, 15};
@@ -33,4 +40,11 @@ int main() {
     console::ShowPausedExit(*c);
     return static_cast<int>(console::kExitCompleted);
   });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const console::ToolDescription tool{"frame_probe", kHelp, nullptr};
+  return console::ToolMain(argc, argv, tool, [](const std::vector<std::string>&) { return RunProbe(); });
 }

@@ -72,10 +72,14 @@ TEST(FrameProbeBatch, AnswersFromStandardInputAndSnapshotsAtEveryWait) {
     ASSERT_FALSE(run.timedOut) << k.input;
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     const auto shots = testkit::SplitSnapshots(run.out);
-    // One at the exit pause, one before the screen is cleared at the end.
-    ASSERT_EQ(shots.size(), 2u) << run.out;
-    EXPECT_EQ(shots[0], ExpectedExitScreen(k.typed, k.cell)) << run.out;
-    EXPECT_EQ(shots[1], shots[0]);
+    // One with the answer taken, one at the exit pause, one before the
+    // screen is cleared at the end.
+    ASSERT_EQ(shots.size(), 3u) << run.out;
+    EXPECT_EQ(shots[0][5], PanelRow(Blanks(6) + "Cell Name (TOP)? " + k.typed)) << run.out;
+    EXPECT_EQ(shots[0][7], PanelRow("")) << run.out;
+    EXPECT_EQ(shots[1], ExpectedExitScreen(k.typed, k.cell)) << run.out;
+    EXPECT_EQ(shots[2], shots[1]);
+    EXPECT_EQ(run.err, "frame_probe: job completed, 0 warnings\n");
   }
 }
 
@@ -89,11 +93,18 @@ TEST(FrameProbeBatch, ARefusedAnswerWithInputEndedEndsTheRunWithStatus1) {
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_NE(run.err.find("Cell Name"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "frame_probe: No answer left on standard input for: Cell Name\n"
+                     "frame_probe: job ended with an error or an abort, 0 warnings\n");
+  // The refused answer, the question asked again with nothing left to
+  // answer it, and the screen as the run ended.
   const auto shots = testkit::SplitSnapshots(run.out);
-  ASSERT_EQ(shots.size(), 1u);
+  ASSERT_EQ(shots.size(), 3u);
   EXPECT_EQ(shots[0][5], PanelRow(Blanks(6) + "Cell Name (TOP)? a,b"));
-  EXPECT_EQ(shots[0][6], PanelRow(Blanks(6) + "Redo from start"));
-  EXPECT_EQ(shots[0][7], PanelRow(Blanks(6) + "Cell Name (TOP)? "));
+  EXPECT_EQ(shots[0][6], PanelRow(""));
+  EXPECT_EQ(shots[2][5], PanelRow(Blanks(6) + "Cell Name (TOP)? a,b"));
+  EXPECT_EQ(shots[2][6], PanelRow(Blanks(6) + "Redo from start"));
+  EXPECT_EQ(shots[2][7], PanelRow(Blanks(6) + "Cell Name (TOP)? "));
+  EXPECT_EQ(shots[1], shots[2]);
 }
 
 // ---- the terminal device in tmux ----------------------------------------
@@ -203,6 +214,8 @@ TEST(FrameProbeTerminal, DrawsTheFrameTakesTheAnswerAndRestoresTheTerminal) {
   session.Type("x");
   pane = session.WaitFor("MODES-");
   EXPECT_NE(pane.find("MODES-KEPT-0"), std::string::npos) << pane;
+  // The summary comes once the screen is given back, on the shell's screen.
+  EXPECT_NE(pane.find("frame_probe: job completed, 0 warnings\nMODES-KEPT-0"), std::string::npos) << pane;
   // The frame is gone: the shell's own screen is back.
   EXPECT_EQ(pane.find("DRAV Frame Probe"), std::string::npos) << pane;
   EXPECT_EQ(pane.find(Repeat(177, 3)), std::string::npos) << pane;
@@ -217,7 +230,7 @@ TEST(FrameProbeTerminal, ATerminalSmallerThan80By25GetsOnePlainMessage) {
   session.Press("Enter");
   const std::string pane = session.WaitFor("MODES-");
   EXPECT_NE(pane.find("MODES-KEPT-1"), std::string::npos) << pane;
-  EXPECT_NE(pane.find("80 columns by 25 rows"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("frame_probe: the terminal must be at least 80 columns by 25"), std::string::npos) << pane;
   EXPECT_EQ(pane.find("DRAV Frame Probe"), std::string::npos) << pane;
 }
 
@@ -227,7 +240,8 @@ TEST(FrameProbeTerminal, ASignalWhileTheScreenIsUpRestoresTheTerminalFirst) {
   const std::string tmux = RequireTmux();
   if (tmux.empty()) GTEST_SKIP() << "tmux is not installed";
   struct Case { int sig; const char* report; };
-  for (const Case& c : {Case{SIGTERM, "drav: terminated (SIGTERM)"}, Case{SIGHUP, "drav: hung up (SIGHUP)"}}) {
+  for (const Case& c : {Case{SIGTERM, "frame_probe: terminated (SIGTERM)"},
+                      Case{SIGHUP, "frame_probe: hung up (SIGHUP)"}}) {
     TmuxSession session(tmux, 100, 30);
     session.WaitFor("$");
     session.Type(ProbeCommand());

@@ -34,6 +34,19 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     }
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever this process set
+    if (!options.stdoutPath.empty()) {
+      const int out = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) _exit(126);
+      dup2(out, 1);
+      close(out);
+    } else if (options.stdoutReaderGone) {
+      int gone[2];
+      if (pipe(gone) != 0) _exit(126);
+      close(gone[0]);
+      dup2(gone[1], 1);
+      close(gone[1]);
+    }
     for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     for (const auto& [k, v] : options.env) setenv(k.c_str(), v.c_str(), 1);

@@ -28,6 +28,11 @@ struct RunOptions {
   std::string signalAfterOutput;
   // Limit on the size of files it writes (bytes), 0 for none.
   long fileSizeLimit = 0;
+  // Standard output goes to this file or device (/dev/full) instead of
+  // being collected; or, with stdoutReaderGone, into a pipe whose reader
+  // has already gone (SIGPIPE as a shell leaves it: default).
+  std::string stdoutPath;
+  bool stdoutReaderGone = false;
 };
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_device.h"
+#include "tests/testkit/test_device.h"
 #include "pxf/driver.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/run_program.h"
@@ -22,8 +22,9 @@ inline constexpr const char* kEpoch = "795184245";
 inline constexpr const char* kDate = "03-14-1995";
 inline constexpr const char* kTime = "12:30:45";
 
-// In-process runs read the clock too; fix it before the first reading.
-inline const bool kEpochFixed = [] { return setenv("SOURCE_DATE_EPOCH", kEpoch, 1) == 0; }();
+// In-process runs read the clock too, which takes SOURCE_DATE_EPOCH at its
+// first reading: every in-process run sets it first.
+inline void FixTheClock() { setenv("SOURCE_DATE_EPOCH", kEpoch, 1); }
 
 inline testkit::RunResult RunTool(const std::string& cwd, const std::vector<std::string>& args,
                                   const std::string& input = "", long fileSizeLimit = 0) {
@@ -55,7 +56,7 @@ struct Recorded {
 // A batch device that remembers the Files Generated line at every blink, so
 // the order in which files were written can be read back; Esc is pressed
 // once `escAfterBlinks` blinks have passed.
-class RecordingDevice : public platform::TestDevice {
+class RecordingDevice : public testkit::TestDevice {
  public:
   explicit RecordingDevice(std::shared_ptr<Recorded> r) : rec(std::move(r)) { batch = true; }
   void Present(const platform::ScreenMemory& screen) override {
@@ -91,6 +92,7 @@ struct InProcessRun {
 
 inline InProcessRun RunInProcess(const std::vector<std::string>& words, const std::vector<std::string>& lines,
                                  int escAfterBlinks = 0) {
+  FixTheClock();
   InProcessRun run;
   auto device = std::make_unique<RecordingDevice>(run.rec);
   device->escAfterBlinks = escAfterBlinks;

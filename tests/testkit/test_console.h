@@ -1,17 +1,17 @@
 #pragma once
-// For the console's own tests: a console over an in-process device that
-// also remembers what the screen showed at every wait and delay.
+// A console over an in-process device that also remembers what the screen
+// showed at every wait and delay.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/error_trap.h"
-#include "platform/test_device.h"
+#include "tests/testkit/test_device.h"
 
-namespace console {
+namespace testkit {
 
-class WatchingDevice : public platform::TestDevice {
+class WatchingDevice : public TestDevice {
  public:
   int WaitKey(const platform::ScreenMemory& screen) override {
     seenAtWait.push_back(screen.Snapshot());
@@ -34,26 +34,31 @@ class WatchingDevice : public platform::TestDevice {
 };
 
 struct TestConsole {
-  std::unique_ptr<Console> console;
+  std::unique_ptr<console::Console> console;
   WatchingDevice* device = nullptr;
 
-  Console& operator*() { return *console; }
-  Console* operator->() { return console.get(); }
+  console::Console& operator*() { return *console; }
+  console::Console* operator->() { return console.get(); }
 };
 
-inline TestConsole MakeTestConsole(const FrameChoices& choices = {}, TrapTable trap = AbandonFileErrors,
+inline TestConsole MakeTestConsole(const console::FrameChoices& choices = {},
+                                   console::TrapTable trap = console::AbandonFileErrors,
                                    bool batch = false) {
   auto device = std::make_unique<WatchingDevice>();
   device->batch = batch;
   TestConsole t;
   t.device = device.get();
-  t.console = StartConsole(choices, std::move(trap), std::move(device));
+  t.console = console::StartConsole(choices, std::move(trap), std::move(device));
   return t;
 }
 
-// The frame choices of the tools the tests use as examples.
-inline FrameChoices SizerChoices() {
-  FrameChoices f;
+// Example frames for the console's own tests, each named for what it
+// exercises; a tool's tests run the tool with its own choices.
+
+// Shade 176, separators drawn by the frame at rows 9 and 18 with titles, the
+// working line shown with the frame and clearing the message panel.
+inline console::FrameChoices TitledFrame() {
+  console::FrameChoices f;
   f.shadeChar = 176;
   f.separatorRows = {9, 18};
   f.titles = {{3, 35, " Operation "}, {9, 36, " Counter "}, {18, 36, " Messages "}};
@@ -63,8 +68,10 @@ inline FrameChoices SizerChoices() {
   return f;
 }
 
-inline FrameChoices PxfChoices() {
-  FrameChoices f;
+// Shade 177, separators at rows 11 and 15, messages from row 18, list lines
+// from column 5 to 76.
+inline console::FrameChoices SeparatedFrame() {
+  console::FrameChoices f;
   f.shadeChar = 177;
   f.separatorRows = {11, 15};
   f.messageRow = 18;
@@ -73,23 +80,25 @@ inline FrameChoices PxfChoices() {
   return f;
 }
 
-inline FrameChoices PlotterChoices() {
-  FrameChoices f;
+// Blank pauses and Esc asks before aborting; palette register 9 left alone.
+inline console::FrameChoices PausingKeysFrame() {
+  console::FrameChoices f;
   f.workingText = "Working ... Hit <space> to Pause, <esc> to Abort ";
   f.setsPalette9 = false;
-  f.keys = KeyConvention::kPlotterPause;
+  f.keys = console::KeyConvention::kPlotterPause;
   f.messageRow = 19;
   return f;
 }
 
-inline FrameChoices StreamOutChoices() {
-  FrameChoices f;
+// A list from row 13 that pauses before it starts again at the top.
+inline console::FrameChoices PausingListFrame() {
+  console::FrameChoices f;
   f.listTopRow = 13;
   f.listColumn = 10;
   f.listRepaintFromRow = 12;
-  f.paging = ListPaging::kPauseThenRestart;
+  f.paging = console::ListPaging::kPauseThenRestart;
   f.messageRow = 16;
   return f;
 }
 
-}  // namespace console
+}  // namespace testkit

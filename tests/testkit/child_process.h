@@ -11,13 +11,13 @@
 
 #include "platform/run_time_error.h"
 
-namespace platform::testing {
+namespace testkit {
 
 // The run-time code an action throws, 0 when it throws none.
 inline int CodeOf(const std::function<void()>& action) {
   try {
     action();
-  } catch (const RunTimeError& e) {
+  } catch (const platform::RunTimeError& e) {
     return e.code;
   }
   return 0;
@@ -58,4 +58,4 @@ inline int RunInChild(const std::function<int()>& body, const ChildLimits& limit
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace platform::testing
+}  // namespace testkit

@@ -1,8 +1,8 @@
-#include "platform/test_device.h"
+#include "tests/testkit/test_device.h"
 
 #include "platform/keys.h"
 
-namespace platform {
+namespace testkit {
 
 std::optional<int> TestDevice::PollKey() {
   if (keys.empty()) return std::nullopt;
@@ -11,7 +11,7 @@ std::optional<int> TestDevice::PollKey() {
   return key;
 }
 
-int TestDevice::WaitKey(const ScreenMemory& screen) {
+int TestDevice::WaitKey(const platform::ScreenMemory& screen) {
   ++waits;
   // A batch run logs what the operator would have read at every wait.
   if (batch) snapshots.push_back(screen.Snapshot());
@@ -21,7 +21,7 @@ int TestDevice::WaitKey(const ScreenMemory& screen) {
   return key;
 }
 
-std::optional<std::string> TestDevice::ReadLine(ScreenMemory& screen) {
+std::optional<std::string> TestDevice::ReadLine(platform::ScreenMemory& screen) {
   if (lines.empty()) return std::nullopt;
   std::string line = lines.front();
   lines.pop_front();
@@ -29,4 +29,4 @@ std::optional<std::string> TestDevice::ReadLine(ScreenMemory& screen) {
   return line;
 }
 
-}  // namespace platform
+}  // namespace testkit

@@ -1,0 +1,51 @@
+#include "console/tool_main.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "platform/command_tail.h"
+#include "platform/console_device.h"
+#include "platform/program_name.h"
+
+namespace console {
+
+namespace {
+
+// Plain text for a reader or a pipe; a failed write is a failed run.
+int WriteOut(std::string_view text, int status) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) != 0 || !written) {
+    std::fprintf(stderr, "%s: standard output could not be written\n", platform::ProgramName());
+    return kExitFailed;
+  }
+  return status;
+}
+
+}  // namespace
+
+const std::string_view kExitStatusHelp =
+    "Exit status:\n"
+    "  0  the job was done, or the operator declined to go on\n"
+    "  1  it ended with an error or an abort (Esc, SIGINT, SIGTERM), or a part\n"
+    "     of it asked for was left out\n"
+    "  2  the command line was unusable (the help was shown)\n"
+    "  3  a program error\n";
+
+std::string VersionText(std::string_view name) {
+  return std::string(name) + " (DRAV utilities) " + std::string(kVersion) + "\n";
+}
+
+int ToolMain(int argc, char** argv, const ToolDescription& tool,
+             const std::function<int(const std::vector<std::string>&)>& run) {
+  platform::SetProgramName(tool.name);
+  if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) return WriteOut(tool.plainHelp, kExitCompleted);
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) return WriteOut(VersionText(tool.name), kExitCompleted);
+  const std::vector<std::string> words = platform::SplitWords(platform::CommandTail(argc, argv));
+  if (tool.wantsHelpScreens && tool.wantsHelpScreens(words) && platform::TerminalTooSmall()) {
+    return WriteOut(tool.plainHelp, kExitBadCommandLine);
+  }
+  return run(words);
+}
+
+}  // namespace console

@@ -1,0 +1,406 @@
+#include "plotgl/cell_traversal.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/testkit/hpgl_shapes.h"
+
+namespace plotgl {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct MemBox {
+  int layer, x1, y1, x2, y2;
+};
+struct MemPath {
+  int layer, width;
+  std::vector<std::pair<int, int>> points;
+};
+struct MemRef {
+  std::string cell;
+  int orient = 0;
+  int dx = 0, dy = 0;
+  bool outlined = false;
+};
+struct MemCell {
+  std::string name;
+  int rank = 1;
+  std::array<int, 4> outline{0, 0, 0, 0};  // xmin, ymin, xmax, ymax
+  std::vector<MemBox> boxes;
+  std::vector<MemPath> paths;
+  std::vector<MemRef> refs;
+};
+
+// A drawing held in memory; loads go into the tables as the cell files would
+// and are logged, so tests see what the walk reads.
+class MemDrawing : public TraversalHost {
+ public:
+  explicit MemDrawing(std::vector<MemCell> cells)
+      : cells_(std::move(cells)), tables(celldb::FormLimits{15, 100, 100, 2000, 50}) {
+    for (const MemCell& c : cells_) {
+      const int i = ++catalogue.count;
+      catalogue.SetName(i, c.name);
+      celldb::CatalogueEntry& e = catalogue.slots[static_cast<std::size_t>(i)];
+      e.rankWord = static_cast<std::int16_t>(c.rank);
+      for (int k = 0; k < 4; ++k)
+        e.outline[k] = static_cast<std::int16_t>(c.outline[static_cast<std::size_t>(k)]);
+      e.refCount = static_cast<std::int16_t>(c.refs.size());
+    }
+  }
+
+  bool PollAbort() override {
+    ++polls;
+    if (abortAfterPolls >= 0 && polls > abortAfterPolls) aborted = true;
+    return aborted;
+  }
+  bool LoadCellRefs(int cell, int level) override {
+    loads.push_back("refs " + Cell(cell).name + " " + std::to_string(level));
+    celldb::CellTables::RefList& list = tables.refLists[static_cast<std::size_t>(level)];
+    list.count = 0;
+    for (const MemRef& r : Cell(cell).refs) {
+      celldb::CellRefRecord& rec = list.refs[static_cast<std::size_t>(++list.count)];
+      rec.refWord =
+          static_cast<std::int16_t>(catalogue.FindCell(r.cell) | (r.orient << 9) | (r.outlined ? 4096 : 0));
+      rec.dx = static_cast<std::int16_t>(r.dx);
+      rec.dy = static_cast<std::int16_t>(r.dy);
+    }
+    return true;
+  }
+  void LoadCellGeometry(int cell) override {
+    const MemCell& c = Cell(cell);
+    loads.push_back("bpv " + c.name);
+    tables.nBoxes = tables.nPaths = tables.nVertices = 0;
+    for (const MemBox& b : c.boxes) {
+      celldb::BoxRecord& r = tables.boxes[static_cast<std::size_t>(++tables.nBoxes)];
+      const celldb::LayerMasks m = celldb::MasksForLayer(b.layer);
+      r = {static_cast<std::int16_t>(b.layer),
+           m.maskHigh,
+           m.maskLow,
+           static_cast<std::int16_t>(b.x1),
+           static_cast<std::int16_t>(b.y1),
+           static_cast<std::int16_t>(b.x2),
+           static_cast<std::int16_t>(b.y2)};
+    }
+    for (const MemPath& p : c.paths) {
+      const int pathNo = ++tables.nPaths;
+      celldb::PathRecord& r = tables.paths[static_cast<std::size_t>(pathNo)];
+      const celldb::LayerMasks m = celldb::MasksForLayer(p.layer);
+      r = {static_cast<std::int16_t>(p.layer), m.maskHigh, m.maskLow, static_cast<std::int16_t>(p.width),
+           static_cast<std::int16_t>(tables.nVertices + 1)};
+      for (std::size_t k = 0; k < p.points.size(); ++k) {
+        const int v = ++tables.nVertices;
+        tables.vertices[static_cast<std::size_t>(v)] = {
+            static_cast<std::int16_t>(pathNo), static_cast<std::int16_t>(p.points[k].first),
+            static_cast<std::int16_t>(p.points[k].second),
+            static_cast<std::int16_t>(k + 1 < p.points.size() ? v + 1 : 0)};
+      }
+    }
+    tables.loadedCell = cell;
+  }
+  void BeginLayerPass(int layer) override { passes.push_back(layer); }
+  void ShowPlacedCell(int cell) override { shown.push_back(Cell(cell).name); }
+
+  const MemCell& Cell(int index) const { return cells_[static_cast<std::size_t>(index - 1)]; }
+
+  std::vector<MemCell> cells_;
+  celldb::Catalogue catalogue;
+  celldb::CellTables tables;
+  int polls = 0;
+  int abortAfterPolls = -1;
+  bool aborted = false;
+  Lines loads;
+  std::vector<int> passes;
+  Lines shown;
+};
+
+TraversalSettings Window(float l, float r, float b, float t) {
+  TraversalSettings s;
+  s.selectLow = 1;  // layer 1
+  s.windowLeft = l;
+  s.windowRight = r;
+  s.windowBottom = b;
+  s.windowTop = t;
+  for (int layer = 1; layer <= 32; ++layer)
+    s.layers[static_cast<std::size_t>(layer)].pen = static_cast<std::int16_t>(layer % 8 + 1);
+  return s;
+}
+
+const TraversalSettings kWide = Window(-30000, 30000, -30000, 30000);
+
+struct Plot {
+  CommandLog log;
+  TraversalResult result;
+  Lines shapes;
+};
+
+Plot PlotCell(MemDrawing& d, const std::string& cell, const TraversalSettings& settings) {
+  Plot p;
+  HpglEncoder enc(p.log, HpglSettings{});
+  p.result = PlotAllLayers(d.catalogue, d.tables, cell, settings, enc, d);
+  enc.EmitPlotEnd(p.result.aborted);
+  p.shapes = testkit::HpglShapes(p.log.Texts());
+  return p;
+}
+
+TEST(CellTraversal, PointsOfNestedPlacementsAreMappedIntoThePlottedCell) {
+  struct Case {
+    const char* what;
+    MemRef aInTop, bInA;
+    std::pair<int, int> point;
+    std::string shape;
+  } cases[] = {
+      // Orientation 1 gives (0, 10), orientation 2 (0, -10); B's offset mapped
+      // by orientation 2 is (-100, 0); with A's (0, 50): (-100, 40).
+      {"the worked example", {"A", 2, 0, 50}, {"B", 1, 100, 0}, {10, 0}, "seg -100,40 -100,40"},
+      {"mirrored", {"A", 4, 0, 0}, {"B", 5, 7, 3}, {10, 1}, "seg 8,-13 8,-13"},
+      {"offsets past the range saturate",
+       {"A", 0, 32000, 0},
+       {"B", 0, 700, -32000},
+       {100, -1000},
+       "seg 32767,-32768 32767,-32768"},
+      {"negation of -32768 saturates", {"A", 2, 0, 0}, {"B", 0, 0, 0}, {-32768, 5}, "seg 32767,-5 32767,-5"},
+  };
+  for (const Case& c : cases) {
+    MemDrawing d({
+        {"B", 1, {-32768, -32768, 32767, 32767}, {}, {{1, 0, {c.point, c.point}}}, {}},
+        {"A", 2, {-32768, -32768, 32767, 32767}, {}, {}, {c.bInA}},
+        {"TOP", 3, {-100, -100, 100, 100}, {}, {}, {c.aInTop}},
+    });
+    TraversalSettings s = Window(-40000, 40000, -40000, 40000);
+    const Plot p = PlotCell(d, "TOP", s);
+    EXPECT_EQ(p.shapes, Lines{c.shape}) << c.what;
+  }
+}
+
+TEST(CellTraversal, BoxesOutsideTheWindowOrOverItAllAreNotDrawn) {
+  struct Case {
+    const char* what;
+    MemBox box;
+    bool drawn;
+  } cases[] = {
+      {"inside", {1, 10, 10, 20, 20}, true},
+      {"wholly left", {1, -50, 10, -1, 20}, false},
+      {"wholly right", {1, 101, 10, 150, 20}, false},
+      {"wholly below", {1, 10, -20, 20, -1}, false},
+      {"wholly above", {1, 10, 101, 20, 120}, false},
+      {"reaching in from the left, drawn whole", {1, -50, 10, 5, 20}, true},
+      {"on the window edge", {1, 100, 10, 130, 20}, true},
+      {"covering the whole window", {1, -1, -1, 101, 101}, false},
+      {"covering three sides", {1, -1, -1, 101, 100}, true},
+      {"another layer", {2, 10, 10, 20, 20}, false},
+  };
+  for (const Case& c : cases) {
+    MemDrawing d({{"TOP", 1, {0, 0, 100, 100}, {c.box}, {}, {}}});
+    const Plot p = PlotCell(d, "TOP", Window(0, 100, 0, 100));
+    const std::string rect = "rect " + std::to_string(c.box.x1) + "," + std::to_string(c.box.y1) + " " +
+                             std::to_string(c.box.x2) + "," + std::to_string(c.box.y1) + " " +
+                             std::to_string(c.box.x2) + "," + std::to_string(c.box.y2) + " " +
+                             std::to_string(c.box.x1) + "," + std::to_string(c.box.y2) + " " +
+                             std::to_string(c.box.x1) + "," + std::to_string(c.box.y1);
+    EXPECT_EQ(p.shapes, c.drawn ? Lines{rect} : Lines{}) << c.what;
+    EXPECT_EQ(p.result.counts.boxesDrawn, c.drawn ? 1 : 0) << c.what;
+  }
+}
+
+TEST(CellTraversal, SegmentsAreCulledWithAMarginOfThePathWidth) {
+  struct Case {
+    const char* what;
+    MemPath path;
+    std::int64_t segmentsDrawn;
+  } cases[] = {
+      {"zero width inside", {1, 0, {{10, 10}, {20, 20}}}, 1},
+      {"zero width just below", {1, 0, {{10, -5}, {20, -5}}}, 0},
+      {"within one width below", {1, 10, {{10, -5}, {20, -5}}}, 1},
+      {"beyond one width below", {1, 10, {{10, -11}, {20, -11}}}, 0},
+      {"extended path beyond one width right", {1, -10, {{111, 0}, {120, 50}}}, 0},
+      {"crossing the window", {1, 0, {{-50, 50}, {150, 50}}}, 1},
+      {"first of three segments wholly outside", {1, 0, {{-50, -50}, {-40, -50}, {50, 50}, {200, 300}}}, 2},
+  };
+  for (const Case& c : cases) {
+    MemDrawing d({{"TOP", 1, {0, 0, 100, 100}, {}, {c.path}, {}}});
+    const Plot p = PlotCell(d, "TOP", Window(0, 100, 0, 100));
+    EXPECT_EQ(p.result.counts.segmentsDrawn, c.segmentsDrawn) << c.what;
+    // Every path starts with the pen up, drawn or not.
+    EXPECT_EQ(p.log.units.at(0).text, "PU;") << c.what;
+  }
+}
+
+TEST(CellTraversal, PlacementsOutsideTheWindowAreNotRead) {
+  MemDrawing d({
+      {"LEAF", 1, {0, 0, 10, 10}, {{1, 0, 0, 10, 10}}, {}, {}},
+      {"SUB", 2, {0, 0, 10, 10}, {}, {}, {{"LEAF", 0, 0, 0}}},
+      {"TOP", 3, {0, 0, 1000, 1000}, {}, {}, {{"SUB", 0, 500, 500}, {"SUB", 0, 20, 20}, {"LEAF", 0, -11, 0}}},
+  });
+  const Plot p = PlotCell(d, "TOP", Window(0, 100, 0, 100));
+  // The placement at (500, 500) and the one ending left of the window read nothing.
+  EXPECT_EQ(d.loads, (Lines{"refs TOP 0", "refs SUB 1", "bpv LEAF", "bpv SUB", "bpv TOP"}));
+  EXPECT_EQ(p.shapes, (Lines{"rect 20,20 30,20 30,30 20,30 20,20"}));
+  EXPECT_EQ(d.shown, (Lines{"LEAF", "SUB"}));
+}
+
+TEST(CellTraversal, PlacedCellsComeFirstBoxesBeforePathsAndFilesAreReadOncePerLevel) {
+  MemDrawing d({
+      {"LEAF", 1, {0, 0, 10, 10}, {{1, 0, 0, 10, 10}}, {{1, 0, {{0, 0}, {10, 0}}}}, {}},
+      {"TOP",
+       2,
+       {0, 0, 1000, 1000},
+       {{1, 500, 500, 600, 600}},
+       {},
+       {{"LEAF", 0, 100, 0}, {"LEAF", 0, 200, 0}}},
+  });
+  TraversalSettings s = kWide;
+  s.selectLow = 1 | 4;  // layers 1 and 3
+  const Plot p = PlotCell(d, "TOP", s);
+  EXPECT_EQ(p.shapes, (Lines{"rect 100,0 110,0 110,10 100,10 100,0", "seg 100,0 110,0",
+                             "rect 200,0 210,0 210,10 200,10 200,0", "seg 200,0 210,0",
+                             "rect 500,500 600,500 600,600 500,600 500,500"}));
+  // The second placement of LEAF finds its geometry loaded; the plotted
+  // cell's own is read in every pass, and so are the reference lists.
+  EXPECT_EQ(d.loads, (Lines{"refs TOP 0", "bpv LEAF", "bpv TOP", "refs TOP 0", "bpv LEAF", "bpv TOP"}));
+  EXPECT_EQ(d.passes, (std::vector<int>{1, 3}));
+  EXPECT_EQ(p.result.counts.placementsDrawn, 4);
+}
+
+TEST(CellTraversal, ALayerListWithoutLayerOneStartsWithTheFirstSelectedLayer) {
+  MemDrawing d({{"TOP",
+                 1,
+                 {0, 0, 100, 100},
+                 {{1, 0, 0, 1, 1}, {5, 0, 0, 5, 5}, {9, 0, 0, 9, 9}, {20, 0, 0, 20, 20}},
+                 {},
+                 {}}});
+  TraversalSettings s = kWide;
+  s.selectLow = static_cast<std::int16_t>(1 << 8);   // layer 9
+  s.selectHigh = static_cast<std::int16_t>(1 << 3);  // layer 20
+  const Plot p = PlotCell(d, "TOP", s);
+  EXPECT_EQ(d.passes, (std::vector<int>{9, 20}));
+  EXPECT_EQ(p.shapes, (Lines{"rect 0,0 9,0 9,9 0,9 0,0", "rect 0,0 20,0 20,20 0,20 0,0"}));
+  // Pens of layers 9 and 20.
+  EXPECT_EQ(p.log.units.at(0).text, "SP2;");
+}
+
+TEST(CellTraversal, OutlinedPlacementIsItsRectangleOnceInTheOutlinePen) {
+  MemDrawing d({
+      {"LEAF", 1, {0, 0, 10, 20}, {{2, 0, 0, 10, 10}, {3, 0, 0, 10, 10}}, {}, {}},
+      {"TOP", 2, {0, 0, 1000, 1000}, {}, {}, {{"LEAF", 1, 100, 0, true}}},
+  });
+  TraversalSettings s = kWide;
+  s.selectLow = 2 | 4;          // layers 2 and 3
+  s.layers[2] = {3, '4', 'R'};  // a dashed, filled layer
+  s.outlinePen = 6;
+  s.fullyDrawOutlined = false;
+  Plot p = PlotCell(d, "TOP", s);
+  // Orientation 1 turns (10, 20) into (-20, 10).
+  EXPECT_EQ(p.shapes, (Lines{"rect 80,0 100,0 100,10 80,10 80,0"}));
+  EXPECT_EQ(p.log.Texts().at(0), "SP6;");
+  EXPECT_EQ(p.log.Texts().at(1), "LT;");
+  EXPECT_EQ(d.loads, (Lines{"refs TOP 0", "bpv TOP", "refs TOP 0", "bpv TOP"}));
+
+  s.fullyDrawOutlined = true;
+  MemDrawing full(d.cells_);
+  p = PlotCell(full, "TOP", s);
+  EXPECT_EQ(p.result.counts.outlinesDrawn, 0);
+  EXPECT_EQ(p.result.counts.boxesDrawn, 2);
+}
+
+TEST(CellTraversal, RankZeroCellsAndSelfPlacingCellsEndTheWalk) {
+  MemDrawing d({
+      {"NONE", 0, {0, 0, 10, 10}, {{1, 0, 0, 10, 10}}, {}, {}},
+      {"LOOP", 2, {0, 0, 10, 10}, {{1, 1, 1, 2, 2}}, {}, {{"LOOP", 0, 0, 0}}},
+      {"TOP", 3, {0, 0, 100, 100}, {}, {}, {{"NONE", 0, 0, 0}, {"LOOP", 0, 0, 0}}},
+  });
+  const Plot p = PlotCell(d, "TOP", kWide);
+  // LOOP nests as deep as the tables allow, each level drawing its box once.
+  EXPECT_EQ(p.result.counts.boxesDrawn, 15);
+  for (const std::string& load : d.loads) EXPECT_EQ(load.find("NONE"), std::string::npos);
+}
+
+TEST(CellTraversal, ZeroWidthPathsInPolygonModeStayWholePolygons) {
+  const MemPath square{1, 0, {{10, 10}, {200, 10}, {200, 90}, {10, 90}, {10, 10}}};
+  struct Case {
+    const char* what;
+    MemPath path;
+    Lines shapes;
+  } cases[] = {
+      {"all inside", {1, 0, {{10, 10}, {90, 10}, {90, 90}, {10, 10}}}, {"poly 10,10 90,10 90,90 10,10"}},
+      {"a segment outside the window does not break the polygon",
+       square,
+       {"poly 10,10 200,10 200,90 10,90 10,10"}},
+      {"two vertices", {1, 0, {{10, 10}, {90, 10}}}, {"poly 10,10 90,10 90,10"}},
+      {"wholly outside", {1, 0, {{200, 10}, {300, 10}, {300, 90}}}, {}},
+  };
+  for (const Case& c : cases) {
+    MemDrawing d({{"TOP", 1, {0, 0, 100, 100}, {}, {c.path}, {}}});
+    TraversalSettings s = Window(0, 100, 0, 100);
+    s.polyMode = true;
+    const Plot p = PlotCell(d, "TOP", s);
+    EXPECT_EQ(p.shapes, c.shapes) << c.what;
+  }
+}
+
+TEST(CellTraversal, WidePathInPolygonModeSendsItsVisiblePieces) {
+  struct Case {
+    const char* what;
+    MemPath path;
+    std::size_t polygons;
+  } cases[] = {
+      {"all visible", {1, 20, {{10, 50}, {50, 50}, {50, 80}, {90, 80}}}, 1},
+      {"middle segment culled", {1, 20, {{10, 50}, {40, 50}, {300, 50}, {300, 60}, {90, 60}}}, 2},
+      {"last segment culled", {1, 20, {{10, 50}, {50, 50}, {300, 50}, {300, 400}}}, 1},
+  };
+  for (const Case& c : cases) {
+    MemDrawing d({{"TOP", 1, {0, 0, 100, 100}, {}, {c.path}, {}}});
+    TraversalSettings s = Window(0, 100, 0, 100);
+    s.polyMode = true;
+    const Plot p = PlotCell(d, "TOP", s);
+    EXPECT_EQ(p.shapes.size(), c.polygons) << c.what;
+    for (const std::string& shape : p.shapes) {
+      EXPECT_EQ(shape.rfind("poly ", 0), 0u) << c.what;
+      EXPECT_EQ(shape.find("(open)"), std::string::npos) << c.what;
+    }
+  }
+}
+
+TEST(CellTraversal, AnAbortStopsAtTheNextElementAndSkipsTheRemainingPasses) {
+  MemDrawing d({{"TOP",
+                 1,
+                 {0, 0, 100, 100},
+                 {{1, 0, 0, 1, 1}, {1, 0, 0, 2, 2}, {1, 0, 0, 3, 3}, {2, 0, 0, 4, 4}},
+                 {{1, 0, {{0, 0}, {5, 5}, {9, 9}, {0, 0}}}},
+                 {}}});
+  TraversalSettings s = kWide;
+  s.selectLow = 3;
+  s.polyMode = true;
+  d.abortAfterPolls = 6;  // three boxes, the path, two of its segments
+  const Plot p = PlotCell(d, "TOP", s);
+  EXPECT_TRUE(p.result.aborted);
+  EXPECT_EQ(p.result.counts.boxesDrawn, 3);
+  EXPECT_EQ(d.passes, (std::vector<int>{1}));
+  // The polygon cut short is still closed, so the plotter leaves polygon mode.
+  EXPECT_EQ(p.shapes.back(), "poly 0,0 5,5 9,9");
+  const Lines texts = p.log.Texts();
+  EXPECT_EQ(Lines(texts.end() - 4, texts.end()), (Lines{";PM2;", "\x1b.K", "LT;", "SP0;"}));
+}
+
+TEST(CellTraversal, LayerStyles) {
+  TraversalSettings s;
+  s.layers[4] = {7, '3', 'L'};
+  s.layers[5] = {2, '-', 'X'};
+  const ElementStyle dashedFilled = StyleOfLayer(s, 4);
+  EXPECT_EQ(dashedFilled.pen, 7);
+  EXPECT_TRUE(dashedFilled.dashed);
+  EXPECT_TRUE(dashedFilled.filled);
+  EXPECT_EQ(dashedFilled.fillAngle, -45);
+  const ElementStyle plain = StyleOfLayer(s, 5);
+  EXPECT_FALSE(plain.dashed);
+  EXPECT_FALSE(plain.filled);
+  // Layers beyond 32 (the layer word holds up to 63) draw in the plain style.
+  EXPECT_EQ(StyleOfLayer(s, 40), ElementStyle{});
+}
+
+}  // namespace
+}  // namespace plotgl

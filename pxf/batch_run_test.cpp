@@ -1,0 +1,209 @@
+// The transfer tool as a shell user meets it: the log's snapshot at each
+// answer, the lines on standard error, a signal while a question waits, a
+// screen log that cannot be written, --help and --version.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "pxf/pxf_test_support.h"
+#include "tests/testkit/signal_at_question.h"
+
+namespace pxf {
+namespace {
+
+using namespace pxf::testing;
+
+// Drawing SRC with four cells, an empty folder DST.
+class BatchRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir / "SRC");
+    std::filesystem::create_directories(dir / "DST");
+    SmallDrawing().WriteTo(dir / "SRC");
+  }
+  // Every file of the folder and its bytes, to show nothing was touched.
+  std::string FolderState(const std::string& folder) const {
+    std::string state;
+    for (const auto& e : std::filesystem::directory_iterator(dir / folder)) {
+      state += e.path().filename().string() + "=" + testkit::ReadBytes(e.path()) + ";";
+    }
+    return state.empty() ? state : testkit::ListFolder(dir / folder) + "|" + state;
+  }
+  testkit::TempDir dir;
+};
+
+// The snapshot whose row 19 holds `text`, or nothing.
+std::optional<std::vector<std::string>> ShotWithRow19(const std::string& out, const std::string& text) {
+  for (const auto& shot : testkit::SplitSnapshots(out)) {
+    if (shot[18].find(text) != std::string::npos) return shot;
+  }
+  return std::nullopt;
+}
+
+TEST_F(BatchRun, TheLogShowsEachQuestionWithTheAnswerTakenAndStandardErrorSumsUp) {
+  struct Case {
+    const char* input;
+    std::string row19;  // the question as the log shows it with its answer
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"y\n", "Continue (y or n)? (n) y", 0, "pxf: 4 cells exported from SRC to DST, 0 warnings\n"},
+      {"\n", "Continue (y or n)? (n) ", 0, "pxf: 0 cells exported from SRC to DST, replacement declined, 0 warnings\n"},
+      {"", "Continue (y or n)? (n) ", 0, "pxf: 0 cells exported from SRC to DST, replacement declined, 0 warnings\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    std::filesystem::remove_all(dir / "DST");
+    std::filesystem::create_directories(dir / "DST");
+    const testkit::RunResult r = RunTool(dir.path(), {"{", "SRC", "DST"}, c.input);
+    EXPECT_EQ(r.exitStatus, c.status) << r.err;
+    const auto shot = ShotWithRow19(r.out, "All Destination Cells will be Replaced");
+    ASSERT_TRUE(shot) << r.out;
+    EXPECT_NE((*shot)[18].find(c.row19), std::string::npos) << (*shot)[18];
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(BatchRun, EveryMessageGoesToStandardErrorUnderTheProgramsName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      // A path error names the path, which the screen text cannot.
+      {{"{", "NOSUCH", "DST"}, "", 1,
+       "pxf: Path is Incorrect ... Conversion Aborted! (NOSUCH\\: no such directory)\n"
+       "pxf: failed, 0 cells exported from NOSUCH to DST, 1 warning\n"},
+      {{"{", "SRC", "DST", "NOPE"}, "y\n", 1,
+       "pxf: NOPE is Missing from CELLS.DBD ... PXF can't be Made!\n"
+       "pxf: 0 cells exported from SRC to DST, some cells asked for left out, 1 warning\n"},
+      {{"{", "SRC", "DST", "C", "NOPE"}, "n\n", 1,
+       "pxf: NOPE is Missing from CELLS.DBD ... PXF can't be Made!\n"
+       "pxf: 1 cell exported from SRC to DST, some cells asked for left out, 1 warning\n"},
+      {{"}", "DST", "SRC", "A"}, "", 1,
+       "pxf: DST\\A.PXF is Missing!\n"
+       "pxf: Major Error Occurred ... Conversion Aborted!\n"
+       "pxf: failed, 0 cells imported from DST to SRC, 2 warnings\n"},
+      {{"{"}, "", 2, "pxf: help shown for an incomplete command line, 0 warnings\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] + " " + c.args.back() : c.args[0]);
+    const testkit::RunResult r = RunTool(dir.path(), c.args, c.input);
+    EXPECT_EQ(r.exitStatus, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// A signal while a question waits is never an answer: the run ends as Esc
+// ends it, status 1, and the "y" typed afterwards is not taken either.
+TEST_F(BatchRun, ASignalWhileAQuestionWaitsEndsTheRunAsEscDoes) {
+  // The replace question of a whole export, the lesser-cells question of a
+  // named one.
+  const std::vector<std::string> cases[] = {{"{", "SRC", "DST"}, {"{", "SRC", "DST", "TOP"}};
+  for (int sig : {SIGINT, SIGTERM}) {
+    for (const std::vector<std::string>& args : cases) {
+      SCOPED_TRACE(std::to_string(sig) + " " + args.back());
+      std::filesystem::remove_all(dir / "DST");
+      std::filesystem::create_directories(dir / "DST");
+      testkit::SignalAtQuestion how;
+      how.cwd = dir.path();
+      how.env["SOURCE_DATE_EPOCH"] = kEpoch;
+      how.signal = sig;
+      const testkit::SignalledRun r = testkit::RunWithSignalAtQuestion(DRAV_TOOL_PATH, args, how);
+      ASSERT_TRUE(r.signalled) << r.out << r.err;
+      EXPECT_EQ(r.exitStatus, 1) << r.err;
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(testkit::ListFolder(dir / "DST"), "");
+      EXPECT_NE(LastScreen(r).find("Aborted ... Conversion may be Incomplete!"), std::string::npos) << r.out;
+      EXPECT_NE(LastScreen(r).find("Paused ... Hit any Key to Exit"), std::string::npos) << r.out;
+      EXPECT_EQ(r.err, "pxf: aborted, 0 cells exported from SRC to DST, 0 warnings\n");
+    }
+  }
+}
+
+TEST_F(BatchRun, ASignalAtTheImportQuestionLeavesTheDrawingAsItWas) {
+  ASSERT_EQ(RunTool(dir.path(), {"{", "SRC", "DST"}, "y\n").exitStatus, 0);
+  const std::string before = FolderState("SRC");
+  testkit::SignalAtQuestion how;
+  how.cwd = dir.path();
+  how.env["SOURCE_DATE_EPOCH"] = kEpoch;
+  const testkit::SignalledRun r = testkit::RunWithSignalAtQuestion(DRAV_TOOL_PATH, {"}", "DST", "SRC"}, how);
+  ASSERT_TRUE(r.signalled);
+  EXPECT_EQ(r.exitStatus, 1) << r.err;
+  EXPECT_EQ(FolderState("SRC"), before);
+  EXPECT_EQ(r.err, "pxf: aborted, 0 cells imported from DST to SRC, 0 warnings\n");
+}
+
+// A screen log that cannot be written ends the run as an abort: nothing is
+// left half-written, one line says why, status 1; a reader that went away
+// does not kill the program with SIGPIPE.
+TEST_F(BatchRun, AScreenLogThatCannotBeWrittenEndsTheRunAsAnAbort) {
+  ASSERT_EQ(RunTool(dir.path(), {"{", "SRC", "DST"}, "y\n").exitStatus, 0);
+  const std::string exported = FolderState("DST");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string folder;  // the folder the job would change
+    std::string why;
+  };
+  const Case cases[] = {
+      {"full device, export", {"{", "SRC", "DST"}, "DST", "No space left on device"},
+      {"reader gone, export", {"{", "SRC", "DST"}, "DST", "Broken pipe"},
+      {"full device, import", {"}", "DST", "SRC", "TOP"}, "SRC", "No space left on device"},
+      {"reader gone, import", {"}", "DST", "SRC", "TOP"}, "SRC", "Broken pipe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = FolderState(c.folder);
+    testkit::RunOptions o;
+    o.cwd = dir.path();
+    o.input = "y\n";
+    o.env["SOURCE_DATE_EPOCH"] = kEpoch;
+    if (c.why == "Broken pipe") {
+      o.stdoutReaderGone = true;
+    } else {
+      o.stdoutPath = "/dev/full";
+    }
+    const testkit::RunResult r = testkit::RunProgram(DRAV_TOOL_PATH, c.args, o);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(FolderState(c.folder), before);
+    const std::string exporting = c.args[0] == "{" ? "exported from SRC to DST" : "imported from DST to SRC";
+    EXPECT_EQ(r.err, "pxf: the screen log on standard output could not be written (" + c.why +
+                         "); run aborted\npxf: aborted, 0 cells " + exporting + ", 0 warnings\n");
+  }
+  EXPECT_EQ(FolderState("DST"), exported);
+}
+
+TEST(PlainHelp, HelpAndVersionArePlainTextWithoutAScreen) {
+  testkit::TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    std::string start;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: pxf { SOURCE DEST [CELL ...]"},
+      {{"--version"}, "pxf (DRAV utilities) 3.5\n"},
+      {{"--help", "{", "A", "B"}, "Usage: pxf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const testkit::RunResult r = RunTool(dir.path(), c.args);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out.rfind(c.start, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("\x1b"), std::string::npos);
+    EXPECT_EQ(r.out.find("***"), std::string::npos);  // no banner, no screen
+    EXPECT_EQ(r.err, "");
+  }
+  const std::string help = RunTool(dir.path(), {"--help"}).out;
+  for (const char* part : {"Exit status:", "  2  the command line was unusable", "SOURCE_DATE_EPOCH", "pxf(1)"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+}
+
+}  // namespace
+}  // namespace pxf

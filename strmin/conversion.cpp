@@ -1,0 +1,327 @@
+#include "strmin/conversion.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/frame.h"
+#include "console/report_printer.h"
+#include "platform/number_form.h"
+#include "strmin/messages.h"
+#include "strmin/pxf_output.h"
+#include "strmin/screens.h"
+
+namespace strmin {
+
+namespace {
+
+std::int16_t Limited(double v) {
+  if (std::isnan(v)) return 0;
+  v = std::clamp(v, -32768.0, 32767.0);
+  return static_cast<std::int16_t>(platform::RoundHalfEven(v));
+}
+
+std::int16_t SaturatedSum(int a, int b) { return static_cast<std::int16_t>(std::clamp(a + b, -32768, 32767)); }
+
+bool Skipping(const StrminRun& run) { return run.structure.skipStructure; }
+
+void Widen(StructureOutput& s, int xmin, int ymin, int xmax, int ymax) {
+  auto clamp16 = [](int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
+  if (!s.extentSet) {
+    s.extent = {clamp16(xmin), clamp16(ymin), clamp16(xmax), clamp16(ymax)};
+    s.extentSet = true;
+    return;
+  }
+  s.extent[0] = std::min(s.extent[0], clamp16(xmin));
+  s.extent[1] = std::min(s.extent[1], clamp16(ymin));
+  s.extent[2] = std::max(s.extent[2], clamp16(xmax));
+  s.extent[3] = std::max(s.extent[3], clamp16(ymax));
+}
+
+// Counts one element of a kind against its limit. False when nothing is to
+// be written: the limit was reached before, or by this element (which then
+// gives the warning).
+bool CountElement(StrminRun& run, CountKind kind, const StrminMessage& warning) {
+  auto& count = run.structure.counts[kind];
+  if (count >= kLimits[kind]) return false;
+  ++count;
+  run.results.totals[kind] += 1;
+  if (count == kLimits[kind]) {
+    ShowPausedMessage(run, warning);
+    PrintStructureWarning(run, LimitReportText(kind));
+    return false;
+  }
+  return true;
+}
+
+void ElementWritten(StrminRun& run) {
+  for (std::size_t k = 0; k < 4; ++k)
+    run.results.maxima[k] = std::max(run.results.maxima[k], run.structure.counts[k]);
+  ShowCounterStructure(run, false);
+  ShowCounterTotals(run);
+}
+
+bool IsRectangle(const std::vector<Point>& p) {
+  if (p.size() != 5) return false;
+  if (p[4].x != p[0].x || p[4].y != p[0].y) return false;
+  const bool firstWay = p[1].y == p[0].y && p[2].x == p[1].x && p[3].y == p[2].y && p[4].x == p[3].x;
+  const bool otherWay = p[1].x == p[0].x && p[2].y == p[1].y && p[3].x == p[2].x && p[4].y == p[3].y;
+  return firstWay || otherWay;
+}
+
+void WriteBox(StrminRun& run) {
+  if (!CountElement(run, kBoxes, BoxLimitMessage())) return;
+  const auto& p = run.element.points;
+  CellElement e;
+  e.kind = CellElement::kBox;
+  e.layer = run.layer.dravLayer;
+  e.box = {std::min(p[0].x, p[2].x), std::min(p[0].y, p[2].y), std::max(p[0].x, p[2].x), std::max(p[0].y, p[2].y)};
+  Widen(run.structure, e.box[0], e.box[1], e.box[2], e.box[3]);
+  run.structure.elements.push_back(std::move(e));
+  ElementWritten(run);
+}
+
+void WritePolygonOrPath(StrminRun& run) {
+  auto& counts = run.structure.counts;
+  if (counts[kVertices] >= kLimits[kVertices] || counts[kPaths] >= kLimits[kPaths]) return;
+  if (!CountElement(run, kPaths, PathLimitMessage())) return;
+  CellElement e;
+  e.kind = CellElement::kPath;
+  e.layer = run.layer.dravLayer;
+  e.width = run.element.isPath ? static_cast<std::int16_t>(run.element.pathWidth * run.element.pathSign) : 0;
+  for (const Point& pt : run.element.points) {
+    ++counts[kVertices];
+    run.results.totals[kVertices] += 1;
+    if (counts[kVertices] == kLimits[kVertices]) {
+      ShowPausedMessage(run, VertexLimitMessage());
+      PrintStructureWarning(run, LimitReportText(kVertices));
+      break;
+    }
+    e.points.push_back(pt);
+  }
+  const int half = static_cast<int>(platform::RoundHalfEven(std::abs(static_cast<int>(e.width)) / 2.0));
+  for (const Point& pt : e.points) Widen(run.structure, pt.x - half, pt.y - half, pt.x + half, pt.y + half);
+  run.structure.elements.push_back(std::move(e));
+  ElementWritten(run);
+}
+
+void WriteBoundaryOrPath(StrminRun& run) {
+  if (run.layer.layerRejected || run.layer.datatypeRejected || run.element.points.size() == 1) return;
+  if (!run.element.isPath && IsRectangle(run.element.points)) {
+    WriteBox(run);
+  } else {
+    WritePolygonOrPath(run);
+  }
+}
+
+void WriteReference(StrminRun& run, Point at) {
+  if (!CountElement(run, kPlacements, CellLimitMessage())) return;
+  const int k = FindStructure(run.table, run.element.refName);
+  run.lastLookedUp = run.element.refName;
+  if (k == 0 || (!run.table[k].inStream && !run.table[k].pxfPresent)) {
+    const StrminMessage m = CellMissingMessage(run.element.refName);
+    ShowPausedMessage(run, m);
+    PrintStructureWarning(run, m.text);
+  }
+  CellElement e;
+  e.kind = CellElement::kReference;
+  e.refName = k == 0 ? run.element.refName : run.table[k].dosName;
+  e.orientation = static_cast<std::int16_t>(run.element.placement);
+  e.dx = at.x;
+  e.dy = at.y;
+  run.structure.elements.push_back(std::move(e));
+  ElementWritten(run);
+}
+
+Point PointOr(const std::vector<Point>& p, std::size_t i) {
+  if (i < p.size()) return p[i];
+  return p.empty() ? Point{} : p[0];
+}
+
+std::int16_t Step(int from, int to, int count) {
+  if (count <= 1) return 0;
+  return Limited(static_cast<double>(to - from) / count);
+}
+
+void WriteArray(StrminRun& run) {
+  const auto& p = run.element.points;
+  const Point p1 = PointOr(p, 0), p2 = PointOr(p, 1), p3 = PointOr(p, 2);
+  const int c = run.element.columns, r = run.element.rows;
+  const std::int16_t cx = Step(p1.x, p2.x, c), cy = Step(p1.y, p2.y, c);
+  const std::int16_t rx = Step(p1.x, p3.x, r), ry = Step(p1.y, p3.y, r);
+  for (int a = 0; a < c; ++a) {
+    for (int i = 0; i < r; ++i) {
+      // Members past the placement limit change nothing, so a huge array
+      // ends as soon as the limit is reached.
+      if (run.structure.counts[kPlacements] >= kLimits[kPlacements]) return;
+      Point at;
+      at.x = SaturatedSum(p1.x, a * cx + i * rx);
+      at.y = SaturatedSum(p1.y, a * cy + i * ry);
+      WriteReference(run, at);
+    }
+  }
+}
+
+}  // namespace
+
+std::int16_t ToDrav(double streamValue, double calmaPerDrav) { return Limited(streamValue / calmaPerDrav); }
+
+void StartStructure(StrminRun& run, const std::string& name) {
+  StructureOutput& s = run.structure;
+  s.skipStructure = true;
+  s.elements.clear();
+  if (!IsSelected(run.selections, name)) return;
+  const int k = FindStructure(run.table, name);
+  run.lastLookedUp = name;
+  s.counts = {0, 0, 0, 0};
+  s.extentSet = false;
+  s.reportLine.clear();
+  s.warningPrinted = false;
+  if (k == 0) return;
+  s.tableIndex = k;
+  s.rank = RankBits(run.table[k].rank);
+  s.dosName = run.table[k].dosName;
+  if (run.table[k].pxfPresent && !run.params.replaceExisting) return;
+  s.skipStructure = false;
+  run.results.highestRank = std::max(run.results.highestRank, s.rank);
+  ShowCounterStructure(run, true);
+  if (run.console->printing) {
+    s.reportLine.assign(3, ' ');
+    s.reportLine += s.dosName;
+    PadToColumn(s.reportLine, 14);
+    s.reportLine += platform::PrintedNumber(s.rank);
+  }
+}
+
+void StartElement(StrminRun& run, int recordType) {
+  if (Skipping(run)) return;
+  ElementState& e = run.element;
+  switch (recordType) {
+    case 8:  // BOUNDARY
+      e.elementKind = 1;
+      e.isPath = false;
+      break;
+    case 9:  // PATH
+      e.elementKind = 1;
+      e.isPath = true;
+      e.pathSign = 1;
+      break;
+    case 10:  // SREF
+      e.elementKind = 2;
+      e.placement = 0;
+      break;
+    case 11:  // AREF
+      e.elementKind = 3;
+      e.placement = 0;
+      break;
+    default: break;
+  }
+}
+
+void SetLayer(StrminRun& run, int calmaLayer) {
+  if (Skipping(run)) return;
+  int from = 0;
+  if (AcceptLayer(calmaLayer, run.selections, run.layer, from)) ShowPausedMessage(run, LayerChangedMessage(from));
+}
+
+void SetDatatype(StrminRun& run, int datatype) {
+  if (Skipping(run)) return;
+  AcceptDatatype(datatype, run.selections, run.layer);
+}
+
+void SetWidth(StrminRun& run, std::int32_t width) {
+  if (Skipping(run)) return;
+  const double q = std::clamp(static_cast<double>(width) / run.reading.calmaPerDrav, -32768.0, 32767.0);
+  run.element.pathWidth = Limited(std::abs(q));
+}
+
+void SetPathType(StrminRun& run, int pathType) {
+  if (Skipping(run)) return;
+  run.element.pathSign = pathType == 2 ? -1 : 1;
+}
+
+void SetStrans(StrminRun& run, std::uint16_t bits) {
+  if (Skipping(run)) return;
+  run.element.placement = (bits & 0x8000) ? 4 : 0;
+}
+
+void SetAngle(StrminRun& run, double angle) {
+  if (Skipping(run)) return;
+  if (angle < 0) angle += 360;
+  if (angle == 90) run.element.placement += 1;
+  if (angle == 180) run.element.placement += 2;
+  if (angle == 270) run.element.placement += 3;
+  // Two ANGLE records in one element must not give a code above 7.
+  run.element.placement &= 7;
+}
+
+void SetColRow(StrminRun& run, int columns, int rows) {
+  if (Skipping(run)) return;
+  run.element.columns = static_cast<std::int16_t>(columns);
+  run.element.rows = static_cast<std::int16_t>(rows);
+}
+
+void SetRefName(StrminRun& run, const std::string& name) {
+  if (Skipping(run)) return;
+  run.element.refName = name;
+}
+
+void ClearPoints(StrminRun& run) { run.element.points.clear(); }
+
+void AddPoint(StrminRun& run, std::int32_t x, std::int32_t y) {
+  if (run.element.points.size() >= static_cast<std::size_t>(kMaxPoints)) return;
+  const double cpd = run.reading.calmaPerDrav;
+  run.element.points.push_back({ToDrav(x, cpd), ToDrav(y, cpd)});
+}
+
+void EndPoints(StrminRun& run, long pointsInRecord, bool partPoint) {
+  const std::string& name = run.table[run.structure.tableIndex].structName;
+  if (pointsInRecord > kMaxPoints) {
+    const StrminMessage m = TooManyPointsMessage(name, kMaxPoints);
+    ShowPausedMessage(run, m);
+    PrintStructureWarning(run, m.text);
+  }
+  if (partPoint) {
+    const StrminMessage m = PartPointMessage(name);
+    ShowPausedMessage(run, m);
+    PrintStructureWarning(run, m.text);
+  }
+}
+
+void EndElement(StrminRun& run) {
+  if (Skipping(run)) return;
+  switch (run.element.elementKind) {
+    case 1: WriteBoundaryOrPath(run); break;
+    case 2: WriteReference(run, PointOr(run.element.points, 0)); break;
+    case 3: WriteArray(run); break;
+    default: break;
+  }
+  run.element.elementKind = 0;
+  run.element.isPath = false;
+}
+
+void FinishStructure(StrminRun& run) {
+  if (Skipping(run)) return;
+  StructureOutput& s = run.structure;
+  console::Console& c = *run.console;
+  if (c.printing) {
+    std::string line = s.reportLine;
+    static constexpr int kColumns[4] = {24, 34, 44, 54};
+    for (int k = 0; k < 4; ++k) {
+      PadToColumn(line, kColumns[k]);
+      line += platform::PrintedNumber(s.counts[static_cast<std::size_t>(k)]);
+    }
+    console::PrintReportLine(c, line);
+    s.reportLine.clear();
+  }
+  if (!s.extentSet) s.extent = {-10, -10, 10, 10};
+  StructureEntry& entry = run.table[s.tableIndex];
+  entry.counts = s.counts;
+  entry.extent = s.extent;
+  const bool written = WritePxfFile(run);
+  s.skipStructure = true;
+  s.elements.clear();
+  if (written) ++run.results.filesMade;
+  console::BlinkMarker(c);
+}
+
+}  // namespace strmin

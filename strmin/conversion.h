@@ -1,0 +1,39 @@
+#pragma once
+// The conversion pass on values already read: element state, boxes,
+// polygons, paths and placements with their limits, and the structure's
+// PXF file, header last.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "strmin/strmin_run.h"
+
+namespace strmin {
+
+// A stream coordinate in DRAV units: divided by calmaPerDrav, limited to the
+// 16-bit range, rounded half to even.
+std::int16_t ToDrav(double streamValue, double calmaPerDrav);
+
+// The handlers; each but StartStructure does nothing while the structure
+// is skipped (the caller then only skips the payload).
+void StartStructure(StrminRun& run, const std::string& name);
+void StartElement(StrminRun& run, int recordType);  // BOUNDARY, PATH, SREF, AREF
+void SetLayer(StrminRun& run, int calmaLayer);
+void SetDatatype(StrminRun& run, int datatype);
+void SetWidth(StrminRun& run, std::int32_t width);
+void SetPathType(StrminRun& run, int pathType);
+void SetStrans(StrminRun& run, std::uint16_t bits);
+void SetAngle(StrminRun& run, double angle);
+void SetColRow(StrminRun& run, int columns, int rows);
+void SetRefName(StrminRun& run, const std::string& name);
+// An XY record: the points one by one (at most kMaxPoints are kept), then
+// how many the record held and whether its payload ended inside a point.
+void ClearPoints(StrminRun& run);
+void AddPoint(StrminRun& run, std::int32_t x, std::int32_t y);
+void EndPoints(StrminRun& run, long pointsInRecord, bool partPoint);
+void EndElement(StrminRun& run);
+void FinishStructure(StrminRun& run);
+
+
+}  // namespace strmin

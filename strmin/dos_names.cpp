@@ -1,0 +1,105 @@
+#include "strmin/dos_names.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "console/text_case.h"
+#include "platform/run_time_error.h"
+#include "platform/text_items.h"
+
+namespace strmin {
+
+std::string DosNameCandidate(std::string_view name, int shift) {
+  const int L = static_cast<int>(name.size());
+  int len = kDosNameLength;
+  int start = L - len - shift + 1;
+  while (start < 1 && len >= 1) {
+    --len;
+    start = L - len - shift + 1;
+  }
+  if (len < 1) len = 1;
+  if (start < 1) start = 1;
+  if (start > L) return {};
+  return std::string(name.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len)));
+}
+
+bool CheckDosName(std::string_view candidate) {
+  static constexpr std::string_view kIllegal = "\"*+,./:;<=>?[\\]|\x7f";
+  static constexpr std::string_view kReserved[] = {"P", "B", "CON", "PRN", "AUX", "NUL"};
+  if (candidate.empty() || candidate.size() > static_cast<std::size_t>(kDosNameLength)) return false;
+  for (char ch : candidate) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code <= 32 || kIllegal.find(ch) != std::string_view::npos) return false;
+  }
+  for (std::string_view r : kReserved)
+    if (candidate == r) return false;
+  return true;
+}
+
+std::vector<NamingFailure> MakeDosNames(StructureTable& t) {
+  std::vector<NamingFailure> failures;
+  std::unordered_map<std::string, int> given;  // upper-cased DOS name -> entry
+  given.reserve(static_cast<std::size_t>(t.structureCount) * 2);
+  for (int k = 1; k <= t.structureCount; ++k) {
+    StructureEntry& e = t[k];
+    const int length = static_cast<int>(e.structName.size());
+    int shift = 0;
+    std::string candidate = DosNameCandidate(e.structName, 0);
+    while (given.count(console::UpperCase(candidate)) > 0 && shift < length) {
+      ++shift;
+      candidate = DosNameCandidate(e.structName, shift);
+    }
+    e.dosName = candidate;
+    given[console::UpperCase(candidate)] = k;
+    if (shift >= length) failures.push_back({NamingFailure::kRenaming, e.structName, e.dosName});
+    if (!CheckDosName(e.dosName)) failures.push_back({NamingFailure::kIllegalCharacter, e.structName, e.dosName});
+  }
+  return failures;
+}
+
+namespace {
+
+std::int16_t Saturated(double v) {
+  if (!std::isfinite(v)) return 0;
+  v = std::nearbyint(v);
+  if (v < -32768) return -32768;
+  if (v > 32767) return 32767;
+  return static_cast<std::int16_t>(v);
+}
+
+}  // namespace
+
+ProbeResult ProbePxfHeader(std::string_view text) {
+  ProbeResult r;
+  platform::ItemReader items(text);
+  bool marker = false;
+  while (!items.AtEnd()) {
+    const std::string line = items.NextLine();
+    // A line is read first and the end tested next: "=H" as the very last
+    // line is not a header.
+    if (items.AtEnd()) break;
+    if (line == "=H" || line == "=H\r") {
+      marker = true;
+      break;
+    }
+  }
+  if (!marker) return r;
+  try {
+    for (int i = 0; i < 7; ++i) items.NextText();
+    double values[5];
+    for (double& v : values) v = items.NextNumber();
+    const double rank = std::isfinite(values[0]) ? std::nearbyint(values[0]) : 0;
+    // Ranks are 4-bit on disk; a value outside 1 to 15 is taken as its low bits.
+    int bits = rank >= 1 && rank <= kMaxRank ? static_cast<int>(rank)
+                                             : static_cast<int>(static_cast<long long>(std::fmod(rank, 16.0))) & 15;
+    r.rank = bits;
+    for (int i = 0; i < 4; ++i) r.extent[static_cast<std::size_t>(i)] = Saturated(values[i + 1]);
+    r.found = true;
+  } catch (const platform::RunTimeError&) {
+    // A header cut short: the file counts as not present.
+    r = ProbeResult{};
+  }
+  return r;
+}
+
+}  // namespace strmin

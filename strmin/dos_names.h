@@ -1,0 +1,47 @@
+#pragma once
+// DOS file names for the structures, and the probe of PXF files already in
+// the destination directory.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "strmin/structure_table.h"
+
+namespace strmin {
+
+inline constexpr int kDosNameLength = 8;
+
+// The window of `name` that ends `shift` characters before its end.
+std::string DosNameCandidate(std::string_view name, int shift);
+
+// Usable as a file-name stem: 1 to 8 characters, none of code 32 or below nor
+// of the 17 DOS forbids, and not a reserved device name.
+bool CheckDosName(std::string_view candidate);
+
+// One naming failure, for its message.
+struct NamingFailure {
+  enum Kind { kRenaming, kIllegalCharacter } kind;
+  std::string structName;
+  std::string dosName;
+};
+
+// Gives every structure its DOS name. Names already given are compared
+// without regard to letter case, since they name files of a file system that
+// does not tell case apart. Returns the failures in table order.
+std::vector<NamingFailure> MakeDosNames(StructureTable& t);
+
+// Header of a PXF file already present.
+struct ProbeResult {
+  bool found = false;
+  int rank = 1;
+  std::array<std::int16_t, 4> extent = {-1, -1, 1, 1};
+};
+
+// Reads the header of the PXF file `text` (the whole file). A file without
+// an "=H" line (one that is not its last line), or whose header is cut
+// short, is not present.
+ProbeResult ProbePxfHeader(std::string_view text);
+
+}  // namespace strmin

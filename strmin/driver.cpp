@@ -1,0 +1,131 @@
+#include "strmin/driver.h"
+
+#include "console/console.h"
+#include "console/error_trap.h"
+#include "console/frame.h"
+#include "console/report_printer.h"
+#include "platform/number_form.h"
+#include "stream/stream_reader.h"
+#include "strmin/dialogue.h"
+#include "strmin/hierarchy.h"
+#include "strmin/messages.h"
+#include "strmin/passes.h"
+#include "strmin/screens.h"
+#include "strmin/strmin_run.h"
+#include "strmin/trap_table.h"
+
+namespace strmin {
+
+namespace {
+
+constexpr std::string_view kTitle = "CALMA Stream to DRAV PXF Format Converter";
+constexpr int kEndingRow = 21;
+
+void PrintEnding(console::Console& c, const std::string& text) {
+  console::PrintReportLine(c, "");
+  console::PrintReportLine(c, "");
+  console::PrintReportLine(c, text);
+  console::PrintReportLine(c, "");
+}
+
+int AbortEnding(StrminRun& run) {
+  console::Console& c = *run.console;
+  const std::string text = "Aborted While Working on " + run.lastLookedUp + " ..." +
+                           platform::NumberText(run.results.filesMade) + " PXF Files Made";
+  console::PrintCentredLine(c, kEndingRow, 14, text);
+  PrintEnding(c, text);
+  console::ShowPausedExit(c);
+  return console::kExitFailed;
+}
+
+// Frames of the working screens: separators at rows 14 and 18.
+void WorkingFrame(StrminRun& run, std::string_view title) {
+  console::Console& c = *run.console;
+  c.choices.separatorRows = {14, 18};
+  console::DrawScreenFrame(c);
+  console::DrawPanelTitle(c, 3, 36, title);
+  console::DrawPanelTitle(c, 14, 34, " CSF Location ");
+  console::DrawPanelTitle(c, 18, 36, " Messages ");
+}
+
+void CounterScreen(StrminRun& run) {
+  console::Console& c = *run.console;
+  WorkingFrame(run, " Counter ");
+  const int bg = c.frame.panelBackground;
+  console::PrintCentredLine(c, 5, 15, "Generating PXF Files ...");
+  console::WriteAt(c, 6, 6, 10, bg, "PXF Files:");
+  static constexpr const char* kHeads[] = {"Cell", "Rank", "Boxes", "Paths", "Vtx", "Cells"};
+  for (int i = 0; i < 6; ++i) console::WriteAt(c, 8, 12 + 10 * i, 11, bg, kHeads[i]);
+  console::WriteAt(c, 11, 12, 10, bg, "  Totals:");
+  console::WriteAt(c, 12, 12, 10, bg, "Maximums:");
+  if (c.printing) {
+    console::PrintReportLine(c, "");
+    console::PrintReportLine(c, "PXF Files:");
+    console::PrintReportLine(c, "");
+    std::string line;
+    static constexpr int kColumns[] = {4, 14, 24, 34, 44, 54};
+    for (int i = 0; i < 6; ++i) {
+      PadToColumn(line, kColumns[i]);
+      line += kHeads[i];
+    }
+    console::PrintReportLine(c, line);
+  }
+}
+
+int RunJob(StrminRun& run) {
+  console::Console& c = *run.console;
+  console::DrawBanner(c, kTitle);
+  console::DrawScreenFrame(c);
+  console::ShowStatus(c, " ");
+  ShowLimits(run);
+  RunDialogue(run);
+
+  WorkingFrame(run, " Process ");
+  console::PrintCentredLine(c, 5, 15, "Generating Cell Collection ...");
+  console::ShowWorking(c);
+
+  stream::StreamReader reader;
+  bool opened = false, failed = false;
+  console::RunStep(c, failed, kStepOther,
+                   [&] { opened = stream::OpenStream(reader, run.params.streamName + ".CSF", run.params.vaxFilter); });
+  if (c.frame.abortRequested) return AbortEnding(run);
+  if (!opened) {
+    ShowPausedMessage(run, failed ? StrminMessage{"Fatal Error ... CSF File Could not be Read!", 15, 4}
+                                  : CsfFileMissingMessage());
+    return AbortEnding(run);
+  }
+  if (!BuildHierarchy(run, reader)) return AbortEnding(run);
+  ListCollection(run);
+
+  CounterScreen(run);
+  console::ShowWorking(c);
+  if (!RunPass(run, reader, PassKind::kConversion)) return AbortEnding(run);
+  stream::CloseStream(reader);
+
+  c.frame.runMarker = 2;
+  const std::string text =
+      "*** Finished with" + platform::NumberText(run.results.filesMade) + " PXF Files Made ***";
+  console::PrintCentredLine(c, kEndingRow, 10, text);
+  PrintEnding(c, text);
+  console::ShowPausedExit(c);
+  return run.writeFailed ? console::kExitFailed : console::kExitCompleted;
+}
+
+}  // namespace
+
+console::FrameChoices StrminFrameChoices() {
+  console::FrameChoices f;
+  f.shadeChar = 176;
+  f.messageRow = 20;
+  return f;
+}
+
+int RunStrmin(std::unique_ptr<platform::ConsoleDevice> device) {
+  std::unique_ptr<console::Console> c = console::StartConsole(StrminFrameChoices(), StrminTrapTable(), std::move(device));
+  if (!c) return console::kExitFailed;
+  auto run = std::make_unique<StrminRun>();
+  run->console = c.get();
+  return console::RunProgram(*c, [&] { return RunJob(*run); });
+}
+
+}  // namespace strmin

@@ -1,0 +1,17 @@
+#pragma once
+// The stream import program: start-up, the dialogue, the hierarchy, the
+// listing, the conversion and the endings.
+#include <memory>
+
+#include "console/frame_choices.h"
+#include "platform/console_device.h"
+
+namespace strmin {
+
+console::FrameChoices StrminFrameChoices();
+
+// Runs the whole program; returns the exit status. `device` is the console
+// to use (the terminal or batch device when none).
+int RunStrmin(std::unique_ptr<platform::ConsoleDevice> device = nullptr);
+
+}  // namespace strmin

@@ -1,0 +1,31 @@
+#pragma once
+// The hierarchy passes: the three handlers on values already read, the pass
+// control with the DOS names and the probe of present files, the listing.
+#include <string>
+
+#include "stream/stream_reader.h"
+#include "strmin/strmin_run.h"
+
+namespace strmin {
+
+// STRNAME, SNAME and ENDSTR of a hierarchy pass.
+void HierarchyStructureName(StrminRun& run, const std::string& name);
+void HierarchyPlacedName(StrminRun& run, const std::string& name);
+void HierarchyStructureEnd(StrminRun& run);
+
+// After a pass: a rank past 15 means placements that form a cycle or nest
+// too deep; shows the message naming the structures. True when it did.
+bool ReportRunawayRanks(StrminRun& run);
+
+// Probes the destination for every structure's PXF file; false when the run
+// is to be aborted (the destination path is wrong).
+bool SearchPresentFiles(StrminRun& run);
+
+// The passes until nothing changes, the DOS names and the probe. False when
+// the run is to be aborted.
+bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader);
+
+// Sorts the table by rank and lists it on the screen or the printer.
+void ListCollection(StrminRun& run);
+
+}  // namespace strmin

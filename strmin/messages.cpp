@@ -1,0 +1,82 @@
+#include "strmin/messages.h"
+
+#include "platform/number_form.h"
+#include "platform/run_time_error.h"
+
+namespace strmin {
+
+namespace {
+
+StrminMessage Fatal(std::string text) { return {std::move(text), 15, 4}; }
+StrminMessage Warning(std::string text) { return {std::move(text), 4, 7}; }
+
+// STR$ of a number: a leading blank unless negative.
+std::string Str(long long v) { return platform::NumberText(v); }
+
+}  // namespace
+
+StrminMessage CsfFileMissingMessage() { return Fatal("Fatal Error ... CSF File Missing!"); }
+StrminMessage DataTypeWrongMessage() { return Fatal(" Data Type Wrong!"); }
+StrminMessage RecordLengthWrongMessage() { return Fatal(" Record Length Wrong!"); }
+StrminMessage RecordHeaderMessage(int length, int type, int dataType) {
+  return Fatal("RL=" + Str(length) + " RT=" + Str(type) + " DT=" + Str(dataType));
+}
+StrminMessage TooManyStructuresMessage() { return Fatal("More than" + Str(1000) + "Structures in Stream File!"); }
+StrminMessage RenamingFailureMessage(std::string_view structName, std::string_view dosName) {
+  return Fatal("Fatal Error ... Renaming Failure!  " + std::string(structName) + " -> " + std::string(dosName));
+}
+StrminMessage IllegalDosCharacterMessage(std::string_view structName, std::string_view dosName) {
+  return Fatal("Fatal Error ... Illegal DOS Character in Rename!  " + std::string(structName) + " -> " +
+               std::string(dosName));
+}
+StrminMessage PathIncorrectMessage() { return Fatal("Path is Incorrect!"); }
+
+StrminMessage PlacementCycleMessage(const std::vector<std::string>& names) {
+  std::string chain;
+  for (std::size_t i = 0; i < names.size(); ++i) chain += (i ? " -> " : "") + names[i];
+  return Fatal("Fatal Error ... Placements Form a Cycle!  " + chain);
+}
+StrminMessage NestingTooDeepMessage(std::string_view structName) {
+  return Fatal("Fatal Error ... More than 15 Ranks!  " + std::string(structName));
+}
+
+StrminMessage LayerChangedMessage(int layer) { return {"Layer" + Str(layer) + " Changed to Layer 32", 0, 7}; }
+StrminMessage BoxLimitMessage() { return Warning("Warning ... Box Limit Reached!"); }
+StrminMessage PathLimitMessage() { return Warning("Warning ... Poly/Path Limit Reached!"); }
+StrminMessage VertexLimitMessage() { return Warning("Warning ... Vertex Limit Reached!"); }
+StrminMessage CellLimitMessage() { return Warning("Warning ... Cell Limit Reached!"); }
+std::string_view LimitReportText(int kind) {
+  static constexpr std::string_view kTexts[] = {"Box Limit Reached!", "Poly/Path Limit Reached!",
+                                                "Vertex Limit Reached!", "Cell Limit Reached!"};
+  return kTexts[kind & 3];
+}
+StrminMessage CellMissingMessage(std::string_view refName) {
+  return Warning("Cell " + std::string(refName) + " Missing ...  Cells using it may be Faulty!");
+}
+StrminMessage TooManyPointsMessage(std::string_view structName, int kept) {
+  return Warning("Too Many Points in " + std::string(structName) + " ... First" + Str(kept) + " Kept!");
+}
+StrminMessage PartPointMessage(std::string_view structName) {
+  return Warning("Part of a Point in " + std::string(structName) + " ... Ignored!");
+}
+StrminMessage EquateTableFullMessage() { return Warning("64 Equates Already ... Equate Ignored!"); }
+StrminMessage SelectionFullMessage(int refused) {
+  return Warning("64 Values Already ..." + Str(refused) + " Ignored!");
+}
+StrminMessage UnitsNotPositiveMessage() { return Warning("DRAV Units per Physical Unit Must be Above 0!"); }
+
+std::string FileErrorText(int code) {
+  switch (code) {
+    case platform::kDiskFull: return "Disk is Full!";
+    case platform::kPathFileAccessError:
+    case platform::kPathNotFound: return "Path is Incorrect!";
+    case platform::kPermissionDenied: return "Access Denied!";
+    case platform::kTooManyFiles: return "Directory Full!";
+    case platform::kBadFileName: return "Incorrect Filename!";
+    case platform::kDeviceIoError: return "Disk Error while Reading or Writing!";
+    case platform::kInputPastEnd: return "Input Past End of File!";
+    default: return "Unexpected Error" + Str(code) + "!";
+  }
+}
+
+}  // namespace strmin

@@ -1,0 +1,50 @@
+#pragma once
+// The texts of the stream import tool and the colours they are shown in.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace strmin {
+
+struct StrminMessage {
+  std::string text;
+  int foreground = 15;
+  int background = 4;
+};
+
+inline constexpr std::string_view kVersion = "3.5";
+inline constexpr std::string_view kBannerTitle = "*** CALMA Stream to DRAV PXF Format Converter  Version 3.5 ***";
+
+// Fatal conditions and endings (15 on 4).
+StrminMessage CsfFileMissingMessage();
+StrminMessage DataTypeWrongMessage();
+StrminMessage RecordLengthWrongMessage();
+StrminMessage RecordHeaderMessage(int length, int type, int dataType);
+StrminMessage TooManyStructuresMessage();
+StrminMessage RenamingFailureMessage(std::string_view structName, std::string_view dosName);
+StrminMessage IllegalDosCharacterMessage(std::string_view structName, std::string_view dosName);
+StrminMessage PathIncorrectMessage();
+// Placements that never end: a cycle (names along it, the first repeated at
+// the end) or nesting deeper than the 15 ranks.
+StrminMessage PlacementCycleMessage(const std::vector<std::string>& names);
+StrminMessage NestingTooDeepMessage(std::string_view structName);
+
+// Warnings (4 on 7, or 0 on 7 for the layer change); the run goes on.
+StrminMessage LayerChangedMessage(int layer);
+StrminMessage BoxLimitMessage();
+StrminMessage PathLimitMessage();
+StrminMessage VertexLimitMessage();
+StrminMessage CellLimitMessage();
+// The printed forms of the limit warnings, from column 12.
+std::string_view LimitReportText(int kind);
+StrminMessage CellMissingMessage(std::string_view refName);
+StrminMessage TooManyPointsMessage(std::string_view structName, int kept);
+StrminMessage PartPointMessage(std::string_view structName);
+StrminMessage EquateTableFullMessage();
+StrminMessage SelectionFullMessage(int refused);
+StrminMessage UnitsNotPositiveMessage();
+
+// File errors of the trap (4 on 7 unless said).
+std::string FileErrorText(int code);
+
+}  // namespace strmin

@@ -1,0 +1,274 @@
+#include "strmin/passes.h"
+
+#include <cmath>
+
+#include "console/frame.h"
+#include "console/report_printer.h"
+#include "platform/clock.h"
+#include "platform/number_form.h"
+#include "strmin/conversion.h"
+#include "strmin/hierarchy.h"
+#include "strmin/messages.h"
+#include "strmin/screens.h"
+
+namespace strmin {
+
+namespace {
+
+using stream::RecordHeader;
+using stream::StreamReader;
+
+constexpr int kLibraryRow = 8, kUnitRow = 9, kPassRow = 6;
+
+// The data type each handled record must carry, -1 for records without a
+// handler in that kind of pass.
+int RequiredDataType(int type, PassKind kind) {
+  const bool conv = kind == PassKind::kConversion;
+  switch (type) {
+    case 0: return 2;   // HEADER
+    case 2: return 6;   // LIBNAME
+    case 3: return conv ? -1 : 5;  // UNITS
+    case 5: return 2;   // BGNSTR
+    case 6: return 6;   // STRNAME
+    case 7: return 0;   // ENDSTR
+    case 18: return 6;  // SNAME
+    case 8: case 9: case 10: case 11: case 17: return conv ? 0 : -1;
+    case 13: case 14: case 19: case 33: return conv ? 2 : -1;
+    case 15: case 16: return conv ? 3 : -1;
+    case 26: return conv ? 1 : -1;
+    case 28: return conv ? 5 : -1;
+    default: return -1;
+  }
+}
+
+// Bytes of payload a handler reads as values; a record shorter than that
+// would make it read the next record's bytes.
+int NeededPayload(int type) {
+  switch (type) {
+    case 3: return 16;
+    case 13: case 14: case 33: case 26: return 2;
+    case 19: case 15: return 4;
+    case 28: return 8;
+    default: return 0;
+  }
+}
+
+int Payload(const RecordHeader& h) { return h.length > 4 ? h.length - 4 : 0; }
+
+// Consumes what a handler left of its record's payload.
+void SkipRest(StreamReader& r, const RecordHeader& h, int consumed) {
+  if (Payload(h) > consumed) stream::SkipPayload(r, h.length - consumed);
+}
+
+void Fatal(StrminRun& run, const StrminMessage& m) {
+  ShowPausedMessage(run, m);
+  run.reading.fatal = true;
+}
+
+void ShowLocation(StrminRun& run, const StreamReader& r) {
+  console::ShowProgressBar(*run.console, static_cast<double>(stream::BlocksRead(r)),
+                           static_cast<double>(stream::FileLength(r)));
+}
+
+void StartReport(StrminRun& run) {
+  console::Console& c = *run.console;
+  console::PrintReportLine(c, "*** CSF to PXF Conversion Report  " + platform::DateText() + "  " +
+                                  platform::TimeText() + " ***");
+  console::PrintReportLine(c, "");
+  console::PrintReportLine(c, "DOS File Name: " + run.params.streamName + ".CSF");
+  console::PrintReportLine(c, "Calma Library Name: " + run.reading.libraryName);
+  console::PrintReportLine(c, "DRAV Units per Physical Unit: " + platform::PrintedSingle(UnitsSingle(run)));
+}
+
+void ReadUnits(StrminRun& run, StreamReader& r) {
+  const double user = stream::ReadReal8(r);
+  const double metres = stream::ReadReal8(r);
+  if (!SetScale(run, user)) {
+    Fatal(run, {"Fatal Error ... UNITS Record Unusable!", 15, 4});
+    return;
+  }
+  if (run.reading.passNumber != 1) return;
+  const double p = metres * 1e6 / user;
+  console::Console& c = *run.console;
+  console::PrintCentredLine(c, kUnitRow, 10,
+                            "Physical Unit is" + platform::NumberTextSingle(static_cast<float>(p)) + "um");
+  console::PrintReportLine(c, "Physical Unit: " + platform::PrintedSingle(static_cast<float>(p)) + "um");
+  console::PrintReportLine(c, "");
+}
+
+// Handles one record whose data type was checked. True at ENDLIB.
+bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kind) {
+  const bool conv = kind == PassKind::kConversion;
+  const int type = h.recordType;
+  if (Payload(h) < NeededPayload(type)) {
+    Fatal(run, RecordLengthWrongMessage());
+    return false;
+  }
+  switch (type) {
+    case 0:  // HEADER
+      stream::SkipPayload(r, h.length);
+      if (!conv)
+        console::PrintCentredLine(*run.console, kPassRow, 11,
+                                  "Constructing Hierarchy ... Pass" + platform::NumberText(run.reading.passNumber));
+      return false;
+    case 2: {  // LIBNAME
+      std::string name = stream::ReadText(r, h.length);
+      if (!conv && run.reading.passNumber == 1) {
+        run.reading.libraryName = std::move(name);
+        console::PrintCentredLine(*run.console, kLibraryRow, 10, "Calma Library Name is " + run.reading.libraryName);
+        StartReport(run);
+      }
+      return false;
+    }
+    case 3:  // UNITS
+      ReadUnits(run, r);
+      SkipRest(r, h, 16);
+      return false;
+    case 4:  // ENDLIB
+      if (!conv) {
+        ++run.reading.passNumber;
+        console::BlinkMarker(*run.console);
+      }
+      return true;
+    case 5:  // BGNSTR
+      stream::SkipPayload(r, h.length);
+      ShowLocation(run, r);
+      return false;
+    case 6: {  // STRNAME
+      const std::string name = stream::ReadText(r, h.length);
+      if (conv) {
+        StartStructure(run, name);
+      } else {
+        HierarchyStructureName(run, name);
+      }
+      return false;
+    }
+    case 7:  // ENDSTR
+      SkipRest(r, h, 0);
+      if (conv) {
+        FinishStructure(run);
+      } else {
+        HierarchyStructureEnd(run);
+      }
+      ShowLocation(run, r);
+      return false;
+    case 18: {  // SNAME
+      const std::string name = stream::ReadText(r, h.length);
+      if (conv) {
+        SetRefName(run, name);
+      } else {
+        HierarchyPlacedName(run, name);
+      }
+      return false;
+    }
+    default: break;
+  }
+  // The element records of the conversion pass.
+  if (run.structure.skipStructure) {
+    stream::SkipPayload(r, h.length);
+    return false;
+  }
+  switch (type) {
+    case 8: case 9: case 10: case 11:
+      StartElement(run, type);
+      SkipRest(r, h, 0);
+      break;
+    case 17:
+      SkipRest(r, h, 0);
+      EndElement(run);
+      break;
+    case 13:
+      SetLayer(run, stream::ReadInt16(r));
+      SkipRest(r, h, 2);
+      break;
+    case 14:
+      SetDatatype(run, stream::ReadInt16(r));
+      SkipRest(r, h, 2);
+      break;
+    case 33:
+      SetPathType(run, stream::ReadInt16(r));
+      SkipRest(r, h, 2);
+      break;
+    case 19: {
+      const int columns = stream::ReadInt16(r);
+      const int rows = stream::ReadInt16(r);
+      SetColRow(run, columns, rows);
+      SkipRest(r, h, 4);
+      break;
+    }
+    case 15:
+      SetWidth(run, stream::ReadInt32(r));
+      SkipRest(r, h, 4);
+      break;
+    case 26:
+      SetStrans(run, static_cast<std::uint16_t>(stream::ReadInt16(r)));
+      SkipRest(r, h, 2);
+      break;
+    case 28:
+      SetAngle(run, stream::ReadReal8(r));
+      SkipRest(r, h, 8);
+      break;
+    case 16: {
+      std::int32_t xs[kMaxPoints], ys[kMaxPoints];
+      const int whole = stream::ReadXy(r, h.length, kMaxPoints, xs, ys);
+      ClearPoints(run);
+      const int kept = whole < kMaxPoints ? whole : kMaxPoints;
+      for (int i = 0; i < kept; ++i) AddPoint(run, xs[i], ys[i]);
+      EndPoints(run, whole, Payload(h) % 8 != 0);
+      break;
+    }
+    default:
+      stream::SkipPayload(r, h.length);
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SetScale(StrminRun& run, double userUnitsPerCalma) {
+  const double cpd = 1 / (userUnitsPerCalma * run.params.dravUnitsPerUnit);
+  if (!std::isfinite(cpd) || cpd <= 0) return false;
+  run.reading.userUnitsPerCalma = userUnitsPerCalma;
+  run.reading.calmaPerDrav = cpd;
+  return true;
+}
+
+bool RunPass(StrminRun& run, StreamReader& r, PassKind kind) {
+  console::Console& c = *run.console;
+  stream::RewindStream(r);
+  for (;;) {
+    const RecordHeader h = stream::ReadRecordHeader(r);
+    run.reading.recordLength = h.length;
+    run.reading.recordType = h.recordType;
+    run.reading.recordDataType = h.dataType;
+    bool end = false;
+    if (r.fatal) {
+      // The header is not a record: its payload is not touched.
+      Fatal(run, {std::string(stream::FatalConditionText(r.condition)), 15, 4});
+    } else {
+      const int required = RequiredDataType(h.recordType, kind);
+      if (h.recordType == 4) {
+        end = Handle(run, r, h, kind);
+      } else if (required < 0) {
+        stream::SkipPayload(r, h.length);
+      } else if (h.dataType != required) {
+        Fatal(run, DataTypeWrongMessage());
+      } else if (h.recordType == 0 && h.length != 6) {
+        Fatal(run, RecordLengthWrongMessage());
+      } else {
+        end = Handle(run, r, h, kind);
+      }
+    }
+    console::PollKeys(c);
+    if (c.frame.abortRequested) return false;
+    if (kind == PassKind::kHierarchy && run.hierarchy.tableFull) return false;
+    if (run.reading.fatal) {
+      ShowPausedMessage(run, RecordHeaderMessage(h.length, h.recordType, h.dataType));
+      return false;
+    }
+    if (end) return true;
+  }
+}
+
+}  // namespace strmin

@@ -1,0 +1,70 @@
+#include "strmin/pxf_output.h"
+
+#include "console/error_trap.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/run_time_error.h"
+#include "pxfformat/pxf_writer.h"
+#include "strmin/messages.h"
+#include "strmin/screens.h"
+#include "strmin/trap_table.h"
+
+namespace strmin {
+
+std::string FormatStructure(const StrminRun& run) {
+  const StructureOutput& s = run.structure;
+  pxfformat::PxfTextWriter w;
+  std::vector<pxfformat::PxfPoint> points;
+  for (const CellElement& e : s.elements) {
+    switch (e.kind) {
+      case CellElement::kReference: w.Reference(e.refName, e.orientation, e.dx, e.dy, 0); break;
+      case CellElement::kBox: w.Box(e.layer, e.box[0], e.box[1], e.box[2], e.box[3]); break;
+      case CellElement::kPath:
+        points.clear();
+        for (const Point& p : e.points) points.push_back({p.x, p.y});
+        w.Path(e.layer, e.width, points);
+        break;
+    }
+  }
+  pxfformat::PxfHeader h;
+  h.name = s.dosName;
+  h.drawingVersion = std::string(kVersion);
+  h.converterVersion = std::string(kVersion);
+  h.unitsPerPhysical = UnitsSingle(run);
+  h.unitName = "um";
+  h.date = platform::DateText();
+  h.time = platform::TimeText();
+  h.rank = s.rank;
+  for (int i = 0; i < 4; ++i) h.outline[i] = s.extent[static_cast<std::size_t>(i)];
+  h.boxes = s.counts[kBoxes];
+  h.paths = s.counts[kPaths];
+  h.vertices = s.counts[kVertices];
+  h.references = s.counts[kPlacements];
+  w.Header(h);
+  return w.TakeText();
+}
+
+bool WritePxfFile(StrminRun& run) {
+  console::Console& c = *run.console;
+  const std::string fileName = run.structure.dosName + ".PXF";
+  int code = 0;
+  bool failed = false;
+  console::RunStep(c, failed, kStepWriting, [&] {
+    try {
+      platform::ReplaceFile(run.params.destPath + fileName, FormatStructure(run));
+    } catch (const platform::RunTimeError& e) {
+      code = e.code;
+      throw;
+    }
+  });
+  if (!failed) return true;
+  run.writeFailed = true;
+  if (code != platform::kPathNotFound && code != platform::kPathFileAccessError) {
+    const StrminMessage m = {fileName + " Not Written ... " + FileErrorText(code), 15, 4};
+    ShowPausedMessage(run, m);
+    PrintStructureWarning(run, m.text);
+  }
+  return false;
+}
+
+}  // namespace strmin

@@ -1,0 +1,30 @@
+#pragma once
+// The tool's screens and report lines that several steps share: messages
+// with a pause, the counter panel, padded report lines.
+#include <string>
+#include <string_view>
+
+#include "strmin/messages.h"
+#include "strmin/strmin_run.h"
+
+namespace strmin {
+
+// Framed on rows 20 to 22, the pause, then the message panel cleared.
+void ShowPausedMessage(StrminRun& run, const StrminMessage& m);
+// Framed, no wait (the fatal boxes that the record header box follows).
+void ShowMessageBox(StrminRun& run, const StrminMessage& m);
+
+// Blanks appended so that the next text starts at `column` (from 1); a
+// text already past it gets one blank.
+void PadToColumn(std::string& line, int column);
+
+// Counter panel of the conversion: the structure row (cleared first when
+// `fresh`), the totals and the maxima.
+void ShowCounterStructure(StrminRun& run, bool fresh);
+void ShowCounterTotals(StrminRun& run);
+
+// A warning of the current structure on the report: the pending part of its
+// line first, then the text from column 12.
+void PrintStructureWarning(StrminRun& run, std::string_view text);
+
+}  // namespace strmin

@@ -1,0 +1,117 @@
+#pragma once
+// The state of one stream import run: the dialogue's answers, the reading
+// state, the structure table, the element and structure state of the
+// conversion pass and the results.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "strmin/selections.h"
+#include "strmin/structure_table.h"
+
+namespace strmin {
+
+// Per-structure limits, in the order boxes, polygons and paths, vertices,
+// placements.
+inline constexpr std::array<int, 4> kLimits = {4680, 4095, 32766, 4095};
+enum CountKind { kBoxes = 0, kPaths = 1, kVertices = 2, kPlacements = 3 };
+inline constexpr int kMaxPoints = 201;
+
+struct JobParameters {
+  std::string destPath;    // ends in "\" unless empty or ending in ":"
+  std::string streamName;  // without ".CSF", upper case
+  double dravUnitsPerUnit = 4;
+  bool vaxFilter = false;
+  bool replaceExisting = false;
+};
+
+struct ReadingState {
+  int recordLength = 0, recordType = 0, recordDataType = 0;
+  bool fatal = false;
+  int passNumber = 1;
+  double calmaPerDrav = 1;
+  double userUnitsPerCalma = 0;
+  bool unitsSeen = false;
+  std::string libraryName;
+};
+
+struct HierarchyState {
+  bool anotherPass = false;
+  int currentRank = 1;
+  std::string currentName;
+  int currentIndex = 0;
+  bool processed = false;
+  bool tableFull = false;  // the 1000th name arrived: the run stops
+};
+
+struct Point {
+  std::int16_t x = 0, y = 0;
+};
+
+struct ElementState {
+  int elementKind = 0;  // 0 none, 1 boundary or path, 2 reference, 3 array
+  bool isPath = false;
+  int pathSign = 1;
+  std::int16_t pathWidth = 0;
+  int placement = 0;
+  std::vector<Point> points;
+  std::string refName;
+  std::int16_t columns = 0, rows = 0;
+};
+
+// One element of a PXF file as the conversion writes it.
+struct CellElement {
+  enum Kind { kReference, kBox, kPath } kind = kBox;
+  std::int16_t layer = 0;
+  std::array<std::int16_t, 4> box = {0, 0, 0, 0};  // left, bottom, right, top
+  std::int16_t width = 0;
+  std::vector<Point> points;
+  std::string refName;  // DOS name of the placed structure
+  std::int16_t orientation = 0, dx = 0, dy = 0;
+};
+
+struct StructureOutput {
+  bool skipStructure = true;
+  int tableIndex = 0;
+  std::string dosName;
+  int rank = 1;
+  std::array<int, 4> counts = {0, 0, 0, 0};
+  bool extentSet = false;
+  std::array<std::int16_t, 4> extent = {0, 0, 0, 0};
+  std::vector<CellElement> elements;
+  std::string reportLine;      // the report line being built
+  bool warningPrinted = false;  // a warning took the report line's place
+};
+
+struct RunResults {
+  int filesMade = 0;
+  std::array<float, 4> totals = {0, 0, 0, 0};
+  std::array<int, 4> maxima = {0, 0, 0, 0};
+  int highestRank = 0;
+};
+
+struct StrminRun {
+  console::Console* console = nullptr;
+  JobParameters params;
+  Selections selections;
+  ReadingState reading;
+  HierarchyState hierarchy;
+  StructureTable table;
+  LayerState layer;
+  ElementState element;
+  StructureOutput structure;
+  RunResults results;
+  std::string lastLookedUp;  // for the abort line
+  bool pathError = false;
+  bool namingFailed = false;
+  bool writeFailed = false;  // a PXF file could not be written: the run fails
+  std::string stopMessage;   // set when something ends the run (for the trap)
+};
+
+// The 32-bit copy of the units value that headers and the report show.
+inline float UnitsSingle(const StrminRun& run) { return static_cast<float>(run.params.dravUnitsPerUnit); }
+
+}  // namespace strmin

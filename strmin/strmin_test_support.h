@@ -1,0 +1,80 @@
+#pragma once
+// Runs the built program in batch mode on a stream file in a fresh folder,
+// with the dialogue's answers on standard input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/testkit/run_program.h"
+#include "tests/testkit/stream_fixture.h"
+#include "tests/testkit/temp_dir.h"
+
+namespace strmin_test {
+
+// The answers in dialogue order; empty keeps the default.
+struct Answers {
+  std::string dest = "OUT";
+  std::string stream = "IN";
+  std::string units;
+  std::string vax;
+  std::string datatypes;
+  std::string layers;
+  std::vector<std::string> equates;
+  std::vector<std::string> structures;
+  std::string replace;
+  std::string print;
+};
+
+inline std::string AnswerText(const Answers& a) {
+  std::string t = a.dest + "\n" + a.stream + "\n" + a.units + "\n" + a.vax + "\n" + a.datatypes + "\n" + a.layers + "\n";
+  for (const auto& e : a.equates) t += e + "\n";
+  t += "\n";
+  for (const auto& s : a.structures) t += s + "\n";
+  t += "\n";
+  t += a.replace + "\n" + a.print + "\n";
+  return t;
+}
+
+// 1995-03-14 12:00:00 UTC: the date and time every header shows.
+inline constexpr const char* kEpoch = "795182400";
+inline constexpr const char* kDate = "03-14-1995";
+inline constexpr const char* kTime = "12:00:00";
+
+inline testkit::RunResult RunStrmin(const testkit::TempDir& dir, const Answers& a,
+                                    const std::string& printer = {}) {
+  testkit::RunOptions o;
+  o.cwd = dir.path();
+  o.input = AnswerText(a);
+  o.env["SOURCE_DATE_EPOCH"] = kEpoch;
+  o.env["DRAV_PRINTER"] = printer.empty() ? dir / "printer-not-chosen.txt" : printer;
+  o.timeoutSeconds = 120;
+  return testkit::RunProgram(DRAV_TOOL_PATH, {}, o);
+}
+
+// A folder with IN.CSF and an empty OUT folder.
+struct StreamDir {
+  testkit::TempDir dir;
+  explicit StreamDir(const std::string& csf) {
+    testkit::WriteBytes(dir / "IN.CSF", csf);
+    std::filesystem::create_directory(dir / "OUT");
+  }
+  std::string Pxf(const std::string& name) const { return testkit::ReadBytes(dir / ("OUT/" + name + ".PXF")); }
+  std::string Out() const { return testkit::ListFolder(dir / "OUT"); }
+};
+
+// The text of a whole PXF file, CR LF lines.
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string t;
+  for (const auto& l : lines) t += l + "\r\n";
+  return t;
+}
+
+// The header STRMIN writes last: name, versions, units 4, date, time, rank
+// and extent, counts.
+inline std::string Header(const std::string& name, const std::string& rankAndExtent, const std::string& counts,
+                          const std::string& units = " 4 ") {
+  return Lines({"=H", name, "3.5", "3.5", units, "um", kDate, kTime, rankAndExtent, counts});
+}
+
+}  // namespace strmin_test

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/frame.h"
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 #include "platform/keys.h"
 #include "platform/serial_port.h"
 #include "plotgl/driver.h"
@@ -58,13 +58,13 @@ struct FakePort {
 };
 
 struct LinkFixture {
-  explicit LinkFixture(bool batch = false) : t(console::MakeTestConsole(PlotterFrameChoices(), {}, batch)) {
+  explicit LinkFixture(bool batch = false) : t(testkit::MakeTestConsole(PlotterFrameChoices(), {}, batch)) {
     console::DrawScreenFrame(*t);
     link.console = t.console.get();
     link.ports = port.Ops();
   }
   std::string Field() const { return t.console->screen.RowBytes(14, 56, 64); }
-  console::TestConsole t;
+  testkit::TestConsole t;
   FakePort port;
   OutputLink link;
 };

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 #include "plotgl/driver.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace plotgl {
 
 // Remembers the screen as it stood when each line was asked for.
-class QuestionDevice : public console::WatchingDevice {
+class QuestionDevice : public testkit::WatchingDevice {
  public:
   std::optional<std::string> ReadLine(platform::ScreenMemory& screen) override {
     asked.push_back(screen);

@@ -1,9 +1,15 @@
 // PXF text converted per second: exporting a large drawing (255 cells near
 // the allocation limits) to PXF files, importing those files into a new
-// drawing, and, for scale, copying the same bytes from file to file.
+// drawing, and, for scale, copying the same bytes from file to file, and
+// with `cp` followed by `sync -f`, which makes them durable as pxf does.
+// The export and import runs report their wall time as a multiple of that
+// cp + sync (x_cp_sync), measured in the same run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +31,7 @@ const std::string kForm = "RANK=3\r\nBOX=1024\r\nPATH=256\r\nVTX=2560\r\nCELL=25
 struct BenchDrawing {
   testkit::TempDir dir;
   std::int64_t pxfBytes = 0;
+  double cpSyncSeconds = 0;  // the median of five cp + sync -f runs
 
   BenchDrawing() {
     testkit::FixtureDrawing d;
@@ -49,6 +56,20 @@ struct BenchDrawing {
     for (const auto& e : std::filesystem::directory_iterator(dir / "PXF")) {
       pxfBytes += static_cast<std::int64_t>(std::filesystem::file_size(e.path()));
     }
+    std::vector<double> times;
+    for (int k = 0; k < 5; ++k) times.push_back(CopyAndSync());
+    std::sort(times.begin(), times.end());
+    cpSyncSeconds = times[2];
+  }
+
+  // cp of every PXF file into a fresh folder, then sync -f of that folder.
+  double CopyAndSync() const {
+    std::filesystem::remove_all(dir / "CPSYNC");
+    std::filesystem::create_directory(dir / "CPSYNC");
+    const std::string command = "cd '" + dir.path() + "' && cp PXF/* CPSYNC/ && sync -f CPSYNC";
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("cp + sync -f failed");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
   void Run(const std::vector<std::string>& args) const {
@@ -78,6 +99,10 @@ ChildCpu ChildCpuSeconds() {
   return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
+void ReportAgainstCopy(benchmark::State& state, double wallSeconds, double cpSyncSeconds) {
+  state.counters["x_cp_sync"] = wallSeconds / static_cast<double>(state.iterations()) / cpSyncSeconds;
+}
+
 void ReportChildCpu(benchmark::State& state, const ChildCpu& before) {
   const ChildCpu now = ChildCpuSeconds();
   state.counters["pxf_user_s"] = benchmark::Counter(now.user - before.user, benchmark::Counter::kAvgIterations);
@@ -92,23 +117,33 @@ const BenchDrawing& Drawing() {
 void BM_ExportAllCells(benchmark::State& state) {
   const BenchDrawing& d = Drawing();
   const ChildCpu cpu = ChildCpuSeconds();
-  for (auto _ : state) d.Run({"{", "SRC", "PXF"});
+  double wall = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    d.Run({"{", "SRC", "PXF"});
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
   ReportChildCpu(state, cpu);
+  ReportAgainstCopy(state, wall, d.cpSyncSeconds);
   state.SetBytesProcessed(state.iterations() * d.pxfBytes);
 }
 
 void BM_ImportAllCells(benchmark::State& state) {
   const BenchDrawing& d = Drawing();
   const ChildCpu cpu = ChildCpuSeconds();
+  double wall = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(d.dir / "DST");
     std::filesystem::create_directory(d.dir / "DST");
     std::ofstream(d.dir / "DST/FORM.DBD", std::ios::binary) << kForm;
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     d.Run({"}", "PXF", "DST"});
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   ReportChildCpu(state, cpu);
+  ReportAgainstCopy(state, wall, d.cpSyncSeconds);
   state.SetBytesProcessed(state.iterations() * d.pxfBytes);
 }
 
@@ -126,9 +161,19 @@ void BM_CopyPxfBytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * d.pxfBytes);
 }
 
+// The same bytes made durable the way a shell script would.
+void BM_CopyAndSyncPxfBytes(benchmark::State& state) {
+  const BenchDrawing& d = Drawing();
+  double wall = 0;
+  for (auto _ : state) wall += d.CopyAndSync();
+  state.counters["x_cp_sync"] = wall / static_cast<double>(state.iterations()) / d.cpSyncSeconds;
+  state.SetBytesProcessed(state.iterations() * d.pxfBytes);
+}
+
 BENCHMARK(BM_ExportAllCells)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportAllCells)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyPxfBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyAndSyncPxfBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

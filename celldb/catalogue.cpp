@@ -94,15 +94,19 @@ CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat) {
 }
 
 CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat) {
-  std::string text;
+  std::optional<std::string> text;
   try {
-    text = platform::ReadWholeFile(std::string(dir) + std::string(kCatalogueFile));
+    text = platform::ReadWholeFileUpTo(std::string(dir) + std::string(kCatalogueFile), kMaxCatalogueFileBytes);
   } catch (const platform::RunTimeError& e) {
     if (e.code != platform::kFileNotFound) throw;
     cat.Clear();
     return {CatalogueStatus::kMissing, CatalogueProblem::kNone, {}};
   }
-  return ParseCatalogue(text, cat);
+  if (!text) {
+    cat.Clear();
+    return {CatalogueStatus::kRefused, CatalogueProblem::kTooLarge, {}};
+  }
+  return ParseCatalogue(*text, cat);
 }
 
 std::string FormatCatalogue(Catalogue& cat) {

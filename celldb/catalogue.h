@@ -13,6 +13,9 @@ namespace celldb {
 inline constexpr std::string_view kCatalogueFile = "CELLS.DBD";
 inline constexpr int kMaxCatalogueCells = 255;
 inline constexpr std::int16_t kTouchedBit = static_cast<std::int16_t>(0x8000);
+// Far more than 256 entries of a name and nine numbers can take, however
+// they are spaced: a longer file is no catalogue and is refused unread.
+inline constexpr std::int64_t kMaxCatalogueFileBytes = 1 << 20;
 
 struct CatalogueEntry {
   std::string name;
@@ -57,6 +60,7 @@ enum class CatalogueProblem {
   kTooManyCells,   // the count is above kMaxCatalogueCells
   kBadName,        // `cellName` cannot be a cell's file-name stem
   kValueOutOfRange,  // a value of entry `cellName` does not fit 16 bits
+  kTooLarge,       // longer than any catalogue: refused unread
 };
 struct CatalogueRead {
   CatalogueStatus status = CatalogueStatus::kMissing;
@@ -74,7 +78,8 @@ bool IsValidCellName(std::string_view name);
 // catalogue (cat left empty). Text that ends too early throws RunTimeError 62
 // (cat left empty).
 CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat);
-// Reads dir + "CELLS.DBD". Missing gives kMissing; other failures throw.
+// Reads dir + "CELLS.DBD". Missing gives kMissing, a file longer than
+// kMaxCatalogueFileBytes kRefused (kTooLarge); other failures throw.
 CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat);
 
 // The text WriteCatalogue writes (count, then name and nine values per cell,

@@ -103,21 +103,21 @@ void CheckLevel(const CellTables& t, int level) {
   }
 }
 
-// The file's bytes, or nothing when it is absent or empty; an empty file
-// is removed so that a lookup leaves nothing behind.
-std::optional<std::string> ReadRecordFile(const std::string& fileName) {
-  std::string bytes;
+// Reads one record file for the readers below: kLoaded when `bytes` holds
+// it, kMissing when it is absent or empty, kTooLarge when it is longer than
+// maxBytes (then it is not read).
+CellFileStatus ReadRecordBytes(const std::string& fileName, std::int64_t maxBytes, std::string& bytes) {
+  std::optional<std::string> read;
   try {
-    bytes = platform::ReadWholeFile(fileName);
+    read = platform::ReadWholeFileUpTo(fileName, maxBytes);
   } catch (const platform::RunTimeError& e) {
-    if (e.code == platform::kFileNotFound) return std::nullopt;
+    if (e.code == platform::kFileNotFound) return CellFileStatus::kMissing;
     throw;
   }
-  if (bytes.empty()) {
-    platform::DeleteFileIfPresent(fileName);
-    return std::nullopt;
-  }
-  return bytes;
+  if (!read) return CellFileStatus::kTooLarge;
+  if (read->empty()) return CellFileStatus::kMissing;
+  bytes = std::move(*read);
+  return CellFileStatus::kLoaded;
 }
 
 }  // namespace
@@ -211,18 +211,28 @@ std::string EncodeRefs(const CellTables& t, int level) {
   return out;
 }
 
+std::int64_t MaxGeometryFileBytes(const FormLimits& limits) {
+  return static_cast<std::int64_t>(RecordsFor(std::max<int>(limits.box, 0), 9) +
+                                   RecordsFor(std::max<int>(limits.path, 0), 12) +
+                                   RecordsFor(std::max<int>(limits.vtx, 0), 16)) *
+         static_cast<std::int64_t>(kRecordBytes);
+}
+
+std::int64_t MaxRefsFileBytes(const FormLimits& limits) {
+  return static_cast<std::int64_t>(RecordsFor(std::max<int>(limits.cell, 0), 16)) *
+         static_cast<std::int64_t>(kRecordBytes);
+}
+
 CellFileRead ReadCellGeometry(std::string_view dir, const Catalogue& cat, int index, CellTables& t) {
   const CatalogueEntry& e = EntryFor(cat, index);
   CellFileRead result;
   result.fileName = std::string(dir) + e.name + ".BPV";
   t.nBoxes = t.nPaths = t.nVertices = 0;
-  std::optional<std::string> bytes = ReadRecordFile(result.fileName);
-  if (!bytes) {
-    t.loadedCell = 0;
-    result.status = CellFileStatus::kMissing;
-    return result;
-  }
-  result.status = DecodeGeometry(*bytes, t, &result.exceeded);
+  t.loadedCell = 0;
+  std::string bytes;
+  result.status = ReadRecordBytes(result.fileName, MaxGeometryFileBytes(t.limits), bytes);
+  if (result.status != CellFileStatus::kLoaded) return result;
+  result.status = DecodeGeometry(bytes, t, &result.exceeded);
   t.loadedCell = result.status == CellFileStatus::kLoaded ? index : 0;
   return result;
 }
@@ -234,16 +244,15 @@ CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index,
   CellFileRead result;
   result.fileName = std::string(dir) + e.name + ".CEL";
   t.refLists[static_cast<std::size_t>(level)].count = 0;
-  std::optional<std::string> bytes = ReadRecordFile(result.fileName);
-  if (!bytes) {
-    result.status = CellFileStatus::kMissing;
-    return result;
-  }
-  result.status = DecodeRefs(*bytes, t, level, &result.exceeded);
+  std::string bytes;
+  result.status = ReadRecordBytes(result.fileName, MaxRefsFileBytes(t.limits), bytes);
+  if (result.status != CellFileStatus::kLoaded) return result;
+  result.status = DecodeRefs(bytes, t, level, &result.exceeded);
   return result;
 }
 
-CellFileWritten WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t) {
+CellFileWritten WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t,
+                                  platform::FileCommit* commit) {
   const CatalogueEntry& checked = EntryFor(cat, index);
   std::string bytes = EncodeGeometry(t);
   CatalogueEntry& e = cat.slots[static_cast<std::size_t>(index)];
@@ -251,19 +260,32 @@ CellFileWritten WriteCellGeometry(std::string_view dir, Catalogue& cat, int inde
   e.pathCount = static_cast<std::int16_t>(t.nPaths);
   e.vertexCount = static_cast<std::int16_t>(t.nVertices);
   CellFileWritten written{std::string(dir) + checked.name + ".BPV", bytes.size()};
-  platform::ReplaceFile(written.fileName, bytes);
+  if (commit != nullptr) {
+    commit->Stage(written.fileName, bytes, index);
+  } else {
+    platform::ReplaceFile(written.fileName, bytes);
+  }
   return written;
 }
 
-CellFileWritten WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level, const CellTables& t) {
+CellFileWritten WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level, const CellTables& t,
+                              platform::FileCommit* commit) {
   const CatalogueEntry& e = EntryFor(cat, index);
   std::string bytes = EncodeRefs(t, level);
   CellFileWritten written{std::string(dir) + e.name + ".CEL", 0};
   if (bytes.empty()) {
-    platform::DeleteFileIfPresent(written.fileName);
+    if (commit != nullptr) {
+      commit->StageDelete(written.fileName, index);
+    } else {
+      platform::DeleteFileIfPresent(written.fileName);
+    }
     return written;
   }
-  platform::ReplaceFile(written.fileName, bytes);
+  if (commit != nullptr) {
+    commit->Stage(written.fileName, bytes, index);
+  } else {
+    platform::ReplaceFile(written.fileName, bytes);
+  }
   written.length = bytes.size();
   return written;
 }

@@ -7,13 +7,23 @@
 #include "celldb/cell_tables.h"
 #include "celldb/form_limits.h"
 
+namespace platform {
+class FileCommit;
+}
+
 namespace celldb {
 
 enum class CellFileStatus {
   kLoaded,
-  kMissing,   // absent or empty (an empty file is deleted); counts 0, loadedCell 0
+  kMissing,   // absent or empty; counts 0, loadedCell 0. Reading never deletes
+              // or changes a file: a source drawing stays as it was.
   kTooLong,   // a list is longer than its limit under this FORM.DBD; tables not valid
+  kTooLarge,  // longer than any file this FORM.DBD allows: refused unread; tables not valid
 };
+
+// The longest .BPV and .CEL files the tables of these limits can hold.
+std::int64_t MaxGeometryFileBytes(const FormLimits& limits);
+std::int64_t MaxRefsFileBytes(const FormLimits& limits);
 
 struct CellFileRead {
   CellFileStatus status = CellFileStatus::kMissing;
@@ -46,10 +56,13 @@ CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index,
                           CellTables& t);
 
 // Stores the counts in the entry and replaces dir + name + ".BPV"
-// atomically.
-CellFileWritten WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t);
+// atomically. With a commit the file is staged there (tagged with `index`)
+// and put in place by its Commit.
+CellFileWritten WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t,
+                                  platform::FileCommit* commit = nullptr);
 // Replaces dir + name + ".CEL" from list `level`; with no references the old
 // file is deleted (when present) and none is written (length 0).
-CellFileWritten WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level, const CellTables& t);
+CellFileWritten WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level, const CellTables& t,
+                              platform::FileCommit* commit = nullptr);
 
 }  // namespace celldb

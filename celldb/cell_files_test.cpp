@@ -290,7 +290,8 @@ TEST_F(CellFilesOnDisk, ReadsTheFixtureFiles) {
   EXPECT_EQ(CellIndexOf(t_.refLists[1].refs[20]), 1);
 }
 
-TEST_F(CellFilesOnDisk, MissingOrEmptyFilesLeaveNothingBehind) {
+// Reading changes nothing on the disk: an empty file is missing, and stays.
+TEST_F(CellFilesOnDisk, MissingOrEmptyFilesAreMissingAndLeftAsTheyAre) {
   const std::string before = testkit::ListFolder(dir_.path());
   // LEAF has no .CEL: asking for it is "missing", and no file appears.
   CellFileRead refs = ReadCellRefs(prefix(), cat_, 1, 0, t_);
@@ -304,7 +305,7 @@ TEST_F(CellFilesOnDisk, MissingOrEmptyFilesLeaveNothingBehind) {
   EXPECT_EQ(geometry.status, CellFileStatus::kMissing);
   EXPECT_EQ(t_.nBoxes + t_.nPaths + t_.nVertices, 0);
   EXPECT_EQ(t_.loadedCell, 0);
-  EXPECT_FALSE(testkit::Exists(dir_ / "LEAF.BPV"));
+  EXPECT_TRUE(testkit::Exists(dir_ / "LEAF.BPV"));
 }
 
 TEST_F(CellFilesOnDisk, NameThatIsNotAStemNeverBecomesAPath) {

@@ -26,8 +26,7 @@ std::int16_t Saturated(int v) { return static_cast<std::int16_t>(std::clamp(v, -
 
 }  // namespace
 
-void OutlineOfLoadedCell(const Catalogue& cat, const CellTables& t, bool withRefs,
-                         std::int16_t outline[4]) {
+OutlineParts OutlinePartsOfLoadedCell(const CellTables& t, bool withRefs) {
   Bounds b;
   for (int k = 1; k <= t.nBoxes; ++k) {
     const BoxRecord& box = t.boxes[static_cast<std::size_t>(k)];
@@ -45,19 +44,29 @@ void OutlineOfLoadedCell(const Catalogue& cat, const CellTables& t, bool withRef
     b.Lower(v.x - h, v.y - h);
     b.Upper(v.x + h, v.y + h);
   }
+  OutlineParts parts;
+  parts.bounds[0] = b.xmin;
+  parts.bounds[1] = b.ymin;
+  parts.bounds[2] = b.xmax;
+  parts.bounds[3] = b.ymax;
   if (withRefs && !t.refLists.empty()) {
     const auto& list = t.refLists[0];
-    for (int k = 1; k <= list.count; ++k) {
-      const CellRefRecord& r = list.refs[static_cast<std::size_t>(k)];
-      const std::int16_t* o = cat.slots[static_cast<std::size_t>(CellIndexOf(r))].outline;
-      int ax, ay, bx, by;
-      Orient(OrientationOf(r), o[0], o[1], ax, ay);
-      Orient(OrientationOf(r), o[2], o[3], bx, by);
-      ax += r.dx; bx += r.dx;
-      ay += r.dy; by += r.dy;
-      b.Lower(std::min(ax, bx), std::min(ay, by));
-      b.Upper(std::max(ax, bx), std::max(ay, by));
-    }
+    parts.refs.assign(list.refs.begin() + 1, list.refs.begin() + 1 + list.count);
+  }
+  return parts;
+}
+
+void OutlineFromParts(const Catalogue& cat, const OutlineParts& parts, std::int16_t outline[4]) {
+  Bounds b{parts.bounds[0], parts.bounds[1], parts.bounds[2], parts.bounds[3]};
+  for (const CellRefRecord& r : parts.refs) {
+    const std::int16_t* o = cat.slots[static_cast<std::size_t>(CellIndexOf(r))].outline;
+    int ax, ay, bx, by;
+    Orient(OrientationOf(r), o[0], o[1], ax, ay);
+    Orient(OrientationOf(r), o[2], o[3], bx, by);
+    ax += r.dx; bx += r.dx;
+    ay += r.dy; by += r.dy;
+    b.Lower(std::min(ax, bx), std::min(ay, by));
+    b.Upper(std::max(ax, bx), std::max(ay, by));
   }
   if (b.xmax < b.xmin) std::swap(b.xmin, b.xmax);
   if (b.ymax < b.ymin) std::swap(b.ymin, b.ymax);
@@ -67,10 +76,16 @@ void OutlineOfLoadedCell(const Catalogue& cat, const CellTables& t, bool withRef
   outline[3] = Saturated(b.ymax);
 }
 
+void OutlineOfLoadedCell(const Catalogue& cat, const CellTables& t, bool withRefs,
+                         std::int16_t outline[4]) {
+  OutlineFromParts(cat, OutlinePartsOfLoadedCell(t, withRefs), outline);
+}
+
 void ComputeOutlines(std::string_view dir, Catalogue& cat, CellTables& t,
                      const std::function<void()>& afterEach,
                      const std::function<void(const std::string&)>& onMissing,
-                     const std::function<void(const CellFileRead&)>& onTooLong) {
+                     const std::function<void(const CellFileRead&)>& onTooLong,
+                     const KnownOutlineParts* known) {
   int n = std::clamp(cat.count, 0, kMaxCatalogueCells);
   for (int i = 1; i <= n; ++i) {
     CatalogueEntry& e = cat.slots[static_cast<std::size_t>(i)];
@@ -78,11 +93,14 @@ void ComputeOutlines(std::string_view dir, Catalogue& cat, CellTables& t,
     if (e.boxCount + e.pathCount + e.vertexCount + e.refCount == 0) {
       std::int16_t empty[4] = {-1, -1, 1, 1};
       std::copy(empty, empty + 4, e.outline);
+    } else if (const auto found = known != nullptr ? known->find(i) : KnownOutlineParts::const_iterator{};
+               known != nullptr && found != known->end()) {
+      OutlineFromParts(cat, found->second, e.outline);
     } else {
       bool unreadable = false;
       CellFileRead geometry = ReadCellGeometry(dir, cat, i, t);
       if (geometry.status == CellFileStatus::kMissing && onMissing) onMissing(geometry.fileName);
-      if (geometry.status == CellFileStatus::kTooLong) {
+      if (geometry.status == CellFileStatus::kTooLong || geometry.status == CellFileStatus::kTooLarge) {
         unreadable = true;
         if (onTooLong) onTooLong(geometry);
       }
@@ -90,7 +108,7 @@ void ComputeOutlines(std::string_view dir, Catalogue& cat, CellTables& t,
       if (!unreadable && e.refCount > 0 && !t.refLists.empty()) {
         CellFileRead refs = ReadCellRefs(dir, cat, i, 0, t);
         if (refs.status == CellFileStatus::kMissing && onMissing) onMissing(refs.fileName);
-        if (refs.status == CellFileStatus::kTooLong) {
+        if (refs.status == CellFileStatus::kTooLong || refs.status == CellFileStatus::kTooLarge) {
           unreadable = true;
           if (onTooLong) onTooLong(refs);
         }

@@ -9,7 +9,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <limits>
+#include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -34,29 +38,25 @@ void IgnoreFileSizeSignal() {
   (void)done;
 }
 
-// Temporary files being written, for a signal handler that ends the run:
-// plain fixed slots, since it may only unlink.
-struct PendingTemporary {
-  volatile std::sig_atomic_t used = 0;
-  char path[PATH_MAX] = {};
-};
-PendingTemporary pendingTemporaries[16];
+// Temporary files being written or waiting to be committed, for a signal
+// handler that ends the run: fixed slots holding paths that stay put, since
+// it may only unlink.
+constexpr std::size_t kPendingSlots = 1024;
+const char* volatile pendingTemporaries[kPendingSlots] = {};
 
-void NotePending(const std::string& path) {
-  if (path.size() >= PATH_MAX) return;
-  for (PendingTemporary& slot : pendingTemporaries) {
-    if (slot.used == 0) {
-      std::memcpy(slot.path, path.c_str(), path.size() + 1);
-      slot.used = 1;
+void NotePending(const char* path) {
+  for (const char* volatile& slot : pendingTemporaries) {
+    if (slot == nullptr) {
+      slot = path;
       return;
     }
   }
 }
 
-void ForgetPending(const std::string& path) {
-  for (PendingTemporary& slot : pendingTemporaries) {
-    if (slot.used != 0 && path == slot.path) {
-      slot.used = 0;
+void ForgetPending(const char* path) {
+  for (const char* volatile& slot : pendingTemporaries) {
+    if (slot == path) {
+      slot = nullptr;
       return;
     }
   }
@@ -82,27 +82,52 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-std::string ReadWholeFile(std::string_view dosPath) {
-  const std::string host = ResolveExisting(dosPath);
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// Opens a file for reading, which must be a regular file: a FIFO or a device
+// would block the run or never end, so it is refused (75) without waiting.
+int OpenRegularForReading(const std::string& host, struct stat& st) {
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) ThrowErrno(errno, host);
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ThrowErrno(err, host);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    ThrowRunTimeError(kPathFileAccessError, host + ": not a regular file");
+  }
+  return fd;
+}
+
+// Reads at most maxBytes + 1 bytes, so a file that grows while it is read
+// cannot fill memory; nothing when it holds more than maxBytes.
+std::optional<std::string> ReadOpened(int fd, const std::string& host, const struct stat& st,
+                                      std::int64_t maxBytes) {
+  if (st.st_size > maxBytes) {
+    ::close(fd);
+    return std::nullopt;
+  }
   // Read straight into the result, sized from the file's length; a file that
-  // grows while it is read, or reports no length, grows it block by block.
+  // grows while it is read grows it block by block.
   std::string out;
   std::size_t used = 0;
+  const auto cap = static_cast<std::size_t>(maxBytes) + 1;
   try {
-    struct stat st {};
-    const std::size_t expected =
-        ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    out.resize(expected > 0 ? expected + 1 : kBlock);
+    out.resize(std::min(cap, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : kBlock));
   } catch (const std::exception&) {
     ::close(fd);
     ThrowRunTimeError(kOutOfMemory, host);
   }
   for (;;) {
     if (used == out.size()) {
+      if (out.size() >= cap) {
+        ::close(fd);
+        return std::nullopt;
+      }
       try {
-        out.resize(out.size() * 2);
+        out.resize(std::min(cap, out.size() * 2));
       } catch (const std::exception&) {
         ::close(fd);
         ThrowRunTimeError(kOutOfMemory, host);
@@ -121,6 +146,24 @@ std::string ReadWholeFile(std::string_view dosPath) {
   ::close(fd);
   out.resize(used);
   return out;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(std::string_view dosPath) {
+  const std::string host = ResolveExisting(dosPath);
+  struct stat st {};
+  const int fd = OpenRegularForReading(host, st);
+  std::optional<std::string> bytes = ReadOpened(fd, host, st, std::numeric_limits<std::int64_t>::max() - 1);
+  if (!bytes) ThrowRunTimeError(kOutOfMemory, host);
+  return std::move(*bytes);
+}
+
+std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int64_t maxBytes) {
+  const std::string host = ResolveExisting(dosPath);
+  struct stat st {};
+  const int fd = OpenRegularForReading(host, st);
+  return ReadOpened(fd, host, st, std::max<std::int64_t>(maxBytes, 0));
 }
 
 std::int64_t FileLength(std::string_view dosPath) {
@@ -154,34 +197,46 @@ void DeleteFileIfPresent(std::string_view dosPath) {
   if (rc != 0 && err != ENOENT) ThrowErrno(err, host);
 }
 
+namespace {
+
+// A file that is to be replaced must be a plain file we may write: replacing
+// a symbolic link would write through it to wherever it points (or swap the
+// link for a file), and a FIFO or device is no file of the drawing's. Without
+// a write permission bit a file is read-only for root as well.
+void CheckReplaceable(const std::string& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) return;  // a new file
+  if (S_ISLNK(st.st_mode)) ThrowRunTimeError(kPathFileAccessError, target + ": a symbolic link is not replaced");
+  if (!S_ISREG(st.st_mode)) ThrowRunTimeError(kPathFileAccessError, target + ": not a regular file");
+  if ((st.st_mode & 0222) == 0) ThrowErrno(EACCES, target);
+  if (::access(target.c_str(), W_OK) != 0) ThrowErrno(errno, target);
+}
+
+}  // namespace
+
 AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
   IgnoreFileSizeSignal();
   target_ = ResolveForCreate(dosPath);
-  // Replacing a link replaces the file it names, not the link.
-  struct stat linkInfo {};
-  if (::lstat(target_.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-    if (char* real = ::realpath(target_.c_str(), nullptr)) {
-      target_ = real;
-      std::free(real);
-    }
-  }
-  // A read-only file stays as it is, although its directory would allow the rename.
-  if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
-    ThrowErrno(errno, target_);
-  }
+  CheckReplaceable(target_);
   // The temporary name starts with ".~" so it can never be a DOS name that a
   // tool looks for, and the same directory keeps the rename atomic.
-  std::string pattern = DirectoryOf(target_) + "/.~" + BaseOf(target_) + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  change_ = BeginOwnChange(target_);
-  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  std::string pattern = DirectoryOf(target_) + "/" + std::string(kTemporaryPrefix) + BaseOf(target_) + ".XXXXXX";
+  temporary_ = std::make_unique<char[]>(pattern.size() + 1);
+  std::memcpy(temporary_.get(), pattern.c_str(), pattern.size() + 1);
+  // Each change to the directory is taken into its name index at once, so
+  // that a run holding many temporaries does not read the directory anew for
+  // every file it creates.
+  OwnChange created = BeginOwnChange(pattern);
+  fd_ = ::mkostemp(temporary_.get(), O_CLOEXEC);
   if (fd_ < 0) {
     const int err = errno;
+    temporary_.reset();
+    EndOwnChange(created, false);
     ThrowErrno(err, target_, err == ENOENT);
   }
-  temporary_ = name.data();
-  NotePending(temporary_);
+  created.name = BaseOf(temporary_.get());
+  EndOwnChange(created, true);
+  NotePending(temporary_.get());
   struct stat old {};
   const mode_t mode = ::stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
   if (::fchmod(fd_, mode) != 0) {
@@ -227,13 +282,21 @@ void AtomicFileWriter::Flush() {
   buffer_.clear();
 }
 
-void AtomicFileWriter::Commit() {
-  if (done_) ThrowRunTimeError(kBadFileNumber, target_ + ": committed after it was closed");
+void AtomicFileWriter::Finish(bool durable) {
+  if (done_ || finished_) ThrowRunTimeError(kBadFileNumber, target_ + ": committed after it was closed");
   Flush();
-  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
-    const int err = errno;
-    Abandon();
-    ThrowErrno(err, target_);
+  if (durable) {
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+      const int err = errno;
+      Abandon();
+      ThrowErrno(err, target_);
+    }
+  } else {
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Start the write-back now, so that the wait for it at the commit of the
+    // whole group finds most of it done.
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
   }
   const int fd = fd_;
   fd_ = -1;
@@ -242,20 +305,26 @@ void AtomicFileWriter::Commit() {
     Abandon();
     ThrowErrno(err, target_);
   }
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  finished_ = true;
+}
+
+void AtomicFileWriter::PutInPlace() {
+  const OwnChange renamed = BeginOwnChange(target_);
+  if (::rename(temporary_.get(), target_.c_str()) != 0) {
     const int err = errno;
+    EndOwnChange(renamed, false);
     Abandon();
     ThrowErrno(err, target_);
   }
+  EndOwnChange(renamed, true);
   done_ = true;
-  ForgetPending(temporary_);
-  EndOwnChange(change_, true);
-  // The rename itself survives a crash only once the directory is synced.
-  const int dir = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)::fsync(dir);
-    ::close(dir);
-  }
+  ForgetPending(temporary_.get());
+}
+
+void AtomicFileWriter::Commit() {
+  Finish(true);
+  PutInPlace();
+  SyncDirectory(DirectoryOf(target_));
 }
 
 void AtomicFileWriter::Abandon() {
@@ -265,19 +334,29 @@ void AtomicFileWriter::Abandon() {
     ::close(fd_);
     fd_ = -1;
   }
-  if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
-    ForgetPending(temporary_);
-    EndOwnChange(change_, false);
+  if (temporary_) {
+    const OwnChange removed = BeginOwnChange(temporary_.get());
+    ::unlink(temporary_.get());
+    EndOwnChange(removed, false);
+    ForgetPending(temporary_.get());
   }
   buffer_.clear();
 }
 
+void SyncDirectory(const std::string& hostDir) {
+  // A rename survives a crash only once its directory is synced.
+  const int dir = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+}
+
 void RemovePendingTemporaries() {
-  for (PendingTemporary& slot : pendingTemporaries) {
-    if (slot.used != 0) {
-      ::unlink(slot.path);
-      slot.used = 0;
+  for (const char* volatile& slot : pendingTemporaries) {
+    if (const char* path = slot) {
+      ::unlink(path);
+      slot = nullptr;
     }
   }
 }
@@ -288,6 +367,113 @@ void ReplaceFile(std::string_view dosPath, std::string_view bytes) {
   writer.written_ += static_cast<std::int64_t>(bytes.size());
   writer.WriteOut(bytes);
   writer.Commit();
+}
+
+// ---- FileCommit
+
+struct FileCommit::Staged {
+  std::unique_ptr<AtomicFileWriter> writer;  // empty for a deletion
+  std::string deletion;                      // host path of a file to delete
+  int tag = 0;
+};
+
+FileCommit::FileCommit() = default;
+FileCommit::~FileCommit() { Discard(); }
+
+void FileCommit::Stage(std::string_view dosPath, std::string_view bytes, int tag) {
+  auto writer = std::make_unique<AtomicFileWriter>(dosPath);
+  writer->written_ += static_cast<std::int64_t>(bytes.size());
+  writer->WriteOut(bytes);
+  writer->Finish(false);
+  staged_.push_back({std::move(writer), {}, tag});
+}
+
+void FileCommit::StageDelete(std::string_view dosPath, int tag) {
+  std::string host;
+  try {
+    host = ResolveExisting(dosPath);
+  } catch (const RunTimeError& e) {
+    if (e.code == kFileNotFound || e.code == kPathNotFound) return;
+    throw;
+  }
+  staged_.push_back({nullptr, std::move(host), tag});
+}
+
+void FileCommit::Commit() {
+  failedTags_.clear();
+  std::optional<RunTimeError> first;
+  const auto fail = [&](const RunTimeError& e, int tag) {
+    failedTags_.push_back(tag);
+    if (!first) first = e;
+  };
+  // Every new file is durable before any is renamed into place: the wait for
+  // the write-back started when each was staged, one file after another (the
+  // file system commits them together with the first).
+  for (Staged& s : staged_) {
+    if (!s.writer) continue;
+    const int fd = ::open(s.writer->temporary_.get(), O_RDONLY | O_CLOEXEC);
+    const int err = fd < 0 ? errno : (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0);
+    if (fd >= 0) ::close(fd);
+    if (err != 0) {
+      try {
+        ThrowErrno(err, s.writer->target_);
+      } catch (const RunTimeError& e) {
+        fail(e, s.tag);
+      }
+    }
+  }
+  for (Staged& s : staged_) {
+    if (std::find(failedTags_.begin(), failedTags_.end(), s.tag) == failedTags_.end()) continue;
+    if (s.writer) s.writer->Abandon();
+    s.writer.reset();
+    s.deletion.clear();
+  }
+  std::vector<std::string> directories;
+  for (Staged& s : staged_) {
+    std::string dir;
+    try {
+      if (s.writer) {
+        dir = DirectoryOf(s.writer->target_);
+        s.writer->PutInPlace();
+      } else if (!s.deletion.empty()) {
+        dir = DirectoryOf(s.deletion);
+        const OwnChange change = BeginOwnChange(s.deletion);
+        const int rc = ::unlink(s.deletion.c_str());
+        const int err = errno;
+        EndOwnChange(change, false);
+        if (rc != 0 && err != ENOENT) ThrowErrno(err, s.deletion);
+      }
+    } catch (const RunTimeError& e) {
+      fail(e, s.tag);
+    }
+    if (!dir.empty() && std::find(directories.begin(), directories.end(), dir) == directories.end()) {
+      directories.push_back(dir);
+    }
+  }
+  staged_.clear();
+  for (const std::string& dir : directories) SyncDirectory(dir);
+  if (first) throw *first;
+}
+
+void FileCommit::DiscardSince(std::size_t mark) {
+  while (staged_.size() > mark) {
+    if (staged_.back().writer) staged_.back().writer->Abandon();
+    staged_.pop_back();
+  }
+}
+
+bool FileCommit::Empty() const { return staged_.empty(); }
+std::size_t FileCommit::Mark() const { return staged_.size(); }
+
+void FileCommit::Retag(std::size_t mark, int tag) {
+  for (std::size_t k = mark; k < staged_.size(); ++k) staged_[k].tag = tag;
+}
+
+void FileCommit::Discard() {
+  for (Staged& s : staged_) {
+    if (s.writer) s.writer->Abandon();
+  }
+  staged_.clear();
 }
 
 }  // namespace platform

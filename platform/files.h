@@ -2,16 +2,26 @@
 // Whole-file reads, deletion, length, and atomic replacement. Every failure
 // throws RunTimeError with the code of the one errno table.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_path.h"
 
 namespace platform {
 
 // The whole file as bytes; throws 53 (or 76) when it does not exist. One read
-// call per 64 KiB or more, never one per record.
+// call per 64 KiB or more, never one per record. Only a regular file is
+// read: a FIFO, a device or a directory throws 75 at once, without waiting.
 std::string ReadWholeFile(std::string_view dosPath);
+// As ReadWholeFile, but nothing when the file holds more than maxBytes: it is
+// refused by its length before it is read, and never read beyond that.
+std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int64_t maxBytes);
+
+// Temporary files of replacements start with this; they are never DOS names.
+inline constexpr std::string_view kTemporaryPrefix = ".~";
 
 // Length in bytes; throws 53 when missing.
 std::int64_t FileLength(std::string_view dosPath);
@@ -26,7 +36,10 @@ void DeleteFileIfPresent(std::string_view dosPath);
 // is complete. A failed write leaves the old file whole and no temporary file.
 class AtomicFileWriter {
  public:
-  // Throws 76 when the directory is missing, 70 when it cannot be written.
+  // Throws 76 when the directory is missing, 70 when it cannot be written or
+  // the file has no write permission bit (whoever runs the program), 75 when
+  // the file is a symbolic link or not a regular file: such a file is never
+  // replaced, and nothing is written through a link.
   explicit AtomicFileWriter(std::string_view dosPath);
   ~AtomicFileWriter();  // discards the temporary file unless committed
   AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -35,8 +48,8 @@ class AtomicFileWriter {
   // Buffered; flushed in blocks of 64 KiB or more.
   void Write(std::string_view bytes);
   std::int64_t BytesWritten() const { return written_; }
-  // Flushes, syncs and renames over the target. Throws on failure (the old
-  // file stays whole).
+  // Flushes, syncs and renames over the target, then syncs the directory.
+  // Throws on failure (the old file stays whole).
   void Commit();
   // Discards the temporary file; the old file stays.
   void Abandon();
@@ -45,16 +58,64 @@ class AtomicFileWriter {
 
  private:
   friend void ReplaceFile(std::string_view dosPath, std::string_view bytes);
+  friend class FileCommit;
   void Flush();
   void WriteOut(std::string_view bytes);
+  // Writes out and closes the temporary; `durable` waits for the data to
+  // reach the disk, otherwise its write-back is only started.
+  void Finish(bool durable);
+  void PutInPlace();
   std::string target_;
-  std::string temporary_;
+  std::unique_ptr<char[]> temporary_;  // stays put: the signal handler holds it
   std::string buffer_;
   int fd_ = -1;
   std::int64_t written_ = 0;
+  bool finished_ = false;
   bool done_ = false;
-  OwnChange change_;
 };
+
+// Replacements made durable together, at the cost of about one flush for a
+// whole run rather than two per file. Each file is written to its temporary
+// as it is staged, and its write-back started; Commit waits until every one
+// is on the disk, only then renames them into place in the order staged
+// (deletions among them), and syncs each directory once. Whatever depends on
+// the files (a catalogue naming them) is written after the Commit.
+class FileCommit {
+ public:
+  FileCommit();
+  ~FileCommit();  // discards what was not committed; the old files stay
+  FileCommit(const FileCommit&) = delete;
+  FileCommit& operator=(const FileCommit&) = delete;
+
+  // Writes the replacement of dosPath; throws as AtomicFileWriter does, and
+  // nothing is staged then. `tag` names the staged file to the caller.
+  void Stage(std::string_view dosPath, std::string_view bytes, int tag = 0);
+  // Deletes dosPath at the Commit, in its turn; absence is not an error.
+  void StageDelete(std::string_view dosPath, int tag = 0);
+  bool Empty() const;
+  // How much is staged, and dropping what was staged since, for a caller
+  // that gives up a unit of work part-way.
+  std::size_t Mark() const;
+  void DiscardSince(std::size_t mark);
+  // Gives everything staged since `mark` the one tag.
+  void Retag(std::size_t mark, int tag);
+  // Puts every staged file in place that can be. Files of one tag stand or
+  // fall together: when one of them cannot be made durable, none of them is
+  // put in place (their old files stay). The rest still go ahead, and the
+  // first failure is thrown at the end; FailedTags names the tags that fell.
+  void Commit();
+  const std::vector<int>& FailedTags() const { return failedTags_; }
+  // Drops every staged file; the old files stay.
+  void Discard();
+
+ private:
+  struct Staged;
+  std::vector<Staged> staged_;
+  std::vector<int> failedTags_;
+};
+
+// Syncs a directory, so the renames in it survive a crash.
+void SyncDirectory(const std::string& hostDir);
 
 // Removes the temporary files of writers still open; async-signal-safe, for
 // a handler that ends the program.

@@ -62,19 +62,36 @@ TEST(Files, ReadsLengthsAndDeletesThroughDosNames) {
   EXPECT_EQ(CodeOf([&] { DeleteFile(dir.path() + "\\TOP.BPV"); }), kFileNotFound);
 }
 
-// A file that reports no length (a pipe) is read whole however long it is.
-TEST(Files, ReadsAFileOfUnknownLengthWhole) {
+// Only regular files are read: a FIFO with no writer, a device that never
+// ends or a directory is refused at once (the FIFO would block for ever),
+// through a link as well; a regular file behind a link is read.
+TEST(Files, OnlyRegularFilesAreReadAndWithoutWaiting) {
   testkit::TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "PIPE.PXF").c_str(), 0600), 0);
-  std::string sent(200003, '\0');
-  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('A' + i % 23);
-  std::thread writer([&] {
-    std::ofstream out(dir / "PIPE.PXF", std::ios::binary);
-    out.write(sent.data(), static_cast<std::streamsize>(sent.size()));
-  });
-  const std::string got = ReadWholeFile(dir.path() + "/pipe.pxf");
-  writer.join();
-  EXPECT_EQ(got, sent);
+  std::filesystem::create_directory(dir / "SUB");
+  Put(dir / "REAL.PXF", "real");
+  std::filesystem::create_symlink("/dev/zero", dir / "ZERO.PXF");
+  std::filesystem::create_symlink("PIPE.PXF", dir / "TOPIPE.PXF");
+  std::filesystem::create_symlink("REAL.PXF", dir / "LINK.PXF");
+  for (const char* name : {"pipe.pxf", "ZERO.PXF", "TOPIPE.PXF", "SUB", "/dev/null"}) {
+    const std::string path = name[0] == '/' ? std::string(name) : dir / name;
+    EXPECT_EQ(CodeOf([&] { ReadWholeFile(path); }), kPathFileAccessError) << name;
+    EXPECT_EQ(CodeOf([&] { ReadWholeFileUpTo(path, 1000); }), kPathFileAccessError) << name;
+  }
+  EXPECT_EQ(ReadWholeFile(dir / "LINK.PXF"), "real");
+}
+
+// A file longer than the limit is refused by its length and never read.
+TEST(Files, AFileLongerThanTheLimitIsRefusedUnread) {
+  testkit::TempDir dir;
+  Put(dir / "TOP.BPV", std::string(1000, 'x'));
+  EXPECT_EQ(ReadWholeFileUpTo(dir / "TOP.BPV", 1000), std::string(1000, 'x'));
+  EXPECT_EQ(ReadWholeFileUpTo(dir / "TOP.BPV", 999), std::nullopt);
+  // A sparse file of 8 GiB: refused by its length, with no memory spent on it.
+  const std::string huge = dir / "HUGE.BPV";
+  Put(huge, "");
+  std::filesystem::resize_file(huge, std::uintmax_t{8} << 30);
+  EXPECT_EQ(ReadWholeFileUpTo(huge, 1 << 20), std::nullopt);
 }
 
 TEST(Files, RealFailuresReachTheirRunTimeCodes) {
@@ -174,6 +191,95 @@ TEST(AtomicFileWriter, AReadOnlyFileOrDirectoryIsAPermissionFault) {
   EXPECT_EQ(testkit::ReadBytes(dir / "ro/OLD.DBD"), "old");
   EXPECT_EQ(testkit::ReadBytes(dir / "LOCKED.DBD"), "locked");
   EXPECT_EQ(Listing(dir / "ro"), "OLD.DBD");
+}
+
+// A file to be replaced that is a link (even one that leads to a writable
+// file), a FIFO, a directory, or a file without a write bit is refused, and
+// stays exactly as it was; so does whatever a link names.
+TEST(AtomicFileWriter, OnlyAPlainWritableFileIsReplaced) {
+  testkit::TempDir dir;
+  std::filesystem::create_directory(dir / "outside");
+  Put(dir / "outside/notes.txt", "notes");
+  std::filesystem::create_symlink("outside/notes.txt", dir / "LINK.BPV");
+  std::filesystem::create_symlink("outside/none.txt", dir / "DANGLING.BPV");
+  ASSERT_EQ(::mkfifo((dir / "FIFO.BPV").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "DIR.BPV");
+  Put(dir / "LOCKED.BPV", "locked");
+  ::chmod((dir / "LOCKED.BPV").c_str(), 0444);
+  const struct Case {
+    const char* name;
+    int code;
+  } cases[] = {{"link.bpv", kPathFileAccessError},
+               {"DANGLING.BPV", kPathFileAccessError},
+               {"FIFO.BPV", kPathFileAccessError},
+               {"DIR.BPV", kPathFileAccessError},
+               {"LOCKED.BPV", kPermissionDenied}};
+  const std::string before = Listing(dir.path());
+  for (const Case& c : cases) {
+    EXPECT_EQ(CodeOf([&] { ReplaceFile(dir / c.name, "new"); }), c.code) << c.name;
+    FileCommit commit;
+    EXPECT_EQ(CodeOf([&] { commit.Stage(dir / c.name, "new"); }), c.code) << c.name;
+    EXPECT_TRUE(commit.Empty());
+  }
+  EXPECT_EQ(Listing(dir.path()), before);
+  EXPECT_EQ(testkit::ReadBytes(dir / "outside/notes.txt"), "notes");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "LINK.BPV"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "outside/none.txt"));
+  EXPECT_EQ(testkit::ReadBytes(dir / "LOCKED.BPV"), "locked");
+}
+
+// Staged files show nowhere until the commit, which puts them all in place
+// (deletions in their turn) and leaves no temporary; what is discarded, or
+// never committed, leaves the old files.
+TEST(FileCommit, PutsEveryStagedFileInPlaceOnlyAtTheCommit) {
+  testkit::TempDir dir;
+  Put(dir / "A.BPV", "old a");
+  Put(dir / "A.CEL", "old refs");
+  Put(dir / "B.BPV", "old b");
+  {
+    FileCommit commit;
+    commit.Stage(dir / "A.BPV", "new a", 1);
+    commit.StageDelete(dir / "A.CEL", 1);
+    const std::size_t mark = commit.Mark();
+    commit.Stage(dir / "B.BPV", "given up", 2);
+    commit.DiscardSince(mark);
+    commit.Stage(dir / "C.BPV", "new c", 3);
+    commit.StageDelete(dir / "NONE.CEL", 3);
+    EXPECT_EQ(testkit::ReadBytes(dir / "A.BPV"), "old a");
+    EXPECT_TRUE(testkit::Exists(dir / "A.CEL"));
+    EXPECT_FALSE(testkit::Exists(dir / "C.BPV"));
+    commit.Commit();
+    EXPECT_TRUE(commit.FailedTags().empty());
+    EXPECT_TRUE(commit.Empty());
+  }
+  EXPECT_EQ(Listing(dir.path()), "A.BPV B.BPV C.BPV");
+  EXPECT_EQ(testkit::ReadBytes(dir / "A.BPV"), "new a");
+  EXPECT_EQ(testkit::ReadBytes(dir / "B.BPV"), "old b");
+  EXPECT_EQ(testkit::ReadBytes(dir / "C.BPV"), "new c");
+  {
+    FileCommit commit;
+    commit.Stage(dir / "A.BPV", "never", 1);
+    commit.Stage(dir / "D.BPV", "never", 2);
+  }
+  EXPECT_EQ(Listing(dir.path()), "A.BPV B.BPV C.BPV");
+  EXPECT_EQ(testkit::ReadBytes(dir / "A.BPV"), "new a");
+}
+
+// A staged file that cannot be put in place fails alone: the first failure
+// is thrown once the rest are in place, and its tag is named.
+TEST(FileCommit, AFileThatCannotBePutInPlaceFailsAlone) {
+  testkit::TempDir dir;
+  Put(dir / "A.BPV", "old a");
+  FileCommit commit;
+  commit.Stage(dir / "A.BPV", "new a", 1);
+  commit.Stage(dir / "B.BPV", "new b", 2);
+  // The place of B is taken by a directory before the commit.
+  std::filesystem::create_directory(dir / "B.BPV");
+  Put(dir / "B.BPV/x", "x");
+  EXPECT_NE(CodeOf([&] { commit.Commit(); }), 0);
+  EXPECT_EQ(commit.FailedTags(), std::vector<int>{2});
+  EXPECT_EQ(testkit::ReadBytes(dir / "A.BPV"), "new a");
+  EXPECT_EQ(Listing(dir.path()), "A.BPV B.BPV");
 }
 
 }  // namespace

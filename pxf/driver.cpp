@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "celldb/drawing_lock.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
 #include "console/error_trap.h"
@@ -48,6 +49,15 @@ bool LoadLimits(PxfRun& run) {
     ShowFatalBox(c, kPathIncorrect, (dir.empty() ? std::string(".") : dir) + ": no such directory");
     run.pathError = true;
     run.Abort();
+    return false;
+  }
+  // Export only reads its drawing; import changes it.
+  const celldb::DrawingUse use = run.params.direction == '{' ? celldb::DrawingUse::kRead : celldb::DrawingUse::kWrite;
+  bool locked = false;
+  if (!console::RunStep(c, kStepOther, [&] { locked = celldb::LockDrawing(dir, use, run.drawingLock); })) return false;
+  if (!locked) {
+    ShowFatalBox(c, kDrawingInUse);
+    run.drawingInUse = true;
     return false;
   }
   std::optional<celldb::FormLimits> limits;
@@ -105,7 +115,7 @@ int EndRun(PxfRun& run) {
     ShowFatalBox(c, kMajorError);
   } else if (run.cellListError) {
     ShowFatalBox(c, kCellListError);
-  } else if (!run.pathError && !run.formMissing && !run.constsMissing) {
+  } else if (!run.pathError && !run.formMissing && !run.constsMissing && !run.drawingInUse) {
     status = console::kExitCompleted;
   }
   if (status != console::kExitCompleted) console::ShowPausedExit(c);

@@ -29,10 +29,11 @@ bool ReadCellFile(PxfRun& run, int index, int level, bool refs) {
                 : celldb::ReadCellGeometry(dir, run.catalogue, index, run.tables);
   });
   if (done && read.status == celldb::CellFileStatus::kLoaded) return true;
+  if (run.Aborted()) return false;
   if (done && read.status == celldb::CellFileStatus::kMissing) {
     ShowWarning(*run.console, read.fileName + std::string(kEmptyPxfGenerated));
   } else if (done) {
-    ShowWarning(*run.console, TooLongText(read.fileName, celldb::FormKey(read.exceeded)));
+    ShowWarning(*run.console, CellFileRefusedText(read));
   }
   run.majorError = true;
   return false;
@@ -120,7 +121,14 @@ void WritePxfCell(PxfRun& run, const std::string& name, int level) {
   const std::string text = pxfformat::FormatPxfCell(h, run.catalogue, t, level, entry.refCount);
 
   const std::string fullName = run.params.destDir + name + ".PXF";
-  if (!console::RunStep(c, kStepOther, [&] { platform::ReplaceFile(fullName, text); })) return;
+  run.fileInHand = fullName;
+  // Staged: every PXF file of the run is put in place at its end, together.
+  if (!console::RunStep(c, kStepReplacing, [&] {
+        run.commit.Stage(fullName, text, static_cast<int>(run.writtenNames.size()));
+      })) {
+    run.cellsSkipped = true;
+    return;
+  }
   run.writtenNames.push_back(name);
   run.writtenSet.insert(name);
   ShowFilesLine(run, FilesGeneratedText(fullName, static_cast<std::int64_t>(text.size())));
@@ -136,7 +144,28 @@ void ExportWithLesser(PxfRun& run, const std::string& name) {
   Visit(run, index, 0);
 }
 
+namespace {
+
+// Puts the run's PXF files in place, all at once.
+void CommitPxfFiles(PxfRun& run) {
+  if (run.commit.Empty()) return;
+  run.fileInHand = run.params.destDir;
+  if (!console::RunStep(*run.console, kStepOther, [&] { run.commit.Commit(); })) run.majorError = true;
+}
+
+void ExportCells(PxfRun& run);
+
+}  // namespace
+
 void ExportJob(PxfRun& run) {
+  ExportCells(run);
+  // Whatever ended the job, the files finished so far are put in place.
+  CommitPxfFiles(run);
+}
+
+namespace {
+
+void ExportCells(PxfRun& run) {
   bool failed = false;
   if (LoadCatalogue(run, run.params.sourceDir, failed) != celldb::CatalogueStatus::kLoaded) {
     run.cellListError = true;
@@ -163,7 +192,10 @@ void ExportJob(PxfRun& run) {
       WritePxfCell(run, run.catalogue.slots[static_cast<std::size_t>(i)].name, kScratchLevel);
     }
     if (!run.Aborted()) {
-      console::RunStep(*run.console, kStepOther,
+      // CELLS.REF names the PXF files: they are in place before it.
+      CommitPxfFiles(run);
+      run.fileInHand = run.params.destDir + "CELLS.REF";
+      console::RunStep(*run.console, kStepReplacing,
                        [&] { pxfformat::WriteCellsRef(run.params.destDir, run.catalogue); });
     }
     return;
@@ -177,5 +209,7 @@ void ExportJob(PxfRun& run) {
     }
   }
 }
+
+}  // namespace
 
 }  // namespace pxf

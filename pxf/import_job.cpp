@@ -1,5 +1,6 @@
 #include "pxf/import_job.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "celldb/cell_files.h"
@@ -46,7 +47,9 @@ std::optional<OpenedPxf> OpenPxf(PxfRun& run, const std::string& name) {
     return std::nullopt;
   }
   OpenedPxf opened;
-  if (!ReadFileStep(run, run.params.sourceDir + name + ".PXF", opened.text)) return std::nullopt;
+  if (!ReadFileStep(run, run.params.sourceDir + name + ".PXF", opened.text, MaxPxfFileBytes(run.tables.limits))) {
+    return std::nullopt;
+  }
   std::optional<PxfHeader> header;
   if (!console::RunStep(c, kStepOther, [&] { header = pxfformat::ReadPxfHeader(opened.text); })) return std::nullopt;
   if (!header) {
@@ -99,9 +102,11 @@ bool HeaderOutline(const PxfHeader& h, std::int16_t outline[4]) {
   return true;
 }
 
-// Writes the cell's files from the tables into entry `target`. On a failed
-// write the entry and the count are put back, so the catalogue never names
-// a cell whose files were not replaced.
+// Writes the cell's files from the tables into entry `target`: they are
+// staged in the run's commit and put in place, all together, before the
+// catalogue is written. On a failed write the entry and the count are put
+// back and what was staged for the cell is dropped, so the catalogue never
+// names a cell whose files were not replaced.
 bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader& h, const CellRecords& rec,
                const std::int16_t outline[4]) {
   celldb::Catalogue& cat = run.catalogue;
@@ -120,14 +125,19 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
   if (target > cat.count) cat.count = target;
 
   std::string files;
-  const bool written = console::RunStep(*run.console, kStepOther, [&] {
-    const celldb::CellFileWritten geometry = celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables);
+  const std::size_t mark = run.commit.Mark();
+  const int tag = static_cast<int>(run.stored.size());
+  const bool written = console::RunStep(*run.console, kStepReplacing, [&] {
+    run.fileInHand = run.params.destDir + name + ".BPV";
+    const celldb::CellFileWritten geometry =
+        celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables, &run.commit);
     files = FilesGeneratedText(geometry.fileName, static_cast<std::int64_t>(geometry.length));
     ShowFilesLine(run, files);
     console::BlinkMarker(*run.console);
     if (rec.counters[pxfformat::kRefKind] > 0) {
+      run.fileInHand = run.params.destDir + name + ".CEL";
       const celldb::CellFileWritten refs =
-          celldb::WriteCellRefs(run.params.destDir, cat, target, kRecordLevel, run.tables);
+          celldb::WriteCellRefs(run.params.destDir, cat, target, kRecordLevel, run.tables, &run.commit);
       // The .CEL stands on the same line, after the .BPV.
       if (refs.length > 0) {
         files += kFilesGeneratedGap;
@@ -136,11 +146,16 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
     }
   });
   if (!written) {
+    run.commit.DiscardSince(mark);
     cat.slots[static_cast<std::size_t>(target)] = old;
     cat.count = oldCount;
     cat.SetName(target, old.name);
     return false;
   }
+  run.commit.Retag(mark, tag);
+  run.stored.push_back({target, old, oldCount});
+  // The outline comes from the tables now in hand, not from the files read back.
+  run.outlineParts[target] = celldb::OutlinePartsOfLoadedCell(run.tables, rec.counters[pxfformat::kRefKind] > 0);
   ShowFilesLine(run, files);
   return true;
 }
@@ -205,7 +220,7 @@ bool Visit(PxfRun& run, const std::string& name, const OpenedPxf& opened, int de
 
 std::optional<std::vector<CellsRefEntry>> ReadCellsRef(PxfRun& run) {
   std::string text;
-  if (!ReadFileStep(run, run.params.sourceDir + "CELLS.REF", text)) {
+  if (!ReadFileStep(run, run.params.sourceDir + "CELLS.REF", text, celldb::kMaxCatalogueFileBytes)) {
     run.cellListError = true;
     return std::nullopt;
   }
@@ -222,6 +237,41 @@ std::optional<std::vector<CellsRefEntry>> ReadCellsRef(PxfRun& run) {
   }
   run.cellListError = true;
   return std::nullopt;
+}
+
+// Puts the stored cells' files in place, before the catalogue that names
+// them is written. A cell whose files could not be put in place gets its
+// entry back as it stood before that store.
+void CommitStoredCells(PxfRun& run) {
+  if (run.commit.Empty()) return;
+  run.fileInHand = run.params.destDir;
+  if (console::RunStep(*run.console, kStepOther, [&] { run.commit.Commit(); })) return;
+  run.majorError = true;
+  std::vector<int> failed = run.commit.FailedTags();
+  std::sort(failed.rbegin(), failed.rend());
+  celldb::Catalogue& cat = run.catalogue;
+  for (int tag : failed) {
+    if (tag < 0 || tag >= static_cast<int>(run.stored.size())) continue;
+    const StoredCell& s = run.stored[static_cast<std::size_t>(tag)];
+    // A later store of the same cell that did reach the disk stands.
+    bool laterStands = false;
+    for (std::size_t k = static_cast<std::size_t>(tag) + 1; k < run.stored.size(); ++k) {
+      if (run.stored[k].index == s.index &&
+          std::find(failed.begin(), failed.end(), static_cast<int>(k)) == failed.end()) {
+        laterStands = true;
+      }
+    }
+    if (laterStands) continue;
+    run.outlineParts.erase(s.index);
+    // An entry this run appended at the end goes again; one in the middle
+    // keeps its place (others may place it) and names files now missing.
+    if (s.before.name.empty() && s.index == cat.count && s.countBefore < s.index) {
+      cat.count = s.countBefore;
+    } else if (!s.before.name.empty()) {
+      cat.slots[static_cast<std::size_t>(s.index)] = s.before;
+      cat.SetName(s.index, s.before.name);
+    }
+  }
 }
 
 }  // namespace
@@ -342,12 +392,14 @@ void ImportJob(PxfRun& run) {
     console::PollKeys(c);
   }
 
+  CommitStoredCells(run);
   ShowStepLine(run, kFindingOutlines);
   console::RunStep(c, kStepOther, [&] {
     celldb::ComputeOutlines(
         run.params.destDir, run.catalogue, run.tables, [&] { console::BlinkMarker(c); },
         [&](const std::string& file) { ShowWarning(c, MissingFileText(file)); },
-        [&](const celldb::CellFileRead& file) { ShowWarning(c, TooLongText(file.fileName, celldb::FormKey(file.exceeded))); });
+        [&](const celldb::CellFileRead& file) { ShowWarning(c, CellFileRefusedText(file)); },
+        &run.outlineParts);
   });
   run.fileInHand = run.params.destDir + "CELLS.DBD";
   console::RunStep(c, kStepOther, [&] { celldb::WriteCatalogue(run.params.destDir, run.catalogue); });

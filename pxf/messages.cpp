@@ -37,6 +37,18 @@ std::string BadCellNameText(std::string_view name) {
   return "The Cell Name " + std::string(name) + " is not a DOS File Name!";
 }
 
+std::string NotRegularReadText(std::string_view fullName) {
+  return std::string(fullName) + " is Not a Regular File!";
+}
+
+std::string NotReplacedText(std::string_view fullName) {
+  return std::string(fullName) + " is a Link or Not a Regular File ... Not Replaced!";
+}
+
+std::string TooLargeText(std::string_view fullName) {
+  return std::string(fullName) + " is Too Large ... Not Read!";
+}
+
 std::string RankOrderText(std::string_view placed, std::string_view placing) {
   return "The Cell Rank of " + std::string(placed) + " is not below that of " + std::string(placing) + "!";
 }
@@ -76,6 +88,7 @@ std::string CatalogueRefusedText(const celldb::CatalogueRead& read) {
     case celldb::CatalogueProblem::kTooManyCells: return file + " Lists More Than 255 Cells!";
     case celldb::CatalogueProblem::kBadName:
       return file + " Holds an Incorrect Cell Name: " + ShownName(read.cellName) + "!";
+    case celldb::CatalogueProblem::kTooLarge: return file + " is Too Large!";
     case celldb::CatalogueProblem::kValueOutOfRange:
       return file + " Holds a Value Out of Range for Cell " + read.cellName + "!";
     case celldb::CatalogueProblem::kNone: break;
@@ -93,6 +106,11 @@ std::string RecordRefusalText(const pxfformat::CellRecords& rec, std::string_vie
     case pxfformat::RecordStop::kTableFull: break;
   }
   return {};
+}
+
+std::string CellFileRefusedText(const celldb::CellFileRead& read) {
+  if (read.status == celldb::CellFileStatus::kTooLarge) return TooLongText(read.fileName, "FORM Allocation");
+  return TooLongText(read.fileName, celldb::FormKey(read.exceeded));
 }
 
 std::string TooLongText(std::string_view fullName, std::string_view limit) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "celldb/catalogue.h"
+#include "celldb/cell_files.h"
 #include "pxfformat/pxf_reader.h"
 
 namespace pxf {
@@ -76,6 +77,7 @@ inline constexpr std::string_view kUnknownErrorEnd = " Detected!!!";
 inline constexpr std::string_view kAbortedLine = "Aborted ... Conversion may be Incomplete!";
 inline constexpr std::string_view kMajorError = "Major Error Occurred ... Conversion Aborted!";
 inline constexpr std::string_view kCellListError = "Cell List is Incorrect or Missing ... Conversion Aborted!";
+inline constexpr std::string_view kDrawingInUse = "Drawing is in Use by Another Program ... Conversion Aborted!";
 
 // Composed texts.
 std::string DoingConversionsText(std::string_view name);
@@ -98,12 +100,21 @@ std::string CatalogueRefusedText(const celldb::CatalogueRead& read);
 std::string RecordRefusalText(const pxfformat::CellRecords& rec, std::string_view cell);
 // A .BPV or .CEL whose list is longer than this FORM.DBD allows.
 std::string TooLongText(std::string_view fullName, std::string_view limit);
+// TooLongText of a cell file that was refused: the limit its list exceeds,
+// or "FORM Allocation" for a file longer than any this FORM.DBD allows.
+std::string CellFileRefusedText(const celldb::CellFileRead& read);
 // The letters of the record kinds in the Full and Count lines, by
 // pxfformat::RecordKind.
 inline constexpr char kKindLetters[pxfformat::kRecordKinds] = {'C', 'B', 'P', 'V'};
 // "B Full (T= 10,I= 9)" and "? B Count (T= 10,I= 9)"; kind is C, B, P or V.
 std::string FullLineText(char kind, std::int64_t headerCount, std::int64_t counter);
 std::string CountLineText(char kind, std::int64_t headerCount, std::int64_t counter);
+// A file that is a link, a FIFO, a device or a directory where a file is read or replaced.
+std::string NotRegularReadText(std::string_view fullName);
+std::string NotReplacedText(std::string_view fullName);
+// A PXF file longer than any the FORM.DBD allocation allows, or a CELLS.REF
+// longer than any cell list.
+std::string TooLargeText(std::string_view fullName);
 // Files Generated text of a written file: the full name, two blanks, the
 // length with its leading blank, " bytes".
 std::string FilesGeneratedText(std::string_view fullName, std::int64_t length);

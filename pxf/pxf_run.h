@@ -8,6 +8,9 @@
 #include "celldb/catalogue.h"
 #include "celldb/cell_tables.h"
 #include "celldb/constants.h"
+#include "celldb/outlines.h"
+#include "platform/directory_lock.h"
+#include "platform/files.h"
 #include "console/console.h"
 #include "pxf/command_line.h"
 
@@ -18,6 +21,15 @@ enum PxfStep : int {
   kStepOther = 0,
   kStepOpenForReading = 1,  // a missing file is reported by its full name
   kStepDeleting = 2,        // a missing file is no error
+  kStepReplacing = 3,       // a file that may not be replaced is named
+};
+
+// A cell stored by this run, for putting its entry back when its files
+// cannot be put in place at the commit.
+struct StoredCell {
+  int index = 0;
+  celldb::CatalogueEntry before;
+  int countBefore = 0;
 };
 
 struct PxfRun {
@@ -32,6 +44,8 @@ struct PxfRun {
   bool cellListError = false;
   bool formMissing = false;
   bool constsMissing = false;
+  // Another program holds the drawing: nothing was touched.
+  bool drawingInUse = false;
   // A cell asked for was left out (not found, an unusable name or list
   // entry). The run ends as usual, but a script must not read it as success.
   bool cellsSkipped = false;
@@ -41,6 +55,16 @@ struct PxfRun {
   celldb::Catalogue catalogue;
   celldb::DrawingConstants constants;
   celldb::CellTables tables;
+
+  // Held from before FORM.DBD is read until the run ends.
+  platform::DirectoryLock drawingLock;
+  // The files this run writes, put in place together (one flush) before the
+  // catalogue or CELLS.REF that names them.
+  platform::FileCommit commit;
+  // Import: each store by its commit tag, and the outline parts of the cells
+  // stored, so the outlines need not be read back.
+  std::vector<StoredCell> stored;
+  celldb::KnownOutlineParts outlineParts;
 
   // Export: the cells whose PXF file this run wrote, in order.
   std::vector<std::string> writtenNames;

@@ -1,5 +1,8 @@
 #include "pxf/run_steps.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/prompts.h"
@@ -47,9 +50,30 @@ celldb::CatalogueStatus LoadCatalogue(PxfRun& run, const std::string& dir, bool&
   return read.status;
 }
 
-bool ReadFileStep(PxfRun& run, const std::string& fullName, std::string& bytes) {
+bool ReadFileStep(PxfRun& run, const std::string& fullName, std::string& bytes, std::int64_t maxBytes) {
   run.fileInHand = fullName;
-  return console::RunStep(*run.console, kStepOpenForReading, [&] { bytes = platform::ReadWholeFile(fullName); });
+  std::optional<std::string> read;
+  if (!console::RunStep(*run.console, kStepOpenForReading,
+                        [&] { read = platform::ReadWholeFileUpTo(fullName, maxBytes); })) {
+    return false;
+  }
+  if (!read) {
+    ShowWarning(*run.console, TooLargeText(fullName));
+    return false;
+  }
+  bytes = std::move(*read);
+  return true;
+}
+
+std::int64_t MaxPxfFileBytes(const celldb::FormLimits& limits) {
+  // Each record at its longest printed form (a name or marker line and
+  // numbers of up to seven characters and a blank), eight times over for
+  // other systems' spacing, and a megabyte for the header and comments.
+  const std::int64_t records = 64 * std::int64_t{std::max<std::int16_t>(limits.cell, 0)} +
+                               64 * std::int64_t{std::max<std::int16_t>(limits.box, 0)} +
+                               32 * std::int64_t{std::max<std::int16_t>(limits.path, 0)} +
+                               16 * std::int64_t{std::max<std::int16_t>(limits.vtx, 0)};
+  return (1 << 20) + 8 * records;
 }
 
 }  // namespace pxf

@@ -27,7 +27,12 @@ bool AskReplaceQuestion(PxfRun& run);
 celldb::CatalogueStatus LoadCatalogue(PxfRun& run, const std::string& dir, bool& failed);
 
 // Reads a whole file as a reading step; false when it is missing or failed
-// (the trap has said why).
-bool ReadFileStep(PxfRun& run, const std::string& fullName, std::string& bytes);
+// (the trap has said why) or longer than maxBytes (refused unread, with a
+// warning naming it).
+bool ReadFileStep(PxfRun& run, const std::string& fullName, std::string& bytes, std::int64_t maxBytes);
+
+// The longest PXF file of one cell the tables can hold, however generously
+// its items are spaced.
+std::int64_t MaxPxfFileBytes(const celldb::FormLimits& limits);
 
 }  // namespace pxf

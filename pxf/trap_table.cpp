@@ -54,6 +54,11 @@ TrapDecision DecideTrap(int code, int step, std::string_view fileName) {
     case platform::kDiskNotReady:
     case platform::kDiskMediaError: return Warning(std::string(kDiskHardware), true);
     case platform::kPathFileAccessError:
+      // A link, FIFO, device or directory where a cell file belongs: that
+      // file is left alone and named, and the run goes on without it.
+      if (step == kStepOpenForReading) return Warning(NotRegularReadText(fileName), false);
+      if (step == kStepReplacing) return Warning(NotReplacedText(fileName), false);
+      [[fallthrough]];
     case platform::kPathNotFound: {
       TrapDecision d;
       d.kind = TrapMessageKind::kFatalBox;

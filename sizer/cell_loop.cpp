@@ -86,6 +86,10 @@ void ProcessCell(SizerRun& run, const std::string& name) {
     SkipCell(run, FileMissingMessage(fileName));
     return;
   }
+  if (read.status == celldb::CellFileStatus::kTooLarge) {
+    SkipCell(run, FileTooLargeMessage(fileName));
+    return;
+  }
   if (read.status == celldb::CellFileStatus::kTooLong) {
     SkipCell(run, FileTooLongMessage(fileName, celldb::FormKey(read.exceeded), celldb::LimitValue(run.limits, read.exceeded)));
     return;

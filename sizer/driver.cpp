@@ -4,6 +4,7 @@
 
 #include "celldb/catalogue.h"
 #include "celldb/constants.h"
+#include "celldb/drawing_lock.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
 #include "console/error_trap.h"
@@ -60,6 +61,12 @@ int RunJob(SizerRun& run) {
   console::SetRunSummary(c, "no cell expanded in " + (run.dir.empty() ? std::string(".") : run.dir));
 
   bool failed = false;
+  bool locked = false;
+  console::RunStep(c, failed, 0, [&] {
+    locked = celldb::LockDrawing(run.dir, celldb::DrawingUse::kWrite, run.drawingLock);
+  });
+  if (failed) return EndWithMessage(c, FormMissingMessage());
+  if (!locked) return EndWithMessage(c, DrawingInUseMessage());
   std::optional<celldb::FormLimits> limits;
   console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits(run.dir); });
   if (failed || !limits) return EndWithMessage(c, FormMissingMessage());

@@ -22,6 +22,7 @@ SizerMessage IncorrectLayerMessage() { return Warning("Incorrect Layer!"); }
 SizerMessage IncorrectDistanceMessage() { return Warning("Incorrect Distance!"); }
 SizerMessage CatalogueMissingMessage() { return Error("CELLS.DBD Incorrect or Missing!"); }
 SizerMessage ConstantsMissingMessage() { return Error("CONSTS.DBD Missing!"); }
+SizerMessage DrawingInUseMessage() { return Error("Drawing is in Use by Another Program!"); }
 
 SizerMessage MissingFromCatalogueMessage(std::string_view cellName) {
   return Error(std::string(cellName) + " Missing from CELLS.DBD!");
@@ -38,6 +39,10 @@ SizerMessage FileUnreadableMessage(std::string_view fileName) {
 SizerMessage FileTooLongMessage(std::string_view fileName, std::string_view limitName, int limit) {
   return Error(std::string(fileName) + " Exceeds FORM.DBD " + std::string(limitName) + "=" +
                std::to_string(limit) + " ... Cell Skipped!");
+}
+
+SizerMessage FileTooLargeMessage(std::string_view fileName) {
+  return Error(std::string(fileName) + " Exceeds FORM.DBD Allocation ... Cell Skipped!");
 }
 
 SizerMessage OffsetRefusedMessage(std::string_view cellName, const OffsetProblem& p) {
@@ -66,8 +71,10 @@ SizerMessage RewriteFailedMessage(std::string_view fileName, int runTimeCode) {
       reason = "Disk is Full!";
       break;
     case platform::kPermissionDenied:
-    case platform::kPathFileAccessError:
       reason = "Access Denied!";
+      break;
+    case platform::kPathFileAccessError:
+      reason = "Link or Not a Regular File!";
       break;
     case platform::kTooManyFiles:
       reason = "Too Many Files!";

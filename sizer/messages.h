@@ -20,6 +20,7 @@ SizerMessage IncorrectLayerMessage();
 SizerMessage IncorrectDistanceMessage();
 SizerMessage CatalogueMissingMessage();
 SizerMessage ConstantsMissingMessage();
+SizerMessage DrawingInUseMessage();
 
 // Messages that skip one cell; the run goes on.
 SizerMessage MissingFromCatalogueMessage(std::string_view cellName);
@@ -27,6 +28,8 @@ SizerMessage FileMissingMessage(std::string_view fileName);
 SizerMessage FileUnreadableMessage(std::string_view fileName);
 // `limitName` is the FORM.DBD key ("BOX", "PATH", "VTX") the file exceeds.
 SizerMessage FileTooLongMessage(std::string_view fileName, std::string_view limitName, int limit);
+// Longer than any file the FORM.DBD limits allow: refused unread.
+SizerMessage FileTooLargeMessage(std::string_view fileName);
 SizerMessage OffsetRefusedMessage(std::string_view cellName, const OffsetProblem& problem);
 SizerMessage RewriteFailedMessage(std::string_view fileName, int runTimeCode);
 // Names past the tenth on the command line, which are not processed; a

@@ -1,7 +1,10 @@
 // The built program run as a script would run it, in a fresh drawing
 // directory, with the .BPV bytes checked against files encoded from the rules.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -283,7 +286,7 @@ TEST(SizerRun, NamedCellsInTheOrderGiven) {
   EXPECT_EQ(ran.Row(1, 21), PanelRow({{33, "*** Finished ***"}}));
 }
 
-TEST(SizerRun, MissingOrEmptyBpvIsReportedAndLeavesNoFile) {
+TEST(SizerRun, MissingOrEmptyBpvIsReportedAndLeftAsItWas) {
   for (bool empty : {false, true}) {
     SCOPED_TRACE(empty ? "empty" : "absent");
     testkit::TempDir dir;
@@ -292,8 +295,8 @@ TEST(SizerRun, MissingOrEmptyBpvIsReportedAndLeavesNoFile) {
     if (empty) testkit::WriteBytes(dir / "C.BPV", "");
     const Ran ran = RunSizer(dir, {"5", ".5", "."});
     EXPECT_EQ(ran.result.exitStatus, 1);
-    EXPECT_FALSE(testkit::Exists(dir / "C.BPV"));
-    EXPECT_EQ(testkit::ListFolder(dir.path()).find("C.BPV"), std::string::npos);
+    EXPECT_EQ(testkit::Exists(dir / "C.BPV"), empty);
+    EXPECT_EQ(testkit::ReadBytes(dir / "C.BPV"), "");
     ASSERT_EQ(ran.shots.size(), 3u);
     EXPECT_NE(ran.Row(0, 21).find(Framed("C.BPV Missing!")), std::string::npos);
     EXPECT_EQ(Bpv(dir, "A"), testkit::EncodeBpv(GrownA()));  // the run went on
@@ -427,6 +430,40 @@ TEST(SizerRun, InterruptBetweenCellsStopsTheLoop) {
   }
   EXPECT_EQ(ran.Last()[20], PanelRow({{33, "*** Finished ***"}}));
   EXPECT_NE(ran.Last()[24].find("Paused ... Hit any Key to Exit"), std::string::npos);
+}
+
+// A .BPV that is a link is read, but never written through: the file it
+// names keeps its bytes, the message names the cell's file, and the run
+// fails; the other cells are still sized.
+TEST(SizerRun, ALinkedBpvIsNeverWrittenThrough) {
+  testkit::TempDir dir;
+  Drawing({CellC(), CellA()}).WriteTo(dir.path());
+  const std::string outside = dir / "OUTSIDE.BPV";
+  std::rename((dir / "C.BPV").c_str(), outside.c_str());
+  const std::string before = testkit::ReadBytes(outside);
+  ASSERT_EQ(::symlink("OUTSIDE.BPV", (dir / "C.BPV").c_str()), 0);
+  const Ran ran = RunSizer(dir, {"7", ".5", "."});
+  EXPECT_EQ(ran.result.exitStatus, 1);
+  EXPECT_EQ(testkit::ReadBytes(outside), before);
+  ASSERT_FALSE(ran.shots.empty());
+  EXPECT_NE(ran.Row(0, 21).find("C.BPV Not Rewritten ... Link or Not a Regular File!"), std::string::npos)
+      << ran.result.out;
+  EXPECT_EQ(Bpv(dir, "A"), testkit::EncodeBpv(CellA()));  // nothing on layer 7 in A
+}
+
+// While another program holds the drawing, sizer changes nothing.
+TEST(SizerRun, ADrawingInUseIsLeftAlone) {
+  testkit::TempDir dir;
+  Drawing({CellA()}).WriteTo(dir.path());
+  const std::string before = Bpv(dir, "A");
+  const int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+  const Ran ran = RunSizer(dir, {"5", ".5", "."});
+  ::close(fd);
+  EXPECT_EQ(ran.result.exitStatus, 1);
+  EXPECT_EQ(Bpv(dir, "A"), before);
+  EXPECT_NE(ran.result.out.find("Drawing is in Use by Another Program!"), std::string::npos) << ran.result.out;
 }
 
 }  // namespace

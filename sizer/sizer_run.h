@@ -12,6 +12,7 @@
 #include "celldb/constants.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
+#include "platform/directory_lock.h"
 #include "sizer/command_line.h"
 #include "sizer/offset_geometry.h"
 
@@ -27,6 +28,8 @@ struct SizerRun {
   float distanceF = 0;
   std::int16_t distanceI = 0;
 
+  // Held for the whole run: no other program reads or writes the drawing meanwhile.
+  platform::DirectoryLock drawingLock;
   celldb::FormLimits limits;
   celldb::Catalogue catalogue;
   celldb::DrawingConstants constants;

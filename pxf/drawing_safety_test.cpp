@@ -1,0 +1,235 @@
+// What a drawing can rely on whatever else is in its folder or running at
+// the same time: no write through a link or over a file that is not a
+// plain one, nothing over a read-only file, one writer at a time, and no
+// temporary left behind by a killed run. Each test starts from the bundled
+// sample drawing, imported afresh.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/directory_lock.h"
+#include "pxf/pxf_test_support.h"
+
+namespace pxf {
+namespace {
+
+using namespace pxf::testing;
+using testkit::ReadBytes;
+
+class DrawingSafety : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir / "SAMPLE");
+    for (const char* f : {"CELLS.REF", "CONSTS.DBD", "FORM.DBD", "INV.PXF", "NAND2.PXF", "TOP.PXF"}) {
+      std::filesystem::copy_file(std::string(DRAV_SOURCE_DIR) + "/samples/" + f, dir / (std::string("SAMPLE/") + f));
+    }
+    std::filesystem::create_directory(dir / "D");
+    std::filesystem::create_directory(dir / "O");
+    std::filesystem::create_directory(dir / "OUTSIDE");
+    std::filesystem::copy_file(dir / "SAMPLE/FORM.DBD", dir / "D/FORM.DBD");
+    const testkit::RunResult r = Run({"}", "SAMPLE", "D"});
+    ASSERT_EQ(r.exitStatus, 0) << r.out;
+    testkit::WriteBytes(dir / "D/CONSTS.DBD", ReadBytes(dir / "SAMPLE/CONSTS.DBD"));
+    testkit::WriteBytes(dir / "OUTSIDE/notes.txt", "my notes\n");
+  }
+  testkit::RunResult Run(const std::vector<std::string>& args, const std::string& input = "y\n") const {
+    return RunTool(dir.path(), args, input);
+  }
+  // The drawing's files and their bytes, to show that nothing changed.
+  std::string DrawingState() const {
+    std::string s;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "D")) {
+      s += e.path().filename().string() + "=" + ReadBytes(e.path().string()) + ";";
+    }
+    return s;
+  }
+  testkit::TempDir dir;
+};
+
+// A link or a FIFO where a file is to be replaced is left alone: the file
+// it names keeps its bytes, a message names it, the cell is left out and
+// the run fails; the other cells are still written.
+TEST_F(DrawingSafety, ALinkOrFifoInADestinationIsNeverWrittenThrough) {
+  struct Case {
+    std::string target;  // under the folder dir
+    bool fifo;
+    std::vector<std::string> args;
+    std::string message;
+    std::string stillWritten;  // a file of another cell the run wrote
+  };
+  const Case cases[] = {
+      {"D/TOP.BPV", false, {"}", "SAMPLE", "D"}, "D\\TOP.BPV is a Link or Not a Regular File ... Not Replaced!",
+       "D/INV.BPV"},
+      {"O/TOP.PXF", false, {"{", "D", "O"}, "O\\TOP.PXF is a Link or Not a Regular File ... Not Replaced!",
+       "O/INV.PXF"},
+      {"D/INV.BPV", true, {"}", "SAMPLE", "D"}, "D\\INV.BPV is a Link or Not a Regular File ... Not Replaced!",
+       "D/NAND2.BPV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string target = dir / c.target;
+    std::filesystem::remove(target);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink("../OUTSIDE/notes.txt", target);
+    }
+    std::filesystem::remove(dir / c.stillWritten);
+    const testkit::RunResult r = Run(c.args);
+    EXPECT_EQ(r.exitStatus, 1) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(ReadBytes(dir / "OUTSIDE/notes.txt"), "my notes\n");
+    EXPECT_EQ(std::filesystem::is_symlink(target), !c.fifo);
+    EXPECT_TRUE(testkit::Exists(dir / c.stillWritten));
+    std::filesystem::remove(target);
+  }
+}
+
+// Reading through a link stays allowed.
+TEST_F(DrawingSafety, ALinkInASourceIsRead) {
+  std::filesystem::rename(dir / "SAMPLE/INV.PXF", dir / "OUTSIDE/INV.PXF");
+  std::filesystem::create_symlink("../OUTSIDE/INV.PXF", dir / "SAMPLE/INV.PXF");
+  const testkit::RunResult r = Run({"}", "SAMPLE", "D"});
+  EXPECT_EQ(r.exitStatus, 0) << r.out;
+}
+
+// Root may write any file, but a file without a write permission bit is
+// read-only to the tools whoever runs them.
+TEST_F(DrawingSafety, AReadOnlyFileIsNotReplacedEvenByRoot) {
+  const std::string top = dir / "D/TOP.BPV";
+  const std::string before = ReadBytes(top);
+  ::chmod(top.c_str(), 0444);
+  struct stat st {};
+  ::stat(top.c_str(), &st);
+  const testkit::RunResult r = Run({"}", "SAMPLE", "D"});
+  EXPECT_EQ(r.exitStatus, 1) << r.out;
+  EXPECT_EQ(ReadBytes(top), before);
+  struct stat after {};
+  ::stat(top.c_str(), &after);
+  EXPECT_EQ(after.st_ino, st.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0444u);
+}
+
+// While another program holds the drawing, a run that would change it, or
+// read it while it is being changed, says so and touches nothing.
+TEST_F(DrawingSafety, ADrawingInUseByAnotherProgramIsLeftAlone) {
+  struct Case {
+    platform::LockKind held;
+    std::vector<std::string> args;
+    bool refused;
+  };
+  const Case cases[] = {
+      {platform::LockKind::kExclusive, {"}", "SAMPLE", "D"}, true},
+      {platform::LockKind::kShared, {"}", "SAMPLE", "D"}, true},
+      {platform::LockKind::kExclusive, {"{", "D", "O"}, true},
+      {platform::LockKind::kShared, {"{", "D", "O"}, false},  // readers run side by side
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.held == platform::LockKind::kShared ? " beside a reader" : " beside a writer"));
+    std::filesystem::remove_all(dir / "O");
+    std::filesystem::create_directory(dir / "O");
+    platform::DirectoryLock other;
+    ASSERT_TRUE(other.Acquire(dir / "D", c.held));
+    const std::string before = DrawingState();
+    const testkit::RunResult r = Run(c.args);
+    EXPECT_EQ(DrawingState(), before);
+    if (c.refused) {
+      EXPECT_EQ(r.exitStatus, 1);
+      EXPECT_NE(LastScreen(r).find("Drawing is in Use by Another Program ... Conversion Aborted!"), std::string::npos)
+          << r.out;
+      EXPECT_EQ(testkit::ListFolder(dir / "O"), "");
+    } else {
+      EXPECT_EQ(r.exitStatus, 0) << r.out;
+      EXPECT_EQ(testkit::ListFolder(dir / "O"), "CELLS.REF INV.PXF NAND2.PXF TOP.PXF");
+    }
+  }
+}
+
+// Two imports into one drawing started together: each either has the
+// drawing to itself or is refused whole, so the drawing ends as one import
+// alone leaves it, its catalogue in step with its files.
+TEST_F(DrawingSafety, TwoImportsAtOnceNeverMixTheirCells) {
+  const auto fresh = [&] {
+    std::filesystem::remove_all(dir / "D");
+    std::filesystem::create_directory(dir / "D");
+    std::filesystem::copy_file(dir / "SAMPLE/FORM.DBD", dir / "D/FORM.DBD");
+  };
+  fresh();
+  ASSERT_EQ(Run({"}", "SAMPLE", "D"}).exitStatus, 0);
+  const std::string alone = DrawingState();
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    fresh();
+    testkit::RunResult one, two;
+    std::thread a([&] { one = Run({"}", "SAMPLE", "D"}); });
+    std::thread b([&] { two = Run({"}", "SAMPLE", "D"}); });
+    a.join();
+    b.join();
+    EXPECT_TRUE(one.exitStatus == 0 || two.exitStatus == 0);
+    for (const testkit::RunResult* r : {&one, &two}) {
+      if (r->exitStatus != 0) {
+        EXPECT_NE(LastScreen(*r).find("Drawing is in Use"), std::string::npos) << r->out;
+      }
+    }
+    EXPECT_EQ(DrawingState(), alone);
+  }
+}
+
+// A run killed between writing a temporary and renaming it left it behind:
+// the next run that changes the drawing removes it, and only such files.
+TEST_F(DrawingSafety, AWriterRemovesTemporariesAKilledRunLeft) {
+  testkit::WriteBytes(dir / "D/.~TOP.BPV.a1B2c3", "half");
+  testkit::WriteBytes(dir / "D/.~CELLS.DBD.Zz9yX8", "half");
+  testkit::WriteBytes(dir / "D/.~notes", "mine");
+  testkit::WriteBytes(dir / "D/.~TOP.BPV.a1B2c", "mine");
+  std::filesystem::create_directory(dir / "D/.~SUB.BPV.q1w2e3");
+  // A reader leaves them: they may be another writer's.
+  EXPECT_EQ(Run({"{", "D", "O"}).exitStatus, 0);
+  EXPECT_TRUE(testkit::Exists(dir / "D/.~TOP.BPV.a1B2c3"));
+  const testkit::RunResult r = Run({"}", "SAMPLE", "D", "INV"}, "n\n");
+  EXPECT_EQ(r.exitStatus, 0) << r.out;
+  EXPECT_FALSE(testkit::Exists(dir / "D/.~TOP.BPV.a1B2c3"));
+  EXPECT_FALSE(testkit::Exists(dir / "D/.~CELLS.DBD.Zz9yX8"));
+  EXPECT_EQ(ReadBytes(dir / "D/.~notes"), "mine");
+  EXPECT_EQ(ReadBytes(dir / "D/.~TOP.BPV.a1B2c"), "mine");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "D/.~SUB.BPV.q1w2e3"));
+}
+
+// An export only reads its drawing: empty cell files in it are reported
+// as missing and stay, and nothing there is created, changed or deleted.
+TEST_F(DrawingSafety, AnExportLeavesItsSourceAsItWas) {
+  testkit::WriteBytes(dir / "D/INV.BPV", "");
+  testkit::WriteBytes(dir / "D/TOP.CEL", "");
+  const std::string before = DrawingState();
+  const testkit::RunResult r = Run({"{", "D", "O"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.out.find("D\\INV.BPV is Missing ... Empty PXF File Generated!"), std::string::npos) << r.out;
+  EXPECT_EQ(DrawingState(), before);
+}
+
+// A file longer than any this FORM.DBD allows is refused by its length,
+// named, and the cell left out; a device behind a link is no file at all.
+TEST_F(DrawingSafety, FilesLongerThanTheFormAllowsAreRefusedUnread) {
+  testkit::WriteBytes(dir / "D/FORM.DBD", "RANK=5\r\nBOX=8\r\nPATH=11\r\nVTX=15\r\nCELL=15\r\n");
+  // One record per list at these limits: three records is the most a .BPV can hold.
+  testkit::WriteBytes(dir / "D/INV.BPV", std::string(4 * 128, '\1'));
+  const testkit::RunResult out = Run({"{", "D", "O", "INV"});
+  EXPECT_EQ(out.exitStatus, 1);
+  EXPECT_NE(out.out.find("D\\INV.BPV Exceeds FORM Allocation ... Empty PXF File Generated!"), std::string::npos)
+      << out.out;
+
+  std::filesystem::remove(dir / "SAMPLE/NAND2.PXF");
+  std::filesystem::create_symlink("/dev/zero", dir / "SAMPLE/NAND2.PXF");
+  testkit::WriteBytes(dir / "SAMPLE/INV.PXF", ReadBytes(dir / "SAMPLE/INV.PXF") + std::string(3 << 20, ' '));
+  const testkit::RunResult in = Run({"}", "SAMPLE", "D"});
+  EXPECT_EQ(in.exitStatus, 1);
+  EXPECT_NE(in.out.find("SAMPLE\\INV.PXF is Too Large ... Not Read!"), std::string::npos) << in.out;
+  EXPECT_NE(in.out.find("SAMPLE\\NAND2.PXF is Not a Regular File!"), std::string::npos) << in.out;
+}
+
+}  // namespace
+}  // namespace pxf

@@ -242,7 +242,8 @@ class DriverHost : public TraversalHost {
     if (failed) {
       text = file + " Could not be Read!";
     } else if (read.status == celldb::CellFileStatus::kTooLong) {
-      text = file + " Exceeds FORM.DBD " + read.problem + "!";
+      text = file + " Exceeds FORM.DBD " + std::string(celldb::FormKey(read.exceeded)) + "=" +
+             std::to_string(celldb::LimitValue(run_.tables->limits, read.exceeded)) + "!";
     } else {
       text = file + " Missing!";
     }

@@ -4,15 +4,20 @@
 
 #include "console/frame.h"
 #include "console/prompts.h"
-#include "console/test_console.h"
+#include "tests/testkit/test_console.h"
 
 namespace console {
 namespace {
 
+using testkit::MakeTestConsole;
+using testkit::SeparatedFrame;
+using testkit::TestConsole;
+using testkit::TitledFrame;
+
 TEST(RunReport, MessagesReachStandardErrorInBatchOnlyAndAllCountInTheSummary) {
   for (bool batch : {true, false}) {
     SCOPED_TRACE(batch ? "batch" : "terminal");
-    TestConsole t = MakeTestConsole(SizerChoices(), AbandonFileErrors, batch);
+    TestConsole t = MakeTestConsole(TitledFrame(), AbandonFileErrors, batch);
     const int status = RunProgram(*t, [&] {
       DrawScreenFrame(*t);
       ShowBoxedMessage(*t, "Incorrect Layer!", 4, 7, 20);
@@ -53,7 +58,7 @@ TEST(RunReport, ASummaryWithoutTheToolsWordsSaysHowTheRunEnded) {
 }
 
 TEST(RunReport, ASignalAtAQuestionEndsTheRunThroughTheToolsEscEnding) {
-  TestConsole t = MakeTestConsole(PxfChoices(), AbandonFileErrors, true);
+  TestConsole t = MakeTestConsole(SeparatedFrame(), AbandonFileErrors, true);
   t.device->lineInterrupted = true;
   bool answered = false;
   int endings = 0;
@@ -76,7 +81,7 @@ TEST(RunReport, ASignalAtAQuestionEndsTheRunThroughTheToolsEscEnding) {
 }
 
 TEST(RunReport, ALostScreenLogAbortsAsEscWould) {
-  TestConsole t = MakeTestConsole(SizerChoices(), AbandonFileErrors, true);
+  TestConsole t = MakeTestConsole(TitledFrame(), AbandonFileErrors, true);
   int units = 0;
   const int status = RunProgram(*t, [&] {
     for (int k = 0; k < 5 && !t->frame.abortRequested; ++k) {

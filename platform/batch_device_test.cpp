@@ -128,7 +128,7 @@ TEST(BatchDevice, AnInterruptEndsAWaitForInputThatNeverComes) {
 // line waiting: the read must not block, nor take the line.
 TEST(BatchDevice, AnInterruptBeforeTheQuestionIsNeverAnAnswer) {
   for (int sig : {SIGINT, SIGTERM}) {
-    const int status = testing::RunInChild([sig] {
+    const int status = testkit::RunInChild([sig] {
       int fds[2];
       if (::pipe(fds) != 0 || ::dup2(fds[0], 0) < 0) return 2;
       if (::write(fds[1], "y\n", 2) != 2) return 2;
@@ -150,7 +150,7 @@ TEST(BatchDevice, AFailedWriteOfTheLogIsReportedNotFatal) {
   struct Case { const char* name; bool pipe; const char* why; };
   for (const Case& c : {Case{"full device", false, "No space left on device"}, Case{"reader gone", true, "Broken pipe"}}) {
     testkit::TempDir dir;
-    const int status = testing::RunInChild([&] {
+    const int status = testkit::RunInChild([&] {
       std::signal(SIGPIPE, SIG_DFL);
       int out = -1;
       if (c.pipe) {

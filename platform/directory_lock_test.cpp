@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/child_process_test_util.h"
+#include "tests/testkit/child_process.h"
 #include "platform/run_time_error.h"
 #include "tests/testkit/temp_dir.h"
 
@@ -36,7 +36,7 @@ TEST(DirectoryLock, ReadersShareAndAWriterIsAlone) {
   // Another process meets the lock too, and it goes with its holder.
   DirectoryLock held;
   ASSERT_TRUE(held.Acquire(dir.path(), LockKind::kExclusive));
-  EXPECT_EQ(testing::RunInChild([&] {
+  EXPECT_EQ(testkit::RunInChild([&] {
               DirectoryLock other;
               return other.Acquire(dir.path(), LockKind::kShared) ? 1 : 0;
             }),
@@ -51,9 +51,9 @@ TEST(DirectoryLock, ReadersShareAndAWriterIsAlone) {
 TEST(DirectoryLock, AMissingDirectoryIsAPathError) {
   testkit::TempDir dir;
   DirectoryLock lock;
-  EXPECT_EQ(testing::CodeOf([&] { lock.Acquire(dir / "NONE", LockKind::kShared); }), kPathNotFound);
+  EXPECT_EQ(testkit::CodeOf([&] { lock.Acquire(dir / "NONE", LockKind::kShared); }), kPathNotFound);
   testkit::WriteBytes(dir / "FILE", "x");
-  EXPECT_EQ(testing::CodeOf([&] { lock.Acquire(dir / "FILE", LockKind::kShared); }), kPathNotFound);
+  EXPECT_EQ(testkit::CodeOf([&] { lock.Acquire(dir / "FILE", LockKind::kShared); }), kPathNotFound);
 }
 
 TEST(DirectoryLock, TemporaryNamesAreTheReplacementsOwn) {

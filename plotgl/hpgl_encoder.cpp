@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/number_form.h"
+#include "plotgl/placement_frame.h"
 
 namespace plotgl {
 namespace {
@@ -101,15 +102,14 @@ void HpglEncoder::DrawElement(const DrawRequest& request, const ElementStyle& st
     Send("SP" + NumberText(static_cast<int>(style.pen)) + ";");
     lastPenSent = style.pen;
   }
-  // Coordinates stay in int from here: the quarter turn of -32768 is 32768,
-  // which HP-GL takes as it is.
   int x1 = request.x1, y1 = request.y1, x2 = request.x2, y2 = request.y2;
   if (settings.rotate) {
+    // The turn of -32768 would leave the coordinate range: it stops at 32767.
     const int tx1 = x1, tx2 = x2;
     x1 = y1;
-    y1 = -tx1;
+    y1 = Saturate16(-tx1);
     x2 = y2;
-    y2 = -tx2;
+    y2 = Saturate16(-tx2);
   }
   const auto fillType = [&] {
     return "FT3," + NumberText(settings.fillSpacingUnits) + "," + NumberText(style.fillAngle) + ";";

@@ -137,11 +137,11 @@ TEST(HpglEncoder, RequestsGiveTheirInstructionSequences) {
        Style(1, '-', 'V'),
        false,
        {"SP1;", ",3,4", ";PM2;", "LT;", "FT3,12.5,90;", "FP;", "LT;", "EP;"}},
-      {"the quarter turn of -32768 does not wrap",
+      {"the quarter turn of -32768 saturates",
        Req(DrawMode::kSegment, 0, 0, -32768, 7),
        Style(1),
        true,
-       {"SP1;", "LT;", "PA0,0;", "PD;", "PA7,32768;"}},
+       {"SP1;", "LT;", "PA0,0;", "PD;", "PA7,32767;"}},
   };
   for (const Case& c : cases) {
     CommandLog log;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/number_form.h"
+#include "plotgl/placement_frame.h"
 
 namespace plotgl {
 namespace {
@@ -13,12 +14,7 @@ constexpr float kPi = 3.1415925f;
 int Round(float v) { return static_cast<int>(platform::RoundHalfEven(v)); }
 
 // Corners beyond the 16-bit range stop at its ends instead of wrapping round.
-OutlinePoint At(int x, int y) {
-  const auto clamp = [](int v) {
-    return static_cast<std::int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
-  };
-  return {clamp(x), clamp(y)};
-}
+OutlinePoint At(int x, int y) { return {Saturate16(x), Saturate16(y)}; }
 
 void Line(HpglEncoder& encoder, OutlinePoint a, OutlinePoint b, const ElementStyle& style) {
   encoder.DrawElement({DrawMode::kSegment, a.x, a.y, b.x, b.y}, style);

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "pxf/pxf_test_support.h"
+#include "tests/testkit/pxf_test_support.h"
 #include "tests/testkit/signal_at_question.h"
 
 namespace pxf {

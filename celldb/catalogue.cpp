@@ -35,7 +35,7 @@ bool IsValidCellName(std::string_view name) {
 void Catalogue::Reindex() const {
   byName_.clear();
   int n = UsedCount(*this);
-  for (int i = 1; i <= n; ++i) byName_[slots[static_cast<std::size_t>(i)].name].push_back(i);
+  for (int i = 1; i <= n; ++i) byName_[slots[i].name].push_back(i);
   indexed_ = true;
   indexedCount_ = count;
 }
@@ -45,7 +45,7 @@ int Catalogue::FindCell(std::string_view name, FindRule rule) const {
   auto it = byName_.find(std::string(name));
   if (it == byName_.end() || it->second.empty()) return 0;
   int index = rule == FindRule::kLastEqual ? it->second.back() : it->second.front();
-  if (slots[static_cast<std::size_t>(index)].name == name) return index;
+  if (slots[index].name == name) return index;
   // A name was changed behind the index's back: answer as the linear search would.
   Reindex();
   it = byName_.find(std::string(name));
@@ -54,7 +54,7 @@ int Catalogue::FindCell(std::string_view name, FindRule rule) const {
 }
 
 void Catalogue::SetName(int index, std::string name) {
-  slots[static_cast<std::size_t>(std::clamp(index, 0, kMaxCatalogueCells))].name = std::move(name);
+  slots[std::clamp(index, 0, kMaxCatalogueCells)].name = std::move(name);
   indexed_ = false;
 }
 
@@ -106,7 +106,7 @@ std::string FormatCatalogue(Catalogue& cat) {
   int n = UsedCount(cat);
   out.WriteLine(platform::PrintedNumber(n));
   for (int i = 1; i <= n; ++i) {
-    CatalogueEntry& e = cat.slots[static_cast<std::size_t>(i)];
+    CatalogueEntry& e = cat.slots[i];
     out.WriteLine(e.name);
     e.rankWord = static_cast<std::int16_t>(e.rankWord & ~kTouchedBit);
     std::string line;

@@ -1,9 +1,12 @@
-# Front door of the build: `make`, `make test`, `make demo`.
+# Front door of the build: `make`, `make test`, `make demo`, `make install`,
+# `make package`.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all build test test-sanitize demo clean
+.PHONY: all build test test-sanitize demo clean install package
 
 all: build
 
@@ -21,6 +24,15 @@ test-sanitize:
 
 demo: build
 	sh samples/demo.sh $(BUILD)
+
+# The programs and their man pages under $(DESTDIR)$(PREFIX)/bin and
+# .../share/man/man1.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package of the same files, installed under /usr, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-sanitize

@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/number_form.h"
-#include "platform/run_time_error.h"
+#include "platform/text_case.h"
 #include "platform/text_items.h"
 
 namespace celldb {
@@ -22,10 +22,7 @@ bool IsValidCellName(std::string_view name) {
   for (char c : name) {
     if (static_cast<unsigned char>(c) <= 32 || kForbidden.find(c) != std::string_view::npos) return false;
   }
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string upper = platform::UpperCase(name);
   static constexpr std::array<std::string_view, 5> kDevices = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
   if (std::find(kDevices.begin(), kDevices.end(), upper) != kDevices.end()) return false;
   if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
@@ -118,19 +115,14 @@ CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat) {
 }
 
 CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat) {
-  std::optional<std::string> text;
-  try {
-    text = platform::ReadWholeFileUpTo(std::string(dir) + std::string(kCatalogueFile), kMaxCatalogueFileBytes);
-  } catch (const platform::RunTimeError& e) {
-    if (e.code != platform::kFileNotFound) throw;
-    cat.Clear();
-    return {CatalogueStatus::kMissing, CatalogueProblem::kNone, {}};
+  std::string text;
+  switch (platform::ReadFileIfPresent(std::string(dir) + std::string(kCatalogueFile), text, kMaxCatalogueFileBytes)) {
+    case platform::FileRead::kRead: return ParseCatalogue(text, cat);
+    case platform::FileRead::kMissing: cat.Clear(); return {CatalogueStatus::kMissing, CatalogueProblem::kNone, {}};
+    case platform::FileRead::kTooLarge: break;
   }
-  if (!text) {
-    cat.Clear();
-    return {CatalogueStatus::kRefused, CatalogueProblem::kTooLarge, {}};
-  }
-  return ParseCatalogue(*text, cat);
+  cat.Clear();
+  return {CatalogueStatus::kRefused, CatalogueProblem::kTooLarge, {}};
 }
 
 std::string FormatCatalogue(Catalogue& cat) {

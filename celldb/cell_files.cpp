@@ -107,17 +107,12 @@ void CheckLevel(const CellTables& t, int level) {
 // it, kMissing when it is absent or empty, kTooLarge when it is longer than
 // maxBytes (then it is not read).
 CellFileStatus ReadRecordBytes(const std::string& fileName, std::int64_t maxBytes, std::string& bytes) {
-  std::optional<std::string> read;
-  try {
-    read = platform::ReadWholeFileUpTo(fileName, maxBytes);
-  } catch (const platform::RunTimeError& e) {
-    if (e.code == platform::kFileNotFound) return CellFileStatus::kMissing;
-    throw;
+  switch (platform::ReadFileIfPresent(fileName, bytes, maxBytes)) {
+    case platform::FileRead::kRead: return bytes.empty() ? CellFileStatus::kMissing : CellFileStatus::kLoaded;
+    case platform::FileRead::kMissing: return CellFileStatus::kMissing;
+    case platform::FileRead::kTooLarge: break;
   }
-  if (!read) return CellFileStatus::kTooLarge;
-  if (read->empty()) return CellFileStatus::kMissing;
-  bytes = std::move(*read);
-  return CellFileStatus::kLoaded;
+  return CellFileStatus::kTooLarge;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "console/error_trap.h"
 
 #include "console/program_ending.h"
+#include "console/trap_rules.h"
 
 #include <exception>
 #include <new>
@@ -17,7 +18,7 @@ struct StepAbandoned {};
 // printer's codes lie below 50 too, but they are device faults.
 bool EndsTheProgram(const platform::RunTimeError& e) {
   if (IsPrinterNotReady(e.code)) return false;
-  return e.IsProgramError() || e.code == platform::kInternalError;
+  return e.IsProgramError();
 }
 
 // Asks the tool's table; a program error ends the program whatever it says.
@@ -123,11 +124,12 @@ bool RunRetrying(Console& c, const std::function<void()>& operation) {
   }
 }
 
-TrapAction AbandonFileErrors(Console&, const platform::RunTimeError& error, int) {
-  // These tools print nothing, so even the printer's codes below 50 end the
-  // program here; only tables that retry the printer treat them otherwise.
-  if (error.IsProgramError() || error.code == platform::kInternalError) return TrapAction::kEndProgram;
-  return TrapAction::kAbandon;
+TrapAction AbandonFileErrors(Console& c, const platform::RunTimeError& error, int step) {
+  // Even the printer's codes below 50 end the program here; only tables that
+  // retry the printer treat them otherwise.
+  static const TrapTable table =
+      MakeTrapTable({OnProgramErrors().Then(TrapAction::kEndProgram), OnAnyCode().Then(TrapAction::kAbandon)});
+  return table(c, error, step);
 }
 
 bool IsPrinterNotReady(int code) { return code == platform::kDeviceFault || code == platform::kOutOfPaper; }

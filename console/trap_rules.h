@@ -1,8 +1,13 @@
 #pragma once
 // A tool's trap table written as data: rows tested in order, the first that
 // fits the error's code and step decides what is shown and what follows.
+// Each tool keeps its rows in its own trap_table.cpp.
+//   OnProgramErrors().Then(TrapAction::kEndProgram)
 //   OnCode(53).InStep(1).Show(TrapShow::kBoxThenExit, "FORM.DBD Missing!", 15, 4, 16)
-//   OnCodes(50, 255).Then(TrapAction::kAbandon)
+//   OnCode(53).Show(TrapShow::kBoxOnly, [&run](int) { return run.fileInHand + " is Missing!"; }, 4, 7)
+//   OnCodes(75, 76).Show(...).ThenCall([&run] { run.pathError = true; })
+//   OnAnyCode().Then(TrapAction::kAbandon)
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +17,10 @@
 namespace console {
 
 inline constexpr int kAnyStep = -1;
+
+// The text of a message made when the error is trapped, from its code (a
+// file name known only then, the code itself).
+using TrapText = std::function<std::string(int code)>;
 
 enum class TrapShow {
   kNothing,
@@ -24,15 +33,24 @@ enum class TrapShow {
 struct TrapRule {
   int fromCode = 0;   // the codes the row takes, inclusive
   int toCode = 255;
+  bool programErrors = false;  // takes the program errors instead (RunTimeError::IsProgramError)
   int step = kAnyStep;
   TrapShow show = TrapShow::kNothing;
   std::string message;
+  TrapText makeText;  // when set, the message is made from the code
   int foreground = 15;
   int background = 4;
   int topRow = 0;           // 0: the tool's message row
+  bool withDetail = false;  // the error's detail (a path) goes to standard error with the message
   int clearFromRow = 0;     // after the pause, repaint rows from here to 23 (0: none)
   bool abortRun = false;    // sets abortRequested: the job stops at its next check
+  std::function<void()> onTrapped;  // runs last, before the action (a flag of the run)
   TrapAction action = TrapAction::kAbandon;
+
+  // True when the row takes `error` raised in step `step`.
+  bool Fits(const platform::RunTimeError& error, int inStep) const;
+  // The message shown for `code`.
+  std::string Text(int code) const { return makeText ? makeText(code) : message; }
 
   TrapRule& InStep(int number) {
     step = number;
@@ -46,6 +64,15 @@ struct TrapRule {
     topRow = top;
     return *this;
   }
+  TrapRule& Show(TrapShow how, TrapText text, int fg, int bg, int top = 0) {
+    Show(how, std::string(), fg, bg, top);
+    makeText = std::move(text);
+    return *this;
+  }
+  TrapRule& WithDetail() {
+    withDetail = true;
+    return *this;
+  }
   TrapRule& ThenClearFrom(int row) {
     clearFromRow = row;
     return *this;
@@ -54,16 +81,26 @@ struct TrapRule {
     abortRun = true;
     return *this;
   }
+  TrapRule& ThenCall(std::function<void()> hook) {
+    onTrapped = std::move(hook);
+    return *this;
+  }
   TrapRule& Then(TrapAction next) {
     action = next;
     return *this;
   }
 };
 
-// A row for one code, or for a range of codes (any step, nothing shown,
-// abandon, until told otherwise).
+// A row for one code, for a range of codes, for the program errors (codes
+// below 50 and the internal error), or for every code (any step, nothing
+// shown, abandon, until told otherwise).
 TrapRule OnCode(int code);
 TrapRule OnCodes(int fromCode, int toCode);
+TrapRule OnProgramErrors();
+TrapRule OnAnyCode();
+
+// The first row that takes the error, or nothing.
+const TrapRule* FindTrapRule(const std::vector<TrapRule>& rules, const platform::RunTimeError& error, int step);
 
 // The table as the trap of a console. An error no row takes ends the program.
 TrapTable MakeTrapTable(std::vector<TrapRule> rules);

@@ -106,6 +106,42 @@ TEST(TrapRules, AWarningCanPauseClearAndAskForAnAbort) {
   EXPECT_NE(t->screen.RowBytes(19).find("Path is Incorrect!"), std::string::npos);
 }
 
+// Rows for the program errors and for every code; a message made from the
+// code when it is trapped; a hook that marks the run.
+TEST(TrapRules, ProgramErrorRowsMadeMessagesAndHooks) {
+  bool marked = false;
+  std::string file = "A.PXF";
+  const std::vector<TrapRule> rules = {
+      OnProgramErrors().Then(TrapAction::kEndProgram),
+      OnCode(53).InStep(2),
+      OnCode(53).Show(TrapShow::kBoxOnly, [&file](int) { return file + " is Missing!"; }, 4, 7, 18),
+      OnCode(76).ThenCall([&marked] { marked = true; }).ThenAbortRun(),
+      OnAnyCode().Show(TrapShow::kBoxOnly, [](int code) { return "Error " + std::to_string(code); }, 4, 7, 18),
+  };
+  struct Case {
+    int code, step;
+    TrapAction action;
+  } cases[] = {{6, 0, TrapAction::kEndProgram},  {25, 0, TrapAction::kEndProgram}, {49, 0, TrapAction::kEndProgram},
+               {51, 0, TrapAction::kEndProgram}, {53, 2, TrapAction::kAbandon},    {53, 0, TrapAction::kAbandon},
+               {300, 0, TrapAction::kAbandon},   {50, 0, TrapAction::kAbandon}};
+  TestConsole t = MakeTestConsole(SeparatedFrame());
+  const TrapTable table = MakeTrapTable(rules);
+  for (const Case& c : cases) EXPECT_EQ(table(*t, platform::RunTimeError{c.code, {}}, c.step), c.action) << c.code;
+
+  // The message is made when the error is trapped, with the file of that moment.
+  file = "B.PXF";
+  EXPECT_EQ(table(*t, platform::RunTimeError{53, {}}, 0), TrapAction::kAbandon);
+  EXPECT_NE(t->screen.RowBytes(19).find("B.PXF is Missing!"), std::string::npos);
+  EXPECT_EQ(table(*t, platform::RunTimeError{300, {}}, 0), TrapAction::kAbandon);
+  EXPECT_NE(t->screen.RowBytes(19).find("Error 300"), std::string::npos);
+  EXPECT_FALSE(marked);
+  EXPECT_FALSE(t->frame.abortRequested);
+  EXPECT_EQ(table(*t, platform::RunTimeError{76, {}}, 0), TrapAction::kAbandon);
+  EXPECT_TRUE(marked);
+  EXPECT_TRUE(t->frame.abortRequested);
+  EXPECT_EQ(FindTrapRule(rules, platform::RunTimeError{53, {}}, 2), &rules[1]);
+}
+
 TEST(TrapRules, AnErrorNoRowTakesEndsTheProgram) {
   testkit::TempDir dir;
   testkit::WriteBytes(dir / "CELL.BPV", "old cell");

@@ -169,6 +169,22 @@ std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int6
   return ReadOpened(fd, host, st, std::max<std::int64_t>(maxBytes, 0));
 }
 
+FileRead ReadFileIfPresent(std::string_view dosPath, std::string& bytes, std::int64_t maxBytes) {
+  try {
+    if (maxBytes < 0) {
+      bytes = ReadWholeFile(dosPath);
+      return FileRead::kRead;
+    }
+    std::optional<std::string> read = ReadWholeFileUpTo(dosPath, maxBytes);
+    if (!read) return FileRead::kTooLarge;
+    bytes = std::move(*read);
+    return FileRead::kRead;
+  } catch (const RunTimeError& e) {
+    if (e.code != kFileNotFound) throw;
+    return FileRead::kMissing;
+  }
+}
+
 std::int64_t FileLength(std::string_view dosPath) {
   const std::string host = ResolveExisting(dosPath);
   struct stat st {};

@@ -33,8 +33,9 @@ struct RunTimeError {
   int code = 0;
   std::string detail;  // the host's own words (file name, strerror), for the report of a program error
 
-  // Codes below 50 are program errors: they end the program.
-  bool IsProgramError() const { return code < 50; }
+  // Codes below 50, and the internal error among the file codes, are program
+  // errors: they end the program.
+  bool IsProgramError() const { return code < 50 || code == kInternalError; }
 };
 
 // The system's standard wording of a code, as the report of a program error shows it.

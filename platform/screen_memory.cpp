@@ -5,12 +5,6 @@
 #include "platform/cp437.h"
 
 namespace platform {
-namespace {
-
-// The EGA's power-on palette: attribute 6 is brown (20), 8 to 15 the bright set.
-constexpr std::array<int, 16> kEgaPalette = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-
-}  // namespace
 
 ScreenMemory::ScreenMemory() : palette_(kEgaPalette) {}
 

@@ -125,6 +125,9 @@ TEST(RunTimeError, CarriesTheCodeAndTheSystemsWording) {
     EXPECT_FALSE(e.IsProgramError());
   }
   EXPECT_TRUE((RunTimeError{7, {}}.IsProgramError()));
+  // The internal error lies among the file codes but is a program error.
+  EXPECT_TRUE((RunTimeError{kInternalError, {}}.IsProgramError()));
+  EXPECT_FALSE((RunTimeError{50, {}}.IsProgramError()));
 }
 
 }  // namespace

@@ -156,6 +156,11 @@ std::optional<std::uint16_t> PortReceiveIfReady(int port) {
   return static_cast<std::uint16_t>((status & 0xFF00) | byte);
 }
 
+void PortWaitForInput(int port, int milliseconds) {
+  pollfd ready{OpenFd(port), POLLIN, 0};
+  ::poll(&ready, 1, milliseconds);
+}
+
 void PortClose(int port) {
   PortState& state = PortAt(port);
   if (state.fd >= 0) ::close(state.fd);

@@ -11,13 +11,23 @@ namespace {
 constexpr int kMessageTopRow = 18;
 constexpr int kMessagePanelRow = 16;
 
-TrapDecision Warning(std::string message, bool abort) {
-  TrapDecision d;
-  d.kind = TrapMessageKind::kWarning;
-  d.message = std::move(message);
-  d.abort = abort;
-  return d;
+using console::OnCode;
+using console::OnCodes;
+using console::TrapAction;
+using console::TrapRule;
+using console::TrapShow;
+
+// A warning: boxed, a key, the message panel cleared (as ShowWarning).
+TrapRule Warning(TrapRule rule, console::TrapText text) {
+  return rule.Show(TrapShow::kMessageWithPause, std::move(text), 4, 7, kMessageTopRow).ThenClearFrom(kMessagePanelRow);
 }
+
+TrapRule Warning(TrapRule rule, std::string_view text) {
+  return Warning(std::move(rule), [message = std::string(text)](int) { return message; });
+}
+
+// A file or device fault that stops the job at its next check.
+TrapRule Stopping(TrapRule rule, std::string_view text) { return Warning(std::move(rule), text).ThenAbortRun(); }
 
 }  // namespace
 
@@ -31,57 +41,56 @@ void ShowFatalBox(console::Console& c, std::string_view text, std::string_view d
   console::ShowBoxedMessage(c, text, 15, 4, kMessageTopRow, detail);
 }
 
+std::vector<TrapRule> TrapRows(const std::string& fileInHand, bool& pathError) {
+  return {
+      console::OnProgramErrors().Then(TrapAction::kEndProgram),
+      Stopping(OnCode(platform::kBadFileNumber), kFileNotOpen),
+      OnCode(platform::kFileNotFound).InStep(kStepDeleting),
+      Warning(OnCode(platform::kFileNotFound), [&fileInHand](int) { return MissingFileText(fileInHand); }),
+      Stopping(OnCode(platform::kBadFileMode), kWrongMode),
+      Stopping(OnCode(platform::kFileAlreadyOpen), kAlreadyOpen),
+      Stopping(OnCode(platform::kDeviceIoError), kDiskReading),
+      Stopping(OnCode(platform::kDiskFull), kDiskFull),
+      Stopping(OnCode(platform::kInputPastEnd), kReadPastEnd),
+      Warning(OnCode(platform::kBadFileName), kIncorrectFilename),
+      Stopping(OnCode(platform::kTooManyFiles), kDirectoryFull),
+      Stopping(OnCode(platform::kDeviceUnavailable), kDiskHardware),
+      Stopping(OnCodes(platform::kPermissionDenied, platform::kDiskMediaError), kDiskHardware),
+      // A link, FIFO, device or directory where a cell file belongs: that
+      // file is left alone and named, and the run goes on without it.
+      Warning(OnCode(platform::kPathFileAccessError).InStep(kStepOpenForReading),
+              [&fileInHand](int) { return NotRegularReadText(fileInHand); }),
+      Warning(OnCode(platform::kPathFileAccessError).InStep(kStepReplacing),
+              [&fileInHand](int) { return NotReplacedText(fileInHand); }),
+      // The screen cannot say which path; standard error can.
+      OnCodes(platform::kPathFileAccessError, platform::kPathNotFound)
+          .Show(TrapShow::kBoxOnly, std::string(kPathIncorrect), 15, 4, kMessageTopRow)
+          .WithDetail()
+          .ThenAbortRun()
+          .ThenCall([&pathError] { pathError = true; }),
+      Warning(console::OnAnyCode(), [](int code) { return UnknownErrorText(code); }),
+  };
+}
+
+console::TrapTable MakeTrapTable(PxfRun& run) { return console::MakeTrapTable(TrapRows(run.fileInHand, run.pathError)); }
+
 TrapDecision DecideTrap(int code, int step, std::string_view fileName) {
-  if (code < 50 || code == platform::kInternalError) {
-    TrapDecision d;
+  const std::string file(fileName);
+  bool pathError = false;
+  const std::vector<TrapRule> rows = TrapRows(file, pathError);
+  const TrapRule* rule = console::FindTrapRule(rows, platform::RunTimeError{code, {}}, step);
+  TrapDecision d;
+  if (rule == nullptr || rule->action == TrapAction::kEndProgram) {
     d.endProgram = true;
     return d;
   }
-  switch (code) {
-    case platform::kBadFileNumber: return Warning(std::string(kFileNotOpen), true);
-    case platform::kFileNotFound:
-      if (step == kStepDeleting) return {};
-      return Warning(MissingFileText(fileName), false);
-    case platform::kBadFileMode: return Warning(std::string(kWrongMode), true);
-    case platform::kFileAlreadyOpen: return Warning(std::string(kAlreadyOpen), true);
-    case platform::kDeviceIoError: return Warning(std::string(kDiskReading), true);
-    case platform::kDiskFull: return Warning(std::string(kDiskFull), true);
-    case platform::kInputPastEnd: return Warning(std::string(kReadPastEnd), true);
-    case platform::kBadFileName: return Warning(std::string(kIncorrectFilename), false);
-    case platform::kTooManyFiles: return Warning(std::string(kDirectoryFull), true);
-    case platform::kDeviceUnavailable:
-    case platform::kPermissionDenied:
-    case platform::kDiskNotReady:
-    case platform::kDiskMediaError: return Warning(std::string(kDiskHardware), true);
-    case platform::kPathFileAccessError:
-      // A link, FIFO, device or directory where a cell file belongs: that
-      // file is left alone and named, and the run goes on without it.
-      if (step == kStepOpenForReading) return Warning(NotRegularReadText(fileName), false);
-      if (step == kStepReplacing) return Warning(NotReplacedText(fileName), false);
-      [[fallthrough]];
-    case platform::kPathNotFound: {
-      TrapDecision d;
-      d.kind = TrapMessageKind::kFatalBox;
-      d.message = std::string(kPathIncorrect);
-      d.abort = true;
-      d.pathError = true;
-      return d;
-    }
-    default: return Warning(UnknownErrorText(code), false);
-  }
-}
-
-console::TrapTable MakeTrapTable(PxfRun& run) {
-  return [&run](console::Console& c, const platform::RunTimeError& e, int step) {
-    const TrapDecision d = DecideTrap(e.code, step, run.fileInHand);
-    if (d.endProgram) return console::TrapAction::kEndProgram;
-    if (d.kind == TrapMessageKind::kWarning) ShowWarning(c, d.message);
-    // The screen cannot say which path; standard error can.
-    if (d.kind == TrapMessageKind::kFatalBox) ShowFatalBox(c, d.message, d.pathError ? e.detail : std::string());
-    if (d.abort) c.frame.abortRequested = true;
-    if (d.pathError) run.pathError = true;
-    return console::TrapAction::kAbandon;
-  };
+  if (rule->show == TrapShow::kMessageWithPause) d.kind = TrapMessageKind::kWarning;
+  if (rule->show == TrapShow::kBoxOnly) d.kind = TrapMessageKind::kFatalBox;
+  if (d.kind != TrapMessageKind::kNone) d.message = rule->Text(code);
+  d.abort = rule->abortRun;
+  if (rule->onTrapped) rule->onTrapped();
+  d.pathError = pathError;
+  return d;
 }
 
 }  // namespace pxf

@@ -1,16 +1,27 @@
 #pragma once
 // The error trap table of the transfer tool: what each run-time error code
-// shows and does.
+// shows and does, as rows of data.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
+#include "console/trap_rules.h"
 #include "pxf/pxf_run.h"
 
 namespace pxf {
 
+// The rows. `fileInHand` is read when an error is trapped: the full name of
+// the file being opened (for code 53); a path error sets `pathError`.
+std::vector<console::TrapRule> TrapRows(const std::string& fileInHand, bool& pathError);
+
+// The table as the console calls it, over the run's file in hand and flag.
+console::TrapTable MakeTrapTable(PxfRun& run);
+
 enum class TrapMessageKind { kNone, kWarning, kFatalBox };
 
+// What the rows decide for one code, as a test or a reader of the table
+// sees it.
 struct TrapDecision {
   TrapMessageKind kind = TrapMessageKind::kNone;
   std::string message;
@@ -18,13 +29,7 @@ struct TrapDecision {
   bool pathError = false;
   bool endProgram = false;
 };
-
-// `fileName` is the full name of the file being opened (for code 53).
 TrapDecision DecideTrap(int code, int step, std::string_view fileName);
-
-// The table as the console calls it: shows the message, sets the run's
-// flags and abandons the step (or ends the program for a program error).
-console::TrapTable MakeTrapTable(PxfRun& run);
 
 // Message kinds of the tool.
 void ShowWarning(console::Console& c, std::string_view text);

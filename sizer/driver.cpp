@@ -14,6 +14,7 @@
 #include "sizer/help_screen.h"
 #include "sizer/messages.h"
 #include "sizer/sizer_run.h"
+#include "sizer/trap_table.h"
 
 namespace sizer {
 
@@ -139,7 +140,7 @@ console::FrameChoices SizerFrameChoices() {
 int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device,
              const std::string& dir) {
   std::unique_ptr<console::Console> c =
-      console::StartConsole(SizerFrameChoices(), console::AbandonFileErrors, std::move(device));
+      console::StartConsole(SizerFrameChoices(), SizerTrapTable(), std::move(device));
   if (!c) return console::kExitFailed;
   auto run = std::make_unique<SizerRun>();
   run->console = c.get();

@@ -70,14 +70,20 @@ void AskUnits(StrminRun& run) {
   Text(run, 6, 15, "were used in the CALMA drawing. You must specify how many DRAV basic");
   Text(run, 7, 15, "units you want to use per physical unit.");
   static constexpr std::string_view kQuestion = "DRAV Units per Physical Unit";
+  bool refused = false;
   for (;;) {
     At(run, 9, 10);
     const double units = console::AskNumberWithDefault(c, kQuestion, 4);
+    // A refused answer is not mended by the default that the end of a
+    // script's input gives.
+    if (refused && c.inputEnded && c.device->IsBatch())
+      console::EndRunWithoutOperator(c, "No answer left on standard input for: " + std::string(kQuestion));
     // A scale of zero or below would turn every coordinate into nonsense.
     if (std::isfinite(units) && units > 0 && std::isfinite(static_cast<float>(units))) {
       run.params.dravUnitsPerUnit = units;
       return;
     }
+    refused = true;
     ShowPausedMessage(run, UnitsNotPositiveMessage());
     console::BeforeAskingAgain(c, kQuestion);
     console::PaintPanelRow(c, 9);

@@ -28,8 +28,20 @@ void PrintEnding(console::Console& c, const std::string& text) {
   console::PrintReportLine(c, "");
 }
 
+// The summary line's words: files made, from which stream file, where to.
+std::string SummaryWords(const StrminRun& run, bool aborted) {
+  const int n = run.results.filesMade;
+  std::string words = std::to_string(n) + (n == 1 ? " PXF file" : " PXF files") + " made from " +
+                      run.params.streamName + ".CSF in " +
+                      (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
+  if (aborted) return "aborted, " + words;
+  if (run.writeFailed) return words + ", some files could not be written";
+  return words;
+}
+
 int AbortEnding(StrminRun& run) {
   console::Console& c = *run.console;
+  console::SetRunSummary(c, SummaryWords(run, true));
   const std::string text = "Aborted While Working on " + run.lastLookedUp + " ..." +
                            platform::NumberText(run.results.filesMade) + " PXF Files Made";
   console::PrintCentredLine(c, kEndingRow, 14, text);
@@ -102,6 +114,7 @@ int RunJob(StrminRun& run) {
   if (!RunPass(run, reader, PassKind::kConversion)) return AbortEnding(run);
   stream::CloseStream(reader);
 
+  console::SetRunSummary(c, SummaryWords(run, false));
   c.frame.runMarker = 2;
   const std::string text =
       "*** Finished with" + platform::NumberText(run.results.filesMade) + " PXF Files Made ***";
@@ -125,6 +138,8 @@ int RunStrmin(std::unique_ptr<platform::ConsoleDevice> device) {
   if (!c) return console::kExitFailed;
   auto run = std::make_unique<StrminRun>();
   run->console = c.get();
+  // A signal that cuts a question short ends the run as Esc would.
+  c->escEnding = [&run](console::Console&) { AbortEnding(*run); };
   return console::RunProgram(*c, [&] { return RunJob(*run); });
 }
 

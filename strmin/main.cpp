@@ -1,4 +1,11 @@
 // strmin: converts a Calma stream file into PXF text cells, one a structure.
+#include "console/tool_main.h"
 #include "strmin/driver.h"
+#include "strmin/help_text.h"
 
-int main() { return strmin::RunStrmin(); }
+int main(int argc, char** argv) {
+  const std::string help = strmin::PlainHelp();
+  // The program takes no command line: everything is asked in the dialogue.
+  const console::ToolDescription tool{"strmin", help, [](const std::vector<std::string>&) { return false; }};
+  return console::ToolMain(argc, argv, tool, [](const std::vector<std::string>&) { return strmin::RunStrmin(); });
+}

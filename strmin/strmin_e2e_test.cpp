@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "strmin/strmin_test_support.h"
+#include "tests/testkit/strmin_test_support.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // with the dialogue's answers on standard input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,83 @@ inline std::string Lines(const std::vector<std::string>& lines) {
 inline std::string Header(const std::string& name, const std::string& rankAndExtent, const std::string& counts,
                           const std::string& units = " 4 ") {
   return Lines({"=H", name, "3.5", "3.5", units, "um", kDate, kTime, rankAndExtent, counts});
+}
+
+}  // namespace strmin_test
+
+#include <deque>
+#include <memory>
+#include <set>
+
+#include "platform/keys.h"
+#include "tests/testkit/test_device.h"
+#include "strmin/driver.h"
+
+namespace strmin_test {
+
+inline std::deque<std::string> AnswerLines(const Answers& a) {
+  std::deque<std::string> lines;
+  std::string text = AnswerText(a);
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(text.substr(start, nl - start));
+  return lines;
+}
+
+struct HereResult {
+  int status = -1;
+  std::vector<std::string> passLines;  // the texts row 6 showed, in turn
+  std::vector<std::string> waits;      // the screen at each wait for a key
+  std::vector<std::string> answered;   // the screen after each answer was typed
+  std::string AllWaits() const {
+    std::string t;
+    for (const auto& w : waits) t += w + "\n";
+    return t;
+  }
+};
+
+// A batch test device that keeps what it saw in a result that outlives it.
+class WatchDevice : public testkit::TestDevice {
+ public:
+  explicit WatchDevice(HereResult* sink) : sink_(sink) {}
+  void Present(const platform::ScreenMemory& screen) override {
+    const std::string row6 = screen.RowText(6);
+    if (sink_->passLines.empty() || sink_->passLines.back() != row6) sink_->passLines.push_back(row6);
+    TestDevice::Present(screen);
+  }
+  int WaitKey(const platform::ScreenMemory& screen) override {
+    sink_->waits.push_back(screen.Snapshot());
+    return TestDevice::WaitKey(screen);
+  }
+  std::optional<std::string> ReadLine(platform::ScreenMemory& screen) override {
+    std::optional<std::string> line = TestDevice::ReadLine(screen);
+    if (line) sink_->answered.push_back(screen.Snapshot());
+    return line;
+  }
+
+ private:
+  HereResult* sink_;
+};
+
+// The program run in-process; paths in the answers are taken from `dir`.
+inline HereResult RunHere(const testkit::TempDir& dir, Answers a, std::deque<int> keys = {}) {
+  setenv("SOURCE_DATE_EPOCH", kEpoch, 1);
+  a.dest = dir / a.dest;
+  a.stream = dir / a.stream;
+  HereResult r;
+  auto device = std::make_unique<WatchDevice>(&r);
+  device->batch = true;
+  device->lines = AnswerLines(a);
+  device->keys = std::move(keys);
+  r.status = strmin::RunStrmin(std::move(device));
+  return r;
+}
+
+// How many times a text occurs.
+inline int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
 }
 
 }  // namespace strmin_test

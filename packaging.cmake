@@ -1,0 +1,19 @@
+# `make package`: a Debian package of the installed programs and man pages.
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "drav-utilities")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "DRAV layout system utilities: cell transfer, stream, plotter, expander")
+set(CPACK_PACKAGE_CONTACT "DRAV utilities maintainers <drav-utilities@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "electronics")
+# The libraries the programs link (ncursesw, the C++ run time), found by
+# dpkg-shlibdeps when it is there.
+find_program(DRAV_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(DRAV_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libncursesw6, libtinfo6")
+endif()
+include(CPack)

@@ -1,0 +1,12 @@
+#pragma once
+// The error trap table of the box and path expander, as rows of data.
+#include "console/console.h"
+
+namespace sizer {
+
+// The expander tells no steps apart: a file or device error abandons the
+// step (the cell is skipped with the caller's message); a program error,
+// the printer's codes among them, ends the program.
+console::TrapTable SizerTrapTable();
+
+}  // namespace sizer

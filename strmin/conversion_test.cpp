@@ -1,0 +1,219 @@
+// The conversion pass through whole runs: placements, arrays, layers and
+// datatypes, widths, limits, points, the report.
+#include <gtest/gtest.h>
+
+#include "strmin/conversion.h"
+#include "tests/testkit/strmin_test_support.h"
+
+namespace {
+
+using namespace strmin_test;
+using testkit::StreamBuilder;
+
+const testkit::StreamPoints kSquare = {{0, 0}, {250, 0}, {250, 250}, {0, 250}, {0, 0}};
+
+// A number as PXF lines hold it: a blank or the minus sign, digits, a blank.
+std::string N(int v) { return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + " "; }
+
+// The records of a PXF file without its header.
+std::string Records(const std::string& pxf) { return pxf.substr(0, pxf.find("=H\r\n")); }
+
+TEST(ToDrav, LimitedThenRoundedHalfToEven) {
+  struct Case {
+    double value;
+    int drav;
+  } cases[] = {{10000000, 32767}, {-10000000, -32768}, {-625, -2}, {625, 2}, {875, 4}, {-875, -4},
+               {250, 1},          {124, 0},            {0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(strmin::ToDrav(c.value, 250), c.drav) << c.value;
+}
+
+TEST(Conversion, PlacementsFromStransAndAngle) {
+  struct Case {
+    bool reflect;
+    std::optional<double> angle;
+    int placement;
+  } cases[] = {{false, std::nullopt, 0}, {true, 90.0, 5}, {false, -90.0, 3}, {true, -90.0, 7},
+               {false, 45.0, 0},         {true, 45.0, 4},  {false, 180.0, 2}, {true, 0.0, 4}};
+  StreamBuilder b;
+  b.BeginStructure("LEAF").Boundary(1, 0, kSquare).EndStructure();
+  b.BeginStructure("TOP");
+  for (const Case& c : cases) b.Sref("LEAF", 250, -500, c.reflect, c.angle);
+  b.EndStructure();
+  StreamDir d(b.Finish());
+  const HereResult r = RunHere(d.dir, {});
+  ASSERT_EQ(r.status, 0);
+  std::string want;
+  for (const Case& c : cases) want += Lines({"=C", "LEAF", " " + std::to_string(c.placement) + "  1 -2  0 "});
+  EXPECT_EQ(Records(d.Pxf("TOP")), want);
+  // Placements do not widen the extent.
+  EXPECT_NE(d.Pxf("TOP").find(" 2 -10 -10  10  10 \r\n 0  0  0  8 \r\n"), std::string::npos);
+}
+
+TEST(Conversion, ArrayOfThreeColumnsAndTwoRows) {
+  StreamBuilder b;
+  b.BeginStructure("LEAF").Boundary(1, 0, kSquare).EndStructure();
+  // Origin (1, 2), three columns 10 apart, two rows 5 apart, in DRAV units.
+  b.BeginStructure("TOP").Aref("LEAF", 3, 2, {{250, 500}, {250 + 7500, 500}, {250, 500 + 2500}}).EndStructure();
+  StreamDir d(b.Finish());
+  ASSERT_EQ(RunHere(d.dir, {}).status, 0);
+  std::string want;
+  for (int a = 0; a < 3; ++a)
+    for (int i = 0; i < 2; ++i)
+      want += Lines({"=C", "LEAF", N(0) + N(1 + 10 * a) + N(2 + 5 * i) + N(0)});
+  EXPECT_EQ(Records(d.Pxf("TOP")), want);
+}
+
+TEST(Conversion, LayerAndDatatypeSelectionsAndEquates) {
+  StreamBuilder b;
+  b.BeginStructure("TOP")
+      .Boundary(0, 1, kSquare)
+      .Boundary(40, 1, kSquare)
+      .Boundary(7, 2, kSquare)   // datatype 2 is not accepted
+      .Boundary(7, 3, kSquare)
+      .Text(7, "LABEL", 0, 0)    // skipped without a message
+      .Sref("LEAF", 0, 0)        // selections do not apply to placements
+      .EndStructure();
+  b.BeginStructure("LEAF").EndStructure();
+  StreamDir d(b.Finish());
+  Answers a;
+  a.datatypes = "1 3";
+  a.equates = {"0=5", "0=7"};
+  const HereResult r = RunHere(d.dir, a);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(Records(d.Pxf("TOP")), Lines({"=B", " 5  0  0  1  1 ", "=B", " 32  0  0  1  1 ", "=B",
+                                          " 7  0  0  1  1 ", "=C", "LEAF", " 0  0  0  0 "}));
+  EXPECT_EQ(Count(r.AllWaits(), "Layer 40 Changed to Layer 32"), 1);
+
+  Answers only;
+  only.layers = "5-";
+  StreamDir d2(b.Finish());
+  ASSERT_EQ(RunHere(d2.dir, only).status, 0);
+  EXPECT_EQ(Records(d2.Pxf("TOP")), Lines({"=B", " 32  0  0  1  1 ", "=B", " 7  0  0  1  1 ", "=B",
+                                           " 7  0  0  1  1 ", "=C", "LEAF", " 0  0  0  0 "}));
+}
+
+TEST(Conversion, PathWidthsAndEnds) {
+  StreamBuilder b;
+  b.BeginStructure("TOP")
+      .Path(1, 0, 1000, 2, {{0, 0}, {2500, 0}})   // extended ends: negative width
+      .Path(1, 0, -1, -1, {{0, 0}, {0, 2500}})    // no WIDTH: the last one of the pass
+      .Path(1, 0, 500, 1, {{0, 0}, {250, 250}})
+      .Boundary(1, 0, {{0, 0}})                  // one point: nothing
+      .EndStructure();
+  StreamDir d(b.Finish());
+  ASSERT_EQ(RunHere(d.dir, {}).status, 0);
+  EXPECT_EQ(d.Pxf("TOP"), Lines({"=P", " 1 -4  2 ", " 0  0  10  0 ", "=P", " 1  4  2 ", " 0  0  0  10 ", "=P",
+                                 " 1  2  2 ", " 0  0  1  1 "}) +
+                              Header("TOP", " 1 -2 -2  12  12 ", " 0  3  6  0 "));
+}
+
+TEST(Conversion, PolygonVerticesFiveToALine) {
+  testkit::StreamPoints star;
+  for (int i = 0; i < 7; ++i) star.push_back({250.0 * i, 250.0 * (i % 2)});
+  StreamBuilder b;
+  b.BeginStructure("TOP").Boundary(2, 0, star).EndStructure();
+  StreamDir d(b.Finish());
+  ASSERT_EQ(RunHere(d.dir, {}).status, 0);
+  EXPECT_EQ(Records(d.Pxf("TOP")), Lines({"=P", " 2  0  7 ", " 0  0  1  1  2  0  3  1  4  0 ", " 5  1  6  0 "}));
+}
+
+TEST(Conversion, LimitsWarnOnceAndTheHeaderCountsTheElementThatReachedThem) {
+  StreamBuilder b;
+  b.BeginStructure("TOP");
+  for (int i = 0; i < 4681; ++i) b.Boundary(1, 0, kSquare);
+  for (int i = 0; i < 4096; ++i) b.Sref("LEAF", 0, 0);
+  b.EndStructure();
+  b.BeginStructure("LEAF").EndStructure();
+  b.BeginStructure("ARRAYS").Aref("LEAF", 32767, 32767, {{0, 0}, {250, 0}, {0, 250}}).EndStructure();
+  StreamDir d(b.Finish());
+  Answers a;
+  a.print = "y";
+  const std::string printer = d.dir / "report.txt";
+  const auto r = RunStrmin(d.dir, a, printer);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::string top = d.Pxf("TOP");
+  EXPECT_EQ(Count(top, "=B\r\n"), 4679);
+  EXPECT_EQ(Count(top, "=C\r\n"), 4094);
+  EXPECT_NE(top.find(" 2  0  0  1  1 \r\n 4680  0  0  4095 \r\n"), std::string::npos);
+  EXPECT_EQ(Count(r.out, "Warning ... Box Limit Reached!"), 1);
+  EXPECT_EQ(Count(r.out, "Warning ... Cell Limit Reached!"), 2);
+  // A huge array ends at the limit.
+  EXPECT_EQ(Count(d.Pxf("ARRAYS"), "=C\r\n"), 4094);
+  const std::string report = testkit::ReadBytes(printer);
+  EXPECT_NE(report.find("   TOP        2 \r\n           Box Limit Reached!\r\n           Cell Limit Reached!\r\n"
+                        "                        4680      0         0         4095 \r\n"),
+            std::string::npos)
+      << report;
+}
+
+TEST(Conversion, VertexLimitKeepsThePointsBeforeIt) {
+  testkit::StreamPoints line;
+  for (int i = 0; i < 200; ++i) line.push_back({250.0 * (i % 50), 250.0 * (i / 50)});
+  StreamBuilder b;
+  b.BeginStructure("TOP");
+  for (int i = 0; i < 164; ++i) b.Path(1, 0, 250, 0, line);  // 32800 vertices
+  b.EndStructure();
+  StreamDir d(b.Finish());
+  const HereResult r = RunHere(d.dir, {});
+  ASSERT_EQ(r.status, 0);
+  const std::string top = d.Pxf("TOP");
+  EXPECT_EQ(Count(top, "=P\r\n"), 164);
+  // 163 paths of 200, then 165 of the last before the 32766th.
+  EXPECT_NE(top.find("=P\r\n 1  1  165 \r\n"), std::string::npos);
+  EXPECT_NE(top.find(" 0  164  32766  0 \r\n"), std::string::npos);
+  EXPECT_EQ(Count(r.AllWaits(), "Warning ... Vertex Limit Reached!"), 1);
+}
+
+TEST(Conversion, TooManyPointsKeepsTheFirst201AndTheNextRecordIsRead) {
+  testkit::StreamPoints many;
+  for (int i = 0; i < 300; ++i) many.push_back({250.0 * i, 0});
+  StreamBuilder b;
+  b.BeginStructure("TOP").Path(1, 0, 0, 0, many).Boundary(2, 0, kSquare).EndStructure();
+  StreamDir d(b.Finish());
+  const HereResult r = RunHere(d.dir, {});
+  ASSERT_EQ(r.status, 0);
+  const std::string top = d.Pxf("TOP");
+  EXPECT_NE(top.find("=P\r\n 1  0  201 \r\n"), std::string::npos);
+  EXPECT_NE(top.find(" 200  0 \r\n=B\r\n 2  0  0  1  1 \r\n"), std::string::npos);
+  EXPECT_NE(r.AllWaits().find("Too Many Points in TOP ... First 201 Kept!"), std::string::npos);
+}
+
+TEST(Conversion, ReportOfAWholeRun) {
+  StreamBuilder b("REPLIB");
+  b.BeginStructure("INVERTER_A").Boundary(1, 0, kSquare).Path(2, 0, 250, 0, {{0, 0}, {250, 0}}).EndStructure();
+  b.BeginStructure("TOP").Sref("INVERTER_A", 0, 0).EndStructure();
+  StreamDir d(b.Finish());
+  Answers a;
+  a.print = "y";
+  const std::string printer = d.dir / "report.txt";
+  const auto r = RunStrmin(d.dir, a, printer);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(testkit::ReadBytes(printer),
+            Lines({"*** CSF to PXF Conversion Report  03-14-1995  12:00:00 ***",
+                   "",
+                   "DOS File Name: IN.CSF",
+                   "Calma Library Name: REPLIB",
+                   "DRAV Units per Physical Unit:  4 ",
+                   "Physical Unit:  1 um",
+                   "",
+                   "",
+                   " 2 Cells in New Cell Collection",
+                   "",
+                   "Cell     Rank   CSF   PXF    Structure Name",
+                   "VERTER_A  1      Y     N     INVERTER_A",
+                   "TOP       2      Y     N     TOP",
+                   "",
+                   "",
+                   "",
+                   "PXF Files:",
+                   "",
+                   "   Cell      Rank      Boxes     Paths     Vtx       Cells",
+                   "   VERTER_A   1         1         1         2         0 ",
+                   "   TOP        2         0         0         0         1 ",
+                   "",
+                   "",
+                   "*** Finished with 2 PXF Files Made ***",
+                   ""}));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "strmout/conversion.h"
+
+#include "celldb/cell_files.h"
+#include "console/error_trap.h"
+#include "console/frame.h"
+#include "console/report_printer.h"
+#include "platform/clock.h"
+#include "platform/number_form.h"
+#include "stream/records.h"
+#include "strmout/dialogue.h"
+#include "strmout/export_cell.h"
+#include "strmout/messages.h"
+#include "strmout/report.h"
+
+namespace strmout {
+
+namespace {
+
+using stream::RecordType;
+
+constexpr int kPanel = 6;
+constexpr int kEndingRow = 16;
+constexpr int kEndingCentre = 41;
+
+void DrawWorkingFrame(console::Console& c) {
+  c.choices.separatorRows = {11};
+  console::DrawScreenFrame(c);
+  console::DrawPanelTitle(c, 3, 36, kCounterTitle);
+  console::DrawPanelTitle(c, 11, 36, kMessagesTitle);
+  console::ShowWorking(c);
+}
+
+void DrawRankHeader(StrmoutRun& run, int rank) {
+  console::Console& c = *run.console;
+  console::WriteAt(c, 5, 6, 10, kPanel, RankLine(rank));
+  console::WriteAt(c, 6, 10, 11, kPanel, kStructure);
+  console::WriteAt(c, 6, 25, 11, kPanel, kBoundaries);
+  console::WriteAt(c, 6, 45, 11, kPanel, kPaths);
+  console::WriteAt(c, 6, 65, 11, kPanel, kSrefs);
+  console::WriteAt(c, 9, 10, 10, kPanel, kTotals);
+  PrintRankHeader(run, rank);
+}
+
+void WriteLibraryHeader(StrmoutRun& run) {
+  stream::StreamWriter& w = run.writer;
+  const platform::CalendarTime now = platform::CalendarNow();
+  run.stamp = TimeStamp({now.year, now.month, now.day, now.hour, now.minute, now.second});
+  stream::PutInt16Record(w, RecordType::kHeader, 3);
+  stream::PutInt16Record(w, RecordType::kBgnLib, run.stamp);
+  stream::PutTextRecord(w, RecordType::kLibName, run.job.libraryName);
+  stream::PutInt16Record(w, RecordType::kGenerations, 3);
+  stream::PutRecordHeader(w, 20, RecordType::kUnits, stream::DataType::kReal8);
+  if (run.job.standardUnits) {
+    stream::PutReal8Bytes(w, stream::kReal8Milli);
+    stream::PutReal8Bytes(w, stream::kReal8Nano);
+  } else {
+    const UnitsValues units = UnitsFor(run.job);
+    stream::PutReal8(w, units.userUnits);
+    stream::PutReal8(w, units.metres);
+  }
+}
+
+bool IsChosen(const StrmoutRun& run, int index, int rank) {
+  const celldb::CatalogueEntry& e = run.catalogue.slots[static_cast<std::size_t>(index)];
+  if (e.Rank() != rank) return false;
+  if (!run.job.namedCells.empty() && !run.namedSet.contains(e.name)) return false;
+  // One structure per name: a name the catalogue holds twice is the entry
+  // the lookup finds.
+  return run.catalogue.FindCell(e.name) == index;
+}
+
+void ConvertRanks(StrmoutRun& run) {
+  console::Console& c = *run.console;
+  for (int rank = 1; rank <= run.limits.rank; ++rank) {
+    console::PollKeys(c);
+    if (run.Stopping()) break;
+    DrawRankHeader(run, rank);
+    for (int index = 1; index <= run.catalogue.count; ++index) {
+      console::PollKeys(c);
+      if (run.Stopping()) break;
+      if (!IsChosen(run, index, rank)) continue;
+      const celldb::CellFileRead read =
+          celldb::ReadCellGeometry(run.job.drawingPath, run.catalogue, index, *run.tables);
+      if (read.status == celldb::CellFileStatus::kMissing) {
+        run.missingFile = true;
+        run.missingFileName = read.fileName;
+      }
+      ExportCell(run, index);
+      if (IsRefusedFile(read)) {
+        ShowCheckMessage(run, RefusedFileMessage(read), 12);
+        run.elementRefused = true;
+      }
+    }
+  }
+}
+
+void ShowEnding(StrmoutRun& run, const std::string& text, int foreground) {
+  console::Console& c = *run.console;
+  console::WriteAt(c, kEndingRow, console::CentringColumn(kEndingCentre, static_cast<int>(text.size())), foreground,
+                   kPanel, text);
+}
+
+}  // namespace
+
+std::array<std::int16_t, 12> TimeStamp(const StampParts& t) {
+  const auto v = [](int x) { return static_cast<std::int16_t>(x); };
+  const std::int16_t year = v(t.year % 100);
+  return {year, v(t.month), v(t.day), v(t.hour), v(t.minute), v(t.second),
+          year, v(t.month), v(t.day), v(t.hour), v(t.minute), v(t.second)};
+}
+
+int RunConversion(StrmoutRun& run) {
+  console::Console& c = *run.console;
+  DrawWorkingFrame(c);
+  const bool written = console::RunStep(c, kStepOther, [&] {
+    stream::OpenStream(run.writer, run.job.streamName + ".CSF");
+    WriteLibraryHeader(run);
+    ConvertRanks(run);
+    // Also after an abort or a missing file: the file is a whole library of
+    // whole structures.
+    stream::PutNoDataRecord(run.writer, RecordType::kEndLib);
+    run.streamLength = stream::CloseStream(run.writer);
+  });
+  if (!written) stream::AbandonStream(run.writer);
+
+  console::ClearMessageArea(c, 12);
+  console::ShowWorking(c);
+  std::string ending;
+  int status = console::kExitFailed;
+  if (!written) {
+    // The trap has shown why; the old file, if any, is untouched.
+    return status;
+  }
+  if (run.missingFile) {
+    ending = MissingFileEnding(run.missingFileName);
+    console::ShowBoxedMessage(c, ending, 15, 4, kEndingRow);
+  } else if (run.Aborted()) {
+    ending = AbortedEnding(run.streamLength);
+    ShowEnding(run, ending, 14);
+  } else {
+    ending = FinishedEnding(run.streamLength);
+    ShowEnding(run, ending, 10);
+    c.frame.runMarker = 2;
+    status = run.elementRefused ? console::kExitFailed : console::kExitCompleted;
+  }
+  PrintEnding(run, ending);
+  return status;
+}
+
+}  // namespace strmout

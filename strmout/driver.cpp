@@ -1,0 +1,105 @@
+#include "strmout/driver.h"
+
+#include <optional>
+
+#include "celldb/form_limits.h"
+#include "console/console.h"
+#include "console/error_trap.h"
+#include "console/frame.h"
+#include "platform/run_time_error.h"
+#include "strmout/command_line.h"
+#include "strmout/conversion.h"
+#include "strmout/dialogue.h"
+#include "strmout/help_screen.h"
+#include "strmout/lesser_cells.h"
+#include "strmout/messages.h"
+#include "strmout/report.h"
+#include "strmout/strmout_run.h"
+#include "strmout/trap_table.h"
+
+namespace strmout {
+
+namespace {
+
+void ShowConfiguration(StrmoutRun& run) {
+  console::Console& c = *run.console;
+  const celldb::FormLimits& l = run.limits;
+  console::WriteAt(c, 5, 6, 9, 6, kConfiguredFor);
+  console::WriteAt(c, 6, 6, 15, 6, LimitsLine(l.box, l.path, l.vtx, l.cell, l.rank));
+}
+
+// The summary line: what was written, from where, and how the run ended.
+std::string SummaryWords(const StrmoutRun& run) {
+  const int n = run.structuresWritten;
+  std::string words = std::to_string(n) + (n == 1 ? " structure" : " structures") + " written to " +
+                      run.job.streamName + ".CSF (" + std::to_string(run.streamLength) + " bytes) from " +
+                      (run.job.drawingPath.empty() ? std::string(".") : run.job.drawingPath);
+  if (run.missingFile) return "stopped at missing " + run.missingFileName + ", " + words;
+  if (run.Aborted()) return "aborted, " + words;
+  if (run.elementRefused) return words + ", some elements left out";
+  return words;
+}
+
+int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
+  console::Console& c = *run.console;
+  console::DrawBanner(c, kBanner);
+  if (WantsHelpScreen(words)) {
+    console::SetRunSummary(c, "help shown: the tool takes no command line");
+    ShowHelpScreen(c);
+    return console::kExitBadCommandLine;
+  }
+  console::DrawScreenFrame(c);
+  console::ShowStatus(c, "");
+  console::SetRunSummary(c, "no stream file written");
+
+  // FORM.DBD of the current directory sizes the tables before the drawing
+  // is named; the trap ends the run when it is missing.
+  console::RunStep(c, kStepFormLimits, [&] {
+    const std::optional<celldb::FormLimits> limits = celldb::ReadFormLimits("");
+    if (!limits) platform::ThrowRunTimeError(platform::kFileNotFound, "FORM.DBD");
+    run.limits = *limits;
+  });
+  run.tables = std::make_unique<celldb::CellTables>(run.limits);
+  ShowConfiguration(run);
+
+  AskNames(run);
+  if (!LoadDrawing(run)) {
+    console::ShowPausedExit(c);
+    return console::kExitFailed;
+  }
+  AskUnits(run);
+  AskLayerAndDatatype(run);
+  AskCells(run);
+  AskReport(run);
+  c.choices.workingText = console::StreamWorkingText(run.job.streamName);
+  PrintReportHeader(run);
+  if (run.job.addLesserCells) AddLesserCells(run);
+
+  const int status = RunConversion(run);
+  console::SetRunSummary(c, SummaryWords(run));
+  console::ShowPausedExit(c);
+  return status;
+}
+
+}  // namespace
+
+console::FrameChoices StrmoutFrameChoices() {
+  console::FrameChoices f;
+  f.shadeChar = 176;
+  f.messageRow = 16;
+  f.listTopRow = 13;
+  f.listColumn = 10;
+  f.paging = console::ListPaging::kPauseThenRestart;
+  f.listRepaintFromRow = 12;
+  return f;
+}
+
+int RunStrmout(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
+  std::unique_ptr<console::Console> c = console::StartConsole(StrmoutFrameChoices(), StrmoutTrapTable(), std::move(device));
+  if (!c) return console::kExitFailed;
+  auto run = std::make_unique<StrmoutRun>();
+  run->console = c.get();
+  return console::RunProgram(*c, [&] { return RunJob(*run, words); });
+}
+
+}  // namespace strmout

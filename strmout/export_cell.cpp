@@ -1,0 +1,262 @@
+#include "strmout/export_cell.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "celldb/cell_files.h"
+#include "console/frame.h"
+#include "console/report_printer.h"
+#include "platform/number_form.h"
+#include "strmout/messages.h"
+#include "strmout/report.h"
+#include "stream/records.h"
+
+namespace strmout {
+
+namespace {
+
+using stream::RecordType;
+
+constexpr int kPanel = 6;
+constexpr int kNameRow = 7;
+constexpr int kTotalsRow = 9;
+constexpr int kNameColumn = 10;
+constexpr int kCountColumns[3] = {25, 45, 65};
+constexpr int kLastColumn = 76;
+constexpr int kMessageColumn = 10;
+constexpr int kMessageRoom = 77 - kMessageColumn + 1;
+constexpr int kYellow = 14;
+constexpr int kLightGreen = 10;
+constexpr int kRed = 12;
+
+struct PointList {
+  std::vector<std::int16_t> xs, ys;
+  std::vector<double> sx, sy;  // scaled
+};
+
+bool Scale(const StrmoutRun& run, PointList& p) {
+  const double f = run.job.scaleFactor;
+  p.sx.resize(p.xs.size());
+  p.sy.resize(p.ys.size());
+  bool fits = true;
+  for (std::size_t i = 0; i < p.xs.size(); ++i) {
+    p.sx[i] = p.xs[i] * f;
+    p.sy[i] = p.ys[i] * f;
+    fits = fits && stream::FitsInt32(p.sx[i]) && stream::FitsInt32(p.sy[i]);
+  }
+  return fits;
+}
+
+std::int16_t CalmaLayer(const StrmoutRun& run, int layer) {
+  return run.job.relocatedLayer != 0 && layer == run.job.relocatedLayer ? 0 : static_cast<std::int16_t>(layer);
+}
+
+std::string CheckAt(const StrmoutRun& run, std::string_view text, int x, int y, int layer) {
+  const float per = run.job.dravUnitsPerUnit;
+  return CheckMessage(text, static_cast<float>(x) / per, static_cast<float>(y) / per, layer);
+}
+
+void ShowCounts(StrmoutRun& run) {
+  console::Console& c = *run.console;
+  const std::int16_t counts[3] = {run.counts.boundaries, run.counts.paths, run.counts.srefs};
+  const float totals[3] = {run.totalBoundaries, run.totalPaths, run.totalSrefs};
+  for (int i = 0; i < 3; ++i) {
+    console::WriteAt(c, kNameRow, kCountColumns[i], 15, kPanel, platform::PrintedNumber(counts[i]));
+    console::WriteAt(c, kTotalsRow, kCountColumns[i], 15, kPanel, platform::PrintedSingle(totals[i]));
+  }
+}
+
+void Refuse(StrmoutRun& run, const std::string& text) {
+  ShowCheckMessage(run, text, kRed);
+  run.elementRefused = true;
+}
+
+void WriteElementStart(StrmoutRun& run, RecordType kind, int layer) {
+  stream::PutNoDataRecord(run.writer, kind);
+  stream::PutInt16Record(run.writer, RecordType::kLayer, CalmaLayer(run, layer));
+  stream::PutInt16Record(run.writer, RecordType::kDatatype, run.job.datatype);
+}
+
+void ExportBox(StrmoutRun& run, const std::string& cellName, int number, const celldb::BoxRecord& b) {
+  const int layer = celldb::LayerOf(b.layerWord);
+  PointList p;
+  p.xs = {b.x1, b.x2, b.x2, b.x1, b.x1};
+  p.ys = {b.y1, b.y1, b.y2, b.y2, b.y1};
+  if (b.x2 == b.x1 || b.y2 == b.y1) ShowCheckMessage(run, CheckAt(run, kDegenerateBox, b.x1, b.y1, layer), kLightGreen);
+  if (!Scale(run, p)) return Refuse(run, OutOfRangeMessage(cellName, "Box", number));
+  ++run.counts.boundaries;
+  ++run.totalBoundaries;
+  ShowCounts(run);
+  WriteElementStart(run, RecordType::kBoundary, layer);
+  stream::PutXyRecord(run.writer, p.sx, p.sy);
+  stream::PutNoDataRecord(run.writer, RecordType::kEndEl);
+}
+
+void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
+  const celldb::CellTables& t = *run.tables;
+  const celldb::PathRecord& rec = t.paths[static_cast<std::size_t>(number)];
+  const int layer = celldb::LayerOf(rec.layerWord);
+  const bool polygon = rec.width == 0;
+  PointList p;
+  const std::vector<int> chain = WalkVertexChain(t, number);
+  for (int v : chain) {
+    const celldb::VertexRecord& vertex = t.vertices[static_cast<std::size_t>(v)];
+    if (static_cast<int>(p.xs.size()) == kMaxPoints) {
+      ShowCheckMessage(run, CheckAt(run, kTooManyVertices, p.xs[0], p.ys[0], layer), kYellow);
+      break;
+    }
+    p.xs.push_back(vertex.x);
+    p.ys.push_back(vertex.y);
+  }
+  const std::size_t n = p.xs.size();
+  if (n == 0) {
+    // No point to show, and an element without points is no element.
+    ShowCheckMessage(run, EmptyChainMessage(layer), kLightGreen);
+    return;
+  }
+  if (polygon && (p.xs[n - 1] != p.xs[0] || p.ys[n - 1] != p.ys[0])) {
+    ShowCheckMessage(run, CheckAt(run, kOpenBoundary, p.xs[0], p.ys[0], layer), kYellow);
+  }
+  if (n < 2) {
+    ShowCheckMessage(run, CheckAt(run, kSinglePoint, p.xs[0], p.ys[0], layer), kLightGreen);
+  } else {
+    const std::vector<int> repeats = CoincidentCounts(p.xs, p.ys);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (int k = 0; k < repeats[i]; ++k) {
+        ShowCheckMessage(run, CheckAt(run, kCoincidentVertex, p.xs[i], p.ys[i], layer), kLightGreen);
+      }
+    }
+  }
+  const double width = std::abs(static_cast<int>(rec.width)) * static_cast<double>(run.job.scaleFactor);
+  if (!Scale(run, p) || !stream::FitsInt32(width)) {
+    return Refuse(run, OutOfRangeMessage(cellName, polygon ? "Polygon" : "Path", number));
+  }
+  if (polygon) {
+    ++run.counts.boundaries;
+    ++run.totalBoundaries;
+    ShowCounts(run);
+    WriteElementStart(run, RecordType::kBoundary, layer);
+  } else {
+    ++run.counts.paths;
+    ++run.totalPaths;
+    ShowCounts(run);
+    WriteElementStart(run, RecordType::kPath, layer);
+    stream::PutInt16Record(run.writer, RecordType::kPathType, static_cast<std::int16_t>(rec.width > 0 ? 0 : 2));
+    stream::PutInt32Record(run.writer, RecordType::kWidth, width);
+  }
+  stream::PutXyRecord(run.writer, p.sx, p.sy);
+  stream::PutNoDataRecord(run.writer, RecordType::kEndEl);
+}
+
+void ExportReference(StrmoutRun& run, const std::string& cellName, int number, const celldb::CellRefRecord& r) {
+  const int index = celldb::CellIndexOf(r);
+  if (index < 1 || index > run.catalogue.count) {
+    return Refuse(run, UnknownCellMessage(cellName, number, index));
+  }
+  const double f = run.job.scaleFactor;
+  const double x = r.dx * f, y = r.dy * f;
+  if (!stream::FitsInt32(x) || !stream::FitsInt32(y)) return Refuse(run, OutOfRangeMessage(cellName, "Reference", number));
+  const int k = celldb::OrientationOf(r);
+  ++run.counts.srefs;
+  ++run.totalSrefs;
+  ShowCounts(run);
+  stream::PutNoDataRecord(run.writer, RecordType::kSref);
+  stream::PutTextRecord(run.writer, RecordType::kSname, run.catalogue.slots[static_cast<std::size_t>(index)].name);
+  stream::PutBitArrayRecord(run.writer, RecordType::kStrans, k >= 4 ? stream::kStransReflect : 0);
+  stream::PutReal8Record(run.writer, RecordType::kMag, 1.0);
+  stream::PutReal8Record(run.writer, RecordType::kAngle, 90.0 * (k % 4));
+  const double xs[] = {x}, ys[] = {y};
+  stream::PutXyRecord(run.writer, xs, ys);
+  stream::PutNoDataRecord(run.writer, RecordType::kEndEl);
+}
+
+void ExportReferences(StrmoutRun& run, int index, const std::string& cellName) {
+  const celldb::CatalogueEntry& entry = run.catalogue.slots[static_cast<std::size_t>(index)];
+  if (entry.refCount <= 0) return;
+  celldb::CellTables& t = *run.tables;
+  const celldb::CellFileRead read = celldb::ReadCellRefs(run.job.drawingPath, run.catalogue, index, 0, t);
+  if (read.status == celldb::CellFileStatus::kMissing) {
+    run.missingFile = true;
+    run.missingFileName = read.fileName;
+    return;
+  }
+  if (IsRefusedFile(read)) return Refuse(run, RefusedFileMessage(read));
+  const celldb::CellTables::RefList& list = t.refLists[0];
+  for (int i = 1; i <= list.count; ++i) ExportReference(run, cellName, i, list.refs[static_cast<std::size_t>(i)]);
+}
+
+}  // namespace
+
+std::vector<int> WalkVertexChain(const celldb::CellTables& t, int path) {
+  std::vector<int> chain;
+  int v = t.paths[static_cast<std::size_t>(path)].firstVertex;
+  while (v >= 1 && v <= t.nVertices && static_cast<int>(chain.size()) <= kMaxPoints &&
+         static_cast<int>(chain.size()) < t.nVertices) {
+    chain.push_back(v);
+    v = t.vertices[static_cast<std::size_t>(v)].next;
+  }
+  return chain;
+}
+
+std::vector<int> CoincidentCounts(const std::vector<std::int16_t>& xs, const std::vector<std::int16_t>& ys) {
+  const std::size_t n = xs.size();
+  std::vector<int> counts(n, 0);
+  if (n < 3) return counts;
+  // Points 0 to n-2 by position, then by index: within a run of equal points
+  // each one pairs with all that follow it.
+  std::vector<std::size_t> order(n - 1);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (xs[a] != xs[b]) return xs[a] < xs[b];
+    if (ys[a] != ys[b]) return ys[a] < ys[b];
+    return a < b;
+  });
+  for (std::size_t start = 0; start < order.size();) {
+    std::size_t end = start;
+    while (end < order.size() && xs[order[end]] == xs[order[start]] && ys[order[end]] == ys[order[start]]) ++end;
+    for (std::size_t k = start; k < end; ++k) counts[order[k]] = static_cast<int>(end - k - 1);
+    start = end;
+  }
+  return counts;
+}
+
+void ShowCheckMessage(StrmoutRun& run, const std::string& text, int colour) {
+  console::Console& c = *run.console;
+  console::NextMessageRow(c);
+  const std::string shown = text.size() > kMessageRoom ? text.substr(0, kMessageRoom) : text;
+  console::WriteAt(c, c.frame.listRow, kMessageColumn, colour, kPanel, shown);
+  run.messageShown = true;
+  console::ReportNotice(c, text);
+  PrintCheckLine(run, text);
+}
+
+void ExportCell(StrmoutRun& run, int index) {
+  console::Console& c = *run.console;
+  const std::string& name = run.catalogue.slots[static_cast<std::size_t>(index)].name;
+  const celldb::CellTables& t = *run.tables;
+
+  stream::PutInt16Record(run.writer, RecordType::kBgnStr, run.stamp);
+  console::ClearMessageArea(c, 12);
+  console::ShowWorking(c);
+  c.frame.listRow = c.frame.listTopRow - 1;  // the first message goes to row 13
+  run.messageShown = false;
+  run.counts = {};
+  std::string shownName = name;
+  shownName.resize(static_cast<std::size_t>(kLastColumn - kNameColumn + 1), ' ');
+  console::WriteAt(c, kNameRow, kNameColumn, 15, kPanel, shownName);
+  ShowCounts(run);
+  StartCellReport(run, name);
+
+  stream::PutTextRecord(run.writer, RecordType::kStrName, name);
+  for (int i = 1; i <= t.nBoxes; ++i) ExportBox(run, name, i, t.boxes[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= t.nPaths; ++i) ExportPath(run, name, i);
+  ExportReferences(run, index, name);
+  stream::PutNoDataRecord(run.writer, RecordType::kEndStr);
+  ++run.structuresWritten;
+
+  PrintCellCounts(run);
+  if (run.messageShown && !run.job.printing && run.job.pausing) console::ShowPausedContinue(c);
+  console::BlinkMarker(c);
+}
+
+}  // namespace strmout

@@ -1,0 +1,31 @@
+#pragma once
+// One cell as one stream structure: its boxes as boundaries, its polygons and
+// paths, its references, with the geometry checks and their messages.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "celldb/cell_tables.h"
+#include "strmout/strmout_run.h"
+
+namespace strmout {
+
+inline constexpr int kMaxPoints = 200;
+
+// The vertex chain of a path from its head, at most kMaxPoints + 1 entries
+// (so a 201st vertex shows), never leaving the loaded vertices or looping.
+std::vector<int> WalkVertexChain(const celldb::CellTables& t, int path);
+
+// For each point of a list, how many later points equal it, counting only
+// points 1 to n-1 (the last point takes part in no pair): the number of
+// "Coincident Vertex" messages it gives.
+std::vector<int> CoincidentCounts(const std::vector<std::int16_t>& xs, const std::vector<std::int16_t>& ys);
+
+// Writes the structure of catalogue cell `index`, whose geometry is in the
+// tables, and shows and prints its counters and messages.
+void ExportCell(StrmoutRun& run, int index);
+
+// A check message in the message list (and on the printer).
+void ShowCheckMessage(StrmoutRun& run, const std::string& text, int colour);
+
+}  // namespace strmout

@@ -1,0 +1,103 @@
+#include "strmout/messages.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/number_form.h"
+
+namespace strmout {
+
+std::string RankLine(int rank) { return "Rank" + platform::PrintedNumber(rank) + "Cells:"; }
+
+std::string LimitsLine(int boxes, int paths, int vertices, int cells, int ranks) {
+  using platform::PrintedNumber;
+  return PrintedNumber(boxes) + "Boxes," + PrintedNumber(paths) + "Paths," + PrintedNumber(vertices) +
+         "Vertices," + PrintedNumber(cells) + "Cells," + PrintedNumber(ranks) + "Ranks";
+}
+
+std::string CheckMessage(std::string_view text, float x, float y, int layer) {
+  return std::string(text) + platform::PrintedSingle(x) + ", Y=" + platform::PrintedSingle(y) +
+         ", L=" + platform::PrintedNumber(layer);
+}
+
+std::string OutOfRangeMessage(std::string_view cellName, std::string_view element, int number) {
+  return std::string(element) + " " + std::to_string(number) + " of " + std::string(cellName) +
+         " Leaves the 32-Bit Range ... Not Written!";
+}
+
+std::string UnknownCellMessage(std::string_view cellName, int reference, int index) {
+  return "Reference " + std::to_string(reference) + " of " + std::string(cellName) + " Names no Cell (" +
+         std::to_string(index) + ") ... Not Written!";
+}
+
+std::string EmptyChainMessage(int layer) {
+  return std::string(kSinglePoint) + " none , Y= none , L=" + platform::PrintedNumber(layer);
+}
+
+std::string TooLongMessage(std::string_view fileName, std::string_view limitName) {
+  return std::string(fileName) + " Exceeds the FORM.DBD " + std::string(limitName) + " Limit ... Not Read!";
+}
+
+std::string TooLargeMessage(std::string_view fileName) {
+  return std::string(fileName) + " is Too Large ... Not Read!";
+}
+
+bool IsRefusedFile(const celldb::CellFileRead& read) {
+  return read.status == celldb::CellFileStatus::kTooLong || read.status == celldb::CellFileStatus::kTooLarge;
+}
+
+std::string RefusedFileMessage(const celldb::CellFileRead& read) {
+  if (read.status == celldb::CellFileStatus::kTooLarge) return TooLargeMessage(read.fileName);
+  return TooLongMessage(read.fileName, celldb::FormKey(read.exceeded));
+}
+
+std::string CatalogueRefusedMessage(const celldb::CatalogueRead& read) {
+  // A name as read may hold any byte: control characters are shown as "?".
+  std::string name = read.cellName;
+  for (char& ch : name) {
+    if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
+  }
+  switch (read.problem) {
+    case celldb::CatalogueProblem::kBadCount: return "CELLS.DBD Holds an Incorrect Cell Count!";
+    case celldb::CatalogueProblem::kTooManyCells: return "CELLS.DBD Lists More Than 255 Cells!";
+    case celldb::CatalogueProblem::kBadName: return "CELLS.DBD Holds an Incorrect Cell Name: " + name + "!";
+    case celldb::CatalogueProblem::kTooLarge: return "CELLS.DBD is Too Large!";
+    case celldb::CatalogueProblem::kValueOutOfRange:
+      return "CELLS.DBD Holds a Value Out of Range for Cell " + name + "!";
+    case celldb::CatalogueProblem::kNone: break;
+  }
+  return "CELLS.DBD Could not be Read!";
+}
+
+std::string MilStandardUnitsLine(double calmaUnitsPerMil) {
+  return "Standard Units: 25.4 um per mil, so" + PrintedDouble(calmaUnitsPerMil) + "CALMA Units per mil";
+}
+
+std::string MissingFileEnding(std::string_view fileName) {
+  return "Aborted Because of Missing " + std::string(fileName) + " File!";
+}
+
+std::string AbortedEnding(std::int64_t length) {
+  return "Aborted with" + platform::NumberText(length) + " bytes in CSF File!";
+}
+
+std::string FinishedEnding(std::int64_t length) {
+  return "*** Finished with" + platform::NumberText(length) + " bytes in CSF File ***";
+}
+
+std::string PrintedDouble(double value) {
+  if (value == std::floor(value) && std::fabs(value) < 1e15) {
+    return platform::PrintedNumber(static_cast<std::int64_t>(value));
+  }
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.16G", std::fabs(value));
+  std::string digits = buffer;
+  if (digits.find('E') == std::string::npos && digits.find('.') != std::string::npos) {
+    while (digits.back() == '0') digits.pop_back();
+    if (digits.back() == '.') digits.pop_back();
+  }
+  if (digits.starts_with("0.")) digits.erase(0, 1);
+  return (value < 0 ? "-" : " ") + digits + " ";
+}
+
+}  // namespace strmout

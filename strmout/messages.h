@@ -1,0 +1,119 @@
+#pragma once
+// The stream export tool's texts: banner, dialogue, counters, checks, endings.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "celldb/catalogue.h"
+#include "celldb/cell_files.h"
+
+namespace strmout {
+
+inline constexpr std::string_view kBanner = "*** DRAV to CALMA Stream Format Converter  Version ";
+
+// Start-up and the trap.
+inline constexpr std::string_view kConfiguredFor = "Configured for:";
+inline constexpr std::string_view kFormMissing = " FORM.DBD Missing!";
+inline constexpr std::string_view kCatalogueMissing = "CELLS.DBD Missing!";
+inline constexpr std::string_view kConstantsMissing = "CONSTS.DBD Missing!";
+inline constexpr std::string_view kPathIncorrect = "Path is Incorrect!";
+inline constexpr std::string_view kDrawingInUse = "Drawing is in Use by Another Program!";
+
+// Dialogue.
+inline constexpr std::string_view kAskDrawingName = "Name of CALMA Drawing to be Made";
+inline constexpr std::string_view kAskDrawingPath = "\"Disk\\Path\" of DRAV Cell Collection ";
+inline constexpr std::string_view kAskStreamName = "\"Disk\\Path\\NAME\" of CSF File (Omit \".CSF\")";
+inline constexpr std::string_view kUnitsText[] = {
+    "The scales of each drawing system are determined from the number of",
+    "basic drawing units per some physical unit. You must specify just what",
+    "this is in the two drawing systems.",
+};
+inline constexpr std::string_view kAskStandardUnits = "Use Standard CALMA Units of 1000/um for CADENCE (y or n)";
+inline constexpr std::string_view kAskUnitName = "Physical Scale Unit Name (um or mil)";
+inline constexpr std::string_view kAskCalmaUnits = "Calma Units per Scale Unit";
+inline constexpr std::string_view kAskDravUnits = "DRAV Units per Scale Unit";
+inline constexpr std::string_view kUnknownUnits = "Unknown Physical Units!";
+inline constexpr std::string_view kUnitsNotPositive = "Units per Scale Unit Must be Above 0!";
+inline constexpr std::string_view kLayerText[] = {
+    "CALMA uses layer 0 as a legal layer, but DRAV does not use layer 0. ",
+    "Any DRAV layer (1-32) may be relocated to CALMA layer 0.",
+};
+inline constexpr std::string_view kAskRelocatedLayer = "DRAV layer to be relocated to CALMA layer 0 (<enter> for None)";
+inline constexpr std::string_view kDatatypeText[] = {
+    "CALMA uses an attribute for boundaries and paths called Datatype.",
+    "This may be specified when converting DRAV boxes and paths.",
+};
+inline constexpr std::string_view kAskDatatype = "Datatype to Use (<enter> for 0)";
+inline constexpr std::string_view kOverflow = "Overflow";
+inline constexpr std::string_view kCellsText[] = {
+    "If only certain cells in the DRAV cell collection need be converted,",
+    "individually naming the DRAV cells will cause only those cells to be",
+    "converted.",
+};
+inline constexpr std::string_view kCellsToConvert = "Cells to Convert: (<enter> for All Cells)";
+inline constexpr std::string_view kAskCell = "Cell ";
+inline constexpr std::string_view kLesserText[] = {
+    "The lesser cells that named cells may contain can also be converted and",
+    "included in the CALMA stream file.",
+};
+inline constexpr std::string_view kAskLesserCells = "Convert Lesser Cells (y or n)";
+inline constexpr std::string_view kPrintText[] = {
+    "You can print a report on your line printer if you want to keep a log",
+    "of the conversion process.",
+};
+inline constexpr std::string_view kAskPrint = "Print Report on Line Printer (y or n)";
+inline constexpr std::string_view kPauseText[] = {
+    "If are not printing a report, you can have the conversion pause so you",
+    "can read any messages.",
+};
+inline constexpr std::string_view kAskPause = "Pause for Messages (y or n)";
+
+// Lesser cells and the working screen.
+inline constexpr std::string_view kLesserCellsAdded = "Lesser Cells Added:";
+inline constexpr std::string_view kCounterTitle = " Counter ";
+inline constexpr std::string_view kMessagesTitle = " Messages ";
+inline constexpr std::string_view kStructure = "Structure";
+inline constexpr std::string_view kBoundaries = "Boundaries";
+inline constexpr std::string_view kBoundariesPrinted = "Boundries";
+inline constexpr std::string_view kPaths = "Paths";
+inline constexpr std::string_view kSrefs = "Srefs";
+inline constexpr std::string_view kTotals = "Totals:";
+
+// Geometry checks: the text before the first value.
+inline constexpr std::string_view kDegenerateBox = "Degenerate Box at: X=";
+inline constexpr std::string_view kTooManyVertices = "More than 200 Vertices at: X=";
+inline constexpr std::string_view kOpenBoundary = "Open Boundary at: X=";
+inline constexpr std::string_view kSinglePoint = "Single Point at: X=";
+inline constexpr std::string_view kCoincidentVertex = "Coincident Vertex at: X=";
+
+// "Rank 1 Cells:"
+std::string RankLine(int rank);
+// " 4680 Boxes, 4095 Paths, 32766 Vertices, 584 Cells, 15 Ranks"
+std::string LimitsLine(int boxes, int paths, int vertices, int cells, int ranks);
+// A check message: the text, X, Y in physical units, the layer.
+std::string CheckMessage(std::string_view text, float x, float y, int layer);
+// Elements that cannot be written at all.
+std::string OutOfRangeMessage(std::string_view cellName, std::string_view element, int number);
+std::string UnknownCellMessage(std::string_view cellName, int reference, int index);
+std::string EmptyChainMessage(int layer);
+std::string TooLongMessage(std::string_view fileName, std::string_view limitName);
+std::string TooLargeMessage(std::string_view fileName);
+// A .BPV or .CEL file longer than the tables allow.
+bool IsRefusedFile(const celldb::CellFileRead& read);
+std::string RefusedFileMessage(const celldb::CellFileRead& read);
+// Why CELLS.DBD was refused.
+std::string CatalogueRefusedMessage(const celldb::CatalogueRead& read);
+// The line the units screen and the report show when standard units are
+// chosen for a drawing kept in mils.
+std::string MilStandardUnitsLine(double calmaUnitsPerMil);
+
+// Endings; `length` is the stream file's length in bytes.
+std::string MissingFileEnding(std::string_view fileName);
+std::string AbortedEnding(std::int64_t length);
+std::string FinishedEnding(std::int64_t length);
+
+// The printed form of a 64-bit real: a blank or the minus sign, at most 16
+// significant digits, one trailing blank.
+std::string PrintedDouble(double value);
+
+}  // namespace strmout

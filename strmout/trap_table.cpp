@@ -1,0 +1,42 @@
+#include "strmout/trap_table.h"
+
+#include <string>
+
+#include "console/report_printer.h"
+#include "console/trap_rules.h"
+#include "strmout/messages.h"
+#include "strmout/strmout_run.h"
+
+namespace strmout {
+
+namespace {
+
+using console::OnCode;
+using console::OnCodes;
+using console::TrapAction;
+using console::TrapShow;
+
+constexpr int kTrapTopRow = 16;
+
+console::TrapRule EndsRun(console::TrapRule rule, std::string_view text) {
+  return rule.Show(TrapShow::kBoxThenExit, std::string(text), 15, 4, kTrapTopRow);
+}
+
+}  // namespace
+
+console::TrapTable StrmoutTrapTable() {
+  return console::MakeTrapTable({
+      OnCode(25).Show(TrapShow::kBoxThenKey, std::string(console::kPrinterNotReady), 15, 5, kTrapTopRow)
+          .Then(TrapAction::kRetry),
+      OnCode(27).Show(TrapShow::kBoxThenKey, std::string(console::kPrinterNotReady), 15, 5, kTrapTopRow)
+          .Then(TrapAction::kRetry),
+      EndsRun(OnCode(53).InStep(kStepFormLimits), kFormMissing),
+      EndsRun(OnCode(53).InStep(kStepCatalogue), kCatalogueMissing),
+      EndsRun(OnCode(53).InStep(kStepConstants), kConstantsMissing),
+      EndsRun(OnCodes(75, 76), kPathIncorrect),
+      OnCode(53).Then(TrapAction::kAbandon),
+      OnCodes(0, 255).Then(TrapAction::kEndProgram),
+  });
+}
+
+}  // namespace strmout

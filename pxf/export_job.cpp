@@ -118,7 +118,14 @@ void WritePxfCell(PxfRun& run, const std::string& name, int level) {
   h.time = platform::TimeText();
   h.rank = entry.Rank();
   for (int k = 0; k < 4; ++k) h.outline[k] = entry.outline[k];
-  const std::string text = pxfformat::FormatPxfCell(h, run.catalogue, t, level, entry.refCount);
+  int brokenPath = 0;
+  const std::string text = pxfformat::FormatPxfCell(h, run.catalogue, t, level, entry.refCount, &brokenPath);
+  // A damaged .BPV is no reason to lose the rest of the cell, but the run
+  // must not pass for a clean one.
+  if (brokenPath != 0) {
+    ShowWarning(c, BrokenChainText(brokenPath, name));
+    run.majorError = true;
+  }
 
   const std::string fullName = run.params.destDir + name + ".PXF";
   run.fileInHand = fullName;

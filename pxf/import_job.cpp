@@ -120,9 +120,11 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
   e.pathCount = static_cast<std::int16_t>(rec.counters[pxfformat::kPathKind]);
   e.vertexCount = static_cast<std::int16_t>(rec.counters[pxfformat::kVertexKind]);
   e.refCount = static_cast<std::int16_t>(rec.counters[pxfformat::kRefKind]);
-  e.name = name;
+  // A cell already in the catalogue keeps its name as written there: a name
+  // that differs only in case means the same cell and the same files.
+  e.name = old.name.empty() ? name : old.name;
   cat.slots[target] = e;
-  cat.SetName(target, name);
+  cat.SetName(target, e.name);
   if (target > cat.count) cat.count = target;
 
   std::string files;
@@ -240,6 +242,55 @@ std::optional<std::vector<CellsRefEntry>> ReadCellsRef(PxfRun& run) {
   return std::nullopt;
 }
 
+// The rank rule against the catalogue as it will stand with this cell
+// stored: every cell it places (list 0, just read) ranks below it, and it
+// never places itself; when its rank grows, every cell of the drawing that
+// places it still ranks above it. Otherwise a cycle could be stored, and
+// the cell keeps its old version. False after the message that says why.
+bool RanksHold(PxfRun& run, const std::string& name, int target, int rank) {
+  const celldb::Catalogue& cat = run.catalogue;
+  const auto& placed = run.tables.refLists[static_cast<std::size_t>(kRecordLevel)];
+  for (int k = 1; k <= placed.count; ++k) {
+    const int index = celldb::CellIndexOf(placed.refs[static_cast<std::size_t>(k)]);
+    const celldb::CatalogueEntry& p = cat.slots[static_cast<std::size_t>(index)];
+    if (index == target || p.Rank() >= rank) {
+      ShowWarning(*run.console, RankOrderText(index == target ? name : p.name, name));
+      return false;
+    }
+  }
+  const bool known = target <= cat.count && !cat.slots[static_cast<std::size_t>(target)].name.empty();
+  if (!known || rank <= cat.slots[static_cast<std::size_t>(target)].Rank()) return true;
+  // The rank grows: read the placements of the cells that may place it.
+  if (run.tables.refLists.size() < 2) return true;
+  constexpr int kScratchLevel = 1;
+  for (int z = 1; z <= std::min(cat.count, celldb::kMaxCatalogueCells); ++z) {
+    const celldb::CatalogueEntry& parent = cat.slots[static_cast<std::size_t>(z)];
+    if (z == target || parent.refCount <= 0 || parent.Rank() > rank) continue;
+    std::vector<celldb::CellRefRecord> refs;
+    if (const auto stored = run.outlineParts.find(z); stored != run.outlineParts.end()) {
+      refs = stored->second.refs;
+    } else {
+      celldb::CellFileRead read;
+      run.fileInHand = run.params.destDir + parent.name + ".CEL";
+      if (!console::RunStep(*run.console, kStepOpenForReading,
+                            [&] { read = celldb::ReadCellRefs(run.params.destDir, cat, z, kScratchLevel, run.tables); })) {
+        return false;
+      }
+      const auto& list = run.tables.refLists[kScratchLevel];
+      if (read.status == celldb::CellFileStatus::kLoaded) {
+        refs.assign(list.refs.begin() + 1, list.refs.begin() + 1 + list.count);
+      }
+    }
+    for (const celldb::CellRefRecord& r : refs) {
+      if (celldb::CellIndexOf(r) == target) {
+        ShowWarning(*run.console, RankOrderText(name, parent.name));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Puts the stored cells' files in place, before the catalogue that names
 // them is written. A cell whose files could not be put in place gets its
 // entry back as it stood before that store.
@@ -327,6 +378,10 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
   }
   if (!refusal.empty()) {
     ShowWarning(c, refusal);
+    run.majorError = true;
+    return ImportResult::kNotStored;
+  }
+  if (!RanksHold(run, name, target, static_cast<int>(opened->header.rank))) {
     run.majorError = true;
     return ImportResult::kNotStored;
   }

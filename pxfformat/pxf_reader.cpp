@@ -80,7 +80,9 @@ struct RecordReader {
     const celldb::LayerMasks m = celldb::MasksForLayer(layerWord);
     maskHigh = m.maskHigh;
     maskLow = m.maskLow;
-    if (layerWord > 32 && onHighLayer) onHighLayer();
+    if ((layerWord > 32 || layerWord < 0) && onHighLayer) onHighLayer();
+    // A negative word is no layer at all: it would come back as another one.
+    if (layerWord < 0) Stop(RecordStop::kOutOfRange, kind);
   }
 
   void Reference() {
@@ -109,6 +111,7 @@ struct RecordReader {
     celldb::BoxRecord& b = t.boxes[n];
     if (!Word(b.layerWord) || !Word(b.x1) || !Word(b.y1) || !Word(b.x2) || !Word(b.y2)) return;
     Layer(b.layerWord, b.maskHigh, b.maskLow, kBoxKind);
+    if (Stopped()) return;
     t.nBoxes = n;
   }
 

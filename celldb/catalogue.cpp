@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/number_form.h"
-#include "platform/run_time_error.h"
+#include "platform/text_case.h"
 #include "platform/text_items.h"
 
 namespace celldb {
@@ -22,10 +22,7 @@ bool IsValidCellName(std::string_view name) {
   for (char c : name) {
     if (static_cast<unsigned char>(c) <= 32 || kForbidden.find(c) != std::string_view::npos) return false;
   }
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string upper = platform::UpperCase(name);
   static constexpr std::array<std::string_view, 5> kDevices = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
   if (std::find(kDevices.begin(), kDevices.end(), upper) != kDevices.end()) return false;
   if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
@@ -37,27 +34,39 @@ bool IsValidCellName(std::string_view name) {
 
 void Catalogue::Reindex() const {
   byName_.clear();
+  byUpperName_.clear();
   int n = UsedCount(*this);
-  for (int i = 1; i <= n; ++i) byName_[slots[static_cast<std::size_t>(i)].name].push_back(i);
+  for (int i = 1; i <= n; ++i) {
+    const std::string& name = slots[i].name;
+    byName_[name].push_back(i);
+    byUpperName_[platform::UpperCase(name)].push_back(i);
+  }
   indexed_ = true;
   indexedCount_ = count;
 }
 
+int Catalogue::FindIn(const std::unordered_map<std::string, std::vector<int>>& index, const std::string& key,
+                      FindRule rule, bool exact) const {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto it = index.find(key);
+    if (it == index.end() || it->second.empty()) return 0;
+    const int found = rule == FindRule::kLastEqual ? it->second.back() : it->second.front();
+    const std::string& name = slots[found].name;
+    if (exact ? name == key : platform::UpperCase(name) == key) return found;
+    // A name was changed behind the index's back: answer as the linear search would.
+    Reindex();
+  }
+  return 0;
+}
+
 int Catalogue::FindCell(std::string_view name, FindRule rule) const {
   if (!indexed_ || indexedCount_ != count) Reindex();
-  auto it = byName_.find(std::string(name));
-  if (it == byName_.end() || it->second.empty()) return 0;
-  int index = rule == FindRule::kLastEqual ? it->second.back() : it->second.front();
-  if (slots[static_cast<std::size_t>(index)].name == name) return index;
-  // A name was changed behind the index's back: answer as the linear search would.
-  Reindex();
-  it = byName_.find(std::string(name));
-  if (it == byName_.end()) return 0;
-  return rule == FindRule::kLastEqual ? it->second.back() : it->second.front();
+  if (const int exact = FindIn(byName_, std::string(name), rule, true); exact != 0) return exact;
+  return FindIn(byUpperName_, platform::UpperCase(name), rule, false);
 }
 
 void Catalogue::SetName(int index, std::string name) {
-  slots[static_cast<std::size_t>(std::clamp(index, 0, kMaxCatalogueCells))].name = std::move(name);
+  slots[std::clamp(index, 0, kMaxCatalogueCells)].name = std::move(name);
   indexed_ = false;
 }
 
@@ -94,19 +103,14 @@ CatalogueRead ParseCatalogue(std::string_view text, Catalogue& cat) {
 }
 
 CatalogueRead ReadCatalogue(std::string_view dir, Catalogue& cat) {
-  std::optional<std::string> text;
-  try {
-    text = platform::ReadWholeFileUpTo(std::string(dir) + std::string(kCatalogueFile), kMaxCatalogueFileBytes);
-  } catch (const platform::RunTimeError& e) {
-    if (e.code != platform::kFileNotFound) throw;
-    cat.Clear();
-    return {CatalogueStatus::kMissing, CatalogueProblem::kNone, {}};
+  std::string text;
+  switch (platform::ReadFileIfPresent(std::string(dir) + std::string(kCatalogueFile), text, kMaxCatalogueFileBytes)) {
+    case platform::FileRead::kRead: return ParseCatalogue(text, cat);
+    case platform::FileRead::kMissing: cat.Clear(); return {CatalogueStatus::kMissing, CatalogueProblem::kNone, {}};
+    case platform::FileRead::kTooLarge: break;
   }
-  if (!text) {
-    cat.Clear();
-    return {CatalogueStatus::kRefused, CatalogueProblem::kTooLarge, {}};
-  }
-  return ParseCatalogue(*text, cat);
+  cat.Clear();
+  return {CatalogueStatus::kRefused, CatalogueProblem::kTooLarge, {}};
 }
 
 std::string FormatCatalogue(Catalogue& cat) {
@@ -114,7 +118,7 @@ std::string FormatCatalogue(Catalogue& cat) {
   int n = UsedCount(cat);
   out.WriteLine(platform::PrintedNumber(n));
   for (int i = 1; i <= n; ++i) {
-    CatalogueEntry& e = cat.slots[static_cast<std::size_t>(i)];
+    CatalogueEntry& e = cat.slots[i];
     out.WriteLine(e.name);
     e.rankWord = static_cast<std::int16_t>(e.rankWord & ~kTouchedBit);
     std::string line;

@@ -1,7 +1,7 @@
 #include "celldb/constants.h"
 
 #include "platform/files.h"
-#include "platform/run_time_error.h"
+#include "platform/text_case.h"
 #include "platform/text_items.h"
 
 namespace celldb {
@@ -13,9 +13,7 @@ DrawingConstants ParseConstants(std::string_view text, ConstantsReading how) {
   c.unitsPerPhysical = static_cast<float>(items.NextNumber());
   c.unitName = items.NextText();
   if (how == ConstantsReading::kLowerCaseUnit || how == ConstantsReading::kWholeFirstLine) {
-    for (char& ch : c.unitName) {
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
+    c.unitName = platform::LowerCase(c.unitName);
   }
   if (how == ConstantsReading::kWithColours) c.layerColours = items.NextText();
   return c;
@@ -23,11 +21,8 @@ DrawingConstants ParseConstants(std::string_view text, ConstantsReading how) {
 
 std::optional<DrawingConstants> ReadConstants(std::string_view dir, ConstantsReading how) {
   std::string text;
-  try {
-    text = platform::ReadWholeFile(std::string(dir) + "CONSTS.DBD");
-  } catch (const platform::RunTimeError& e) {
-    if (e.code == platform::kFileNotFound) return std::nullopt;
-    throw;
+  if (platform::ReadFileIfPresent(std::string(dir) + "CONSTS.DBD", text) == platform::FileRead::kMissing) {
+    return std::nullopt;
   }
   return ParseConstants(text, how);
 }

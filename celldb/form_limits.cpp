@@ -5,7 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/number_form.h"
-#include "platform/run_time_error.h"
+#include "platform/text_case.h"
 
 namespace celldb {
 namespace {
@@ -23,10 +23,8 @@ std::int16_t KeyValue(std::string_view rest) {
   return static_cast<std::int16_t>(platform::RoundHalfEven(v));
 }
 
-void ApplyLine(std::string line, FormLimits& f) {
-  for (char& c : line) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+void ApplyLine(std::string_view original, FormLimits& f) {
+  const std::string line = platform::UpperCase(original);
   std::string_view l = line;
   if (l.starts_with("RANK=")) f.rank = KeyValue(l.substr(5));
   else if (l.starts_with("PATH=")) f.path = KeyValue(l.substr(5));
@@ -63,7 +61,7 @@ FormLimits ParseFormLimits(std::string_view text, FormLimits initial) {
   while (pos < text.size()) {
     std::size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
-    ApplyLine(std::string(text.substr(pos, end - pos)), f);
+    ApplyLine(text.substr(pos, end - pos), f);
     pos = end;
     if (pos < text.size() && text[pos] == '\r') ++pos;
     if (pos < text.size() && text[pos] == '\n') ++pos;
@@ -87,12 +85,7 @@ FormLimits ParseFormLimits(std::string_view text, FormLimits initial) {
 std::optional<FormLimits> ReadFormLimits(std::string_view dir, FormLimits initial) {
   std::string name = std::string(dir) + "FORM.DBD";
   std::string text;
-  try {
-    text = platform::ReadWholeFile(name);
-  } catch (const platform::RunTimeError& e) {
-    if (e.code == platform::kFileNotFound) return std::nullopt;
-    throw;
-  }
+  if (platform::ReadFileIfPresent(name, text) == platform::FileRead::kMissing) return std::nullopt;
   return ParseFormLimits(text, initial);
 }
 

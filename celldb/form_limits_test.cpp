@@ -4,6 +4,7 @@
 
 #include "celldb/cell_tables.h"
 #include "platform/run_time_error.h"
+#include "tests/testkit/case_names.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace celldb {
@@ -15,6 +16,8 @@ struct LimitsCase {
   FormLimits initial;
   FormLimits expected;  // rank, box, path, vtx, cell
 };
+DRAV_PRINT_CASE_AS_NAME(LimitsCase)
+
 
 class FormLimitsCases : public ::testing::TestWithParam<LimitsCase> {};
 

@@ -1,5 +1,7 @@
 #include "platform/command_tail.h"
 
+#include "platform/text_case.h"
+
 namespace platform {
 
 std::string CommandTail(int argc, char** argv) {
@@ -8,10 +10,7 @@ std::string CommandTail(int argc, char** argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  for (char& c : tail) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return tail;
+  return UpperCase(tail);
 }
 
 std::vector<std::string> SplitWords(const std::string& tail) {

@@ -11,6 +11,7 @@
 
 #include "platform/errno_codes.h"
 #include "platform/run_time_error.h"
+#include "platform/text_case.h"
 
 namespace platform {
 namespace {
@@ -22,8 +23,6 @@ struct SplitPath {
 };
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // A leading drive letter and colon names no directory on this system.
 SplitPath Split(std::string_view dosPath) {
@@ -77,12 +76,6 @@ std::unordered_map<std::string, DirectoryIndex>& Indexes() {
   return indexes;
 }
 
-std::string UpperName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
-
 bool SameVersion(const DirectoryIndex& index, const struct stat& st) {
   return index.device == st.st_dev && index.inode == st.st_ino && index.modified.tv_sec == st.st_mtim.tv_sec &&
          index.modified.tv_nsec == st.st_mtim.tv_nsec;
@@ -103,7 +96,7 @@ const DirectoryIndex* IndexOf(const std::string& dir) {
   index.modified = st.st_mtim;
   while (const dirent* entry = ::readdir(d)) {
     const std::string name = entry->d_name;
-    index.byUpperName[UpperName(name)].push_back(name);
+    index.byUpperName[UpperCase(name)].push_back(name);
   }
   ::closedir(d);
   return &(indexes[host] = std::move(index));
@@ -122,7 +115,7 @@ std::string MatchInDirectory(const std::string& dir, const std::string& name) {
   if (name == "." || name == "..") return {};
   const DirectoryIndex* index = IndexOf(dir);
   if (index == nullptr) return {};
-  const auto found = index->byUpperName.find(UpperName(name));
+  const auto found = index->byUpperName.find(UpperCase(name));
   if (found == index->byUpperName.end()) return {};
   std::string best;
   for (const std::string& candidate : found->second) {
@@ -176,7 +169,7 @@ void EndOwnChange(const OwnChange& change, bool created) {
   // Only our own change happened since the index was current: take it in.
   found->second.modified = st.st_mtim;
   if (!created) return;
-  auto& names = found->second.byUpperName[UpperName(change.name)];
+  auto& names = found->second.byUpperName[UpperCase(change.name)];
   for (const std::string& n : names) {
     if (n == change.name) return;
   }

@@ -20,6 +20,12 @@ std::string ReadWholeFile(std::string_view dosPath);
 // refused by its length before it is read, and never read beyond that.
 std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int64_t maxBytes);
 
+// ReadWholeFileUpTo for a file that may be absent: kMissing where that throws
+// 53 (a missing directory still throws 76), kTooLarge where it gives nothing.
+// A negative maxBytes reads the file whatever its length.
+enum class FileRead { kRead, kMissing, kTooLarge };
+FileRead ReadFileIfPresent(std::string_view dosPath, std::string& bytes, std::int64_t maxBytes = -1);
+
 // Temporary files of replacements start with this; they are never DOS names.
 inline constexpr std::string_view kTemporaryPrefix = ".~";
 

@@ -12,6 +12,9 @@ namespace platform {
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 
+// The EGA's power-on palette: attribute 6 is brown (20), 8 to 15 the bright set.
+inline constexpr std::array<int, 16> kEgaPalette = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
 struct ScreenCell {
   std::uint8_t character = ' ';
   std::uint8_t attribute = 0x07;  // background in bits 4-6, foreground in bits 0-3

@@ -30,7 +30,7 @@ std::array<PortState, 4>& Ports() {
 
 PortState& PortAt(int port) {
   if (port < 0 || port > 3) ThrowRunTimeError(kDeviceUnavailable, "serial port " + std::to_string(port + 1));
-  return Ports()[static_cast<std::size_t>(port)];
+  return Ports()[port];
 }
 
 std::string DeviceName(int port) {
@@ -154,6 +154,11 @@ std::optional<std::uint16_t> PortReceiveIfReady(int port) {
   const ssize_t n = ::read(OpenFd(port), &byte, 1);
   if (n != 1) return std::nullopt;
   return static_cast<std::uint16_t>((status & 0xFF00) | byte);
+}
+
+void PortWaitForInput(int port, int milliseconds) {
+  pollfd ready{OpenFd(port), POLLIN, 0};
+  ::poll(&ready, 1, milliseconds);
 }
 
 void PortClose(int port) {

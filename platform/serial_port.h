@@ -45,6 +45,10 @@ void PortSendByte(std::uint8_t byte, int port);
 // nothing when no character is waiting.
 std::optional<std::uint16_t> PortReceiveIfReady(int port);
 
+// Waits up to `milliseconds` for a character to arrive (returns early when
+// one does), so a link waiting on its plotter does not spin the processor.
+void PortWaitForInput(int port, int milliseconds);
+
 // Closes the port's device (at the end of a run; a later PortInit opens it again).
 void PortClose(int port);
 

@@ -4,6 +4,8 @@
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
+#include "platform/terminal_device.h"
+
 #include <curses.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
@@ -79,8 +81,7 @@ std::array<int, 3> PaletteRgb(int value) {
   return {level(2, 5), level(1, 4), level(0, 3)};
 }
 
-// The EGA's own palette value for each attribute, and the ANSI colour that shows it.
-constexpr std::array<int, 16> kEgaDefault = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+// The ANSI colour that shows each attribute's own palette value (kEgaPalette).
 constexpr std::array<short, 8> kAnsiOfAttribute = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
@@ -310,9 +311,9 @@ class TerminalDevice : public ConsoleDevice {
     // A value the EGA gives some attribute by default is shown as that
     // attribute's ANSI colour, so the terminal's own theme is kept.
     int standard = -1;
-    if (value == kEgaDefault[static_cast<std::size_t>(attribute)]) standard = attribute;
+    if (value == kEgaPalette[attribute]) standard = attribute;
     for (int a = 0; a < 16 && standard < 0; ++a) {
-      if (kEgaDefault[static_cast<std::size_t>(a)] == value) standard = a;
+      if (kEgaPalette[a] == value) standard = a;
     }
     if (standard < 0 && colours_ >= 256) {
       colour.index = static_cast<short>(Nearest256(PaletteRgb(value)));
@@ -322,13 +323,13 @@ class TerminalDevice : public ConsoleDevice {
     if (standard < 0 || (standard >= 8 && colours_ < 16 && background)) standard = attribute;
     if (standard >= 8) {
       if (colours_ >= 16) {
-        colour.index = static_cast<short>(kAnsiOfAttribute[static_cast<std::size_t>(standard - 8)] + 8);
+        colour.index = static_cast<short>(kAnsiOfAttribute[standard - 8] + 8);
       } else {
-        colour.index = kAnsiOfAttribute[static_cast<std::size_t>(standard - 8)];
+        colour.index = kAnsiOfAttribute[standard - 8];
         colour.bold = true;
       }
     } else {
-      colour.index = kAnsiOfAttribute[static_cast<std::size_t>(standard)];
+      colour.index = kAnsiOfAttribute[standard];
     }
     return colour;
   }

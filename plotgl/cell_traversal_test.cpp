@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -400,6 +402,102 @@ TEST(CellTraversal, LayerStyles) {
   EXPECT_FALSE(plain.filled);
   // Layers beyond 32 (the layer word holds up to 63) draw in the plain style.
   EXPECT_EQ(StyleOfLayer(s, 40), ElementStyle{});
+}
+
+}  // namespace
+}  // namespace plotgl
+
+namespace plotgl {
+namespace {
+
+// Every coordinate written by a PA, RA, EA, PD or polygon vertex unit.
+std::vector<long> Coordinates(const Lines& units) {
+  std::vector<long> out;
+  for (const std::string& u : units) {
+    std::size_t i = 0;
+    if (u.rfind("PA", 0) == 0 || u.rfind("RA", 0) == 0 || u.rfind("EA", 0) == 0 ||
+        (u.rfind("PD", 0) == 0 && u != "PD;")) {
+      i = 2;
+    } else if (u.rfind(",", 0) == 0) {
+      i = 1;
+    } else {
+      continue;
+    }
+    std::string number;
+    for (; i <= u.size(); ++i) {
+      if (i == u.size() || u[i] == ',' || u[i] == ';') {
+        if (!number.empty()) out.push_back(std::stol(number));
+        number.clear();
+      } else {
+        number += u[i];
+      }
+    }
+  }
+  return out;
+}
+
+TEST(CellTraversal, ExtremeGeometryGivesCompletePolygonsAndCoordinatesInRange) {
+  std::mt19937 random(20261221);
+  const auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const int widths[] = {0, 0, 1, -1, 20, -20, 32767, -32767, -32768};
+  int polygons = 0, coordinates = 0;
+  for (int round = 0; round < 40; ++round) {
+    MemCell leaf{"LEAF", 1, {-32768, -32768, 32767, 32767}, {}, {}, {}};
+    for (int i = 0; i < 10; ++i) {
+      leaf.boxes.push_back(
+          {1, any(-32768, 32767), any(-32768, 32767), any(-32768, 32767), any(-32768, 32767)});
+      MemPath path{1, widths[any(0, 8)], {}};
+      const int n = any(1, 12);
+      for (int k = 0; k < n; ++k) {
+        // Runs of equal points and points on the range's ends.
+        if (k > 0 && any(0, 4) == 0) {
+          path.points.push_back(path.points.back());
+        } else if (any(0, 3) == 0) {
+          path.points.push_back({any(0, 1) ? 32767 : -32768, any(-32768, 32767)});
+        } else {
+          path.points.push_back({any(-32768, 32767), any(-32768, 32767)});
+        }
+      }
+      leaf.paths.push_back(path);
+    }
+    MemCell top{"TOP", 2, {-32768, -32768, 32767, 32767}, {}, {}, {}};
+    for (int r = 0; r < 3; ++r)
+      top.refs.push_back({"LEAF", any(0, 7), any(-32768, 32767), any(-32768, 32767)});
+    MemDrawing d({leaf, top});
+    const float a = static_cast<float>(any(-40000, 40000));
+    const float b = static_cast<float>(any(-40000, 40000));
+    TraversalSettings s =
+        Window(std::min(a, b), std::max(a, b), -20000, static_cast<float>(any(-20000, 40000)));
+    s.polyMode = any(0, 1) == 1;
+    s.centreLine = any(0, 1) == 1;
+    if (any(0, 3) == 0) d.abortAfterPolls = any(0, 200);
+    CommandLog log;
+    HpglSettings hs;
+    hs.rotate = any(0, 1) == 1;
+    HpglEncoder enc(log, hs);
+    const TraversalResult result = PlotAllLayers(d.catalogue, d.tables, "TOP", s, enc, d);
+    enc.EmitPlotEnd(result.aborted);
+    const Lines units = log.Texts();
+    int open = 0;
+    for (const std::string& u : units) {
+      if (u == "PM0;") {
+        EXPECT_EQ(open, 0) << "polygon inside a polygon, round " << round;
+        ++open;
+        ++polygons;
+      } else if (u == ";PM2;") {
+        EXPECT_EQ(open, 1) << "polygon end without a start, round " << round;
+        --open;
+      }
+    }
+    EXPECT_EQ(open, 0) << "round " << round;
+    for (long v : Coordinates(units)) {
+      ASSERT_TRUE(v >= -32768 && v <= 32767) << v << " in round " << round;
+      ++coordinates;
+    }
+  }
+  // The rounds did draw, polygons among it.
+  EXPECT_GT(polygons, 20);
+  EXPECT_GT(coordinates, 5000);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testkit/case_names.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +76,8 @@ struct OutlineCase {
   Points after;  // equal to before when left unchanged
   bool expanded;
 };
+DRAV_PRINT_CASE_AS_NAME(OutlineCase)
+
 
 class OutlineTable : public ::testing::TestWithParam<OutlineCase> {};
 

@@ -151,10 +151,6 @@ void AskUnits(StrmoutRun& run) {
       Prompt(c, row, 10);
       job.calmaUnitsPerUnit = console::AskNumberWithDefault(c, kAskCalmaUnits, job.calmaUnitsPerUnit);
     }
-    row += 2;
-    Prompt(c, row, 10);
-    job.dravUnitsPerUnit =
-        static_cast<float>(console::AskNumberWithDefault(c, kAskDravUnits, job.dravUnitsPerUnit));
     if (job.standardUnits) {
       // The UNITS record then says 1000 CALMA units per micrometre; a drawing
       // kept in mils is scaled by 25.4 micrometres per mil so that it holds.
@@ -164,6 +160,10 @@ void AskUnits(StrmoutRun& run) {
         console::WriteAt(c, row, kTextColumn, 11, kPanel, MilStandardUnitsLine(job.calmaUnitsPerUnit));
       }
     }
+    row += 2;
+    Prompt(c, row, 10);
+    job.dravUnitsPerUnit =
+        static_cast<float>(console::AskNumberWithDefault(c, kAskDravUnits, job.dravUnitsPerUnit));
     job.scaleFactor = static_cast<float>(job.calmaUnitsPerUnit / job.dravUnitsPerUnit);
     const bool knownUnit = job.unitName == "um" || job.unitName == "mil";
     const bool positive = job.calmaUnitsPerUnit > 0 && job.dravUnitsPerUnit > 0 &&

@@ -432,6 +432,55 @@ TEST(StrmoutRun, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(testkit::ListFolder(dir.path()), "BIG.BPV CELLS.DBD CONSTS.DBD FORM.DBD OUT.CSF");
 }
 
+TEST(StrmoutRun, ThePrintedReportHasItsLinesAndColumns) {
+  testkit::TempDir dir;
+  FixtureDrawing d = TwoCells();
+  d.cells[0].boxes.push_back({7, 5, 5, 5, 9});  // TOP: a degenerate box
+  d.WriteTo(dir.path());
+  Answers a;
+  a.cells = {"top"};
+  a.lesser = "y";
+  a.print = "y";
+  a.pause = "y";  // no pause while printing
+  testkit::RunOptions options;
+  options.env["DRAV_PRINTER"] = dir / "report.txt";
+  const Ran ran = Export(dir, a, options);
+  EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+  std::string rankLines;
+  for (int rank = 3; rank <= 5; ++rank) {
+    rankLines += "\r\nRank " + std::to_string(rank) + " Cells:\r\nStructure     Boundries     Paths         Srefs\r\n";
+  }
+  const std::string expected =
+      "*** DRAV to CSF Conversion Report  01-01-1970  00:00:00 ***\r\n"
+      "\r\n"
+      "DOS File Name: OUT.CSF\r\n"
+      "CALMA Stream Drawing Name: CHIP.DB\r\n"
+      "Physical Units: um\r\n"
+      "CALMA Units per Physical Unit: 1000 \r\n"
+      "DRAV Units per Physical Unit: 4 \r\n"
+      "\r\n"
+      "\r\n"
+      "Lesser Cells Added:\r\n"
+      "INV\r\n"
+      "\r\n"
+      "Rank 1 Cells:\r\n"
+      "Structure     Boundries     Paths         Srefs\r\n"
+      "INV            3             2             0 \r\n"
+      "\r\n"
+      "Rank 2 Cells:\r\n"
+      "Structure     Boundries     Paths         Srefs\r\n"
+      "TOP\r\n"
+      "           Degenerate Box at: X= 1.25 , Y= 1.25 , L= 7 \r\n"
+      "               2             0             4 \r\n" +
+      rankLines +
+      "\r\n"
+      "\r\n"
+      "*** Finished with 2048 bytes in CSF File ***\r\n";
+  EXPECT_EQ(ran.csf.size(), 2048u);
+  EXPECT_EQ(testkit::ReadBytes(dir / "report.txt"), expected);
+  for (const auto& shot : ran.shots) EXPECT_EQ(shot.at(24).find("Hit any Key to Continue"), std::string::npos);
+}
+
 TEST(StrmoutRun, HelpForAnyCommandLine) {
   testkit::TempDir dir;
   testkit::RunOptions options;

@@ -1,0 +1,419 @@
+#include "plotgl/driver.h"
+
+#include <optional>
+
+#include "celldb/cell_files.h"
+#include "celldb/drawing_lock.h"
+#include "celldb/form_limits.h"
+#include "console/console.h"
+#include "console/error_trap.h"
+#include "console/frame.h"
+#include "console/prompts.h"
+#include "console/text_case.h"
+#include "platform/keys.h"
+#include "platform/number_form.h"
+#include "plotgl/cell_traversal.h"
+#include "plotgl/configure_dialogue.h"
+#include "plotgl/drawing_settings.h"
+#include "plotgl/help_screen.h"
+#include "plotgl/hpgl_encoder.h"
+#include "plotgl/messages.h"
+#include "plotgl/pcf_file.h"
+#include "plotgl/plotgl_run.h"
+#include "plotgl/status_panel.h"
+#include "plotgl/trap_table.h"
+
+namespace plotgl {
+
+namespace {
+
+constexpr int kColumn = 6;
+
+void ShowError(console::Console& c, std::string_view text) { console::ShowMessageWithPause(c, text, 15, 4); }
+
+// The ending of every run, also of every "ends the program".
+int Ending(PlotglRun& run, int status) {
+  console::Console& c = *run.console;
+  run.link.file.reset();  // a plot file not closed by now is not put in place
+  ClosePort(run.link);
+  console::ClearMessageArea(c, 18);
+  console::ShowFinished(c, 20);
+  console::ShowPausedExit(c);
+  return status;
+}
+
+int EndWithError(PlotglRun& run, std::string_view text) {
+  ShowError(*run.console, text);
+  return Ending(run, console::kExitFailed);
+}
+
+void Place(console::Console& c, int row, int column, int colour) {
+  c.screen.SetColours(colour, c.frame.panelBackground);
+  c.screen.Locate(row, column);
+}
+
+// A question with no value of its own: the typed line, blanks around it
+// dropped; empty for Enter alone or at the end of input.
+std::string AskLine(console::Console& c, int row, int column, int colour, std::string_view prompt) {
+  Place(c, row, column, colour);
+  c.screen.Write(prompt);
+  if (!prompt.ends_with(' ')) c.screen.Write("? ");
+  const std::string answer = console::ReadAnswerLine(c);
+  const auto first = answer.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return answer.substr(first, answer.find_last_not_of(" \r") - first + 1);
+}
+
+std::string MissingCellText(std::string_view name) { return std::string(name) + " Missing from CELLS.DBD!"; }
+
+Extent OutlineExtent(const PlotglRun& run, int index) {
+  const celldb::CatalogueEntry& e = run.catalogue.slots[static_cast<std::size_t>(index)];
+  const float u = run.constants.unitsPerPhysical;
+  return {e.outline[0] / u, e.outline[2] / u, e.outline[1] / u, e.outline[3] / u};
+}
+
+bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
+  console::Console& c = *run.console;
+  bool failed = false;
+  // Read under a shared lock: other readers may plot or export meanwhile,
+  // no program may change the drawing.
+  bool locked = false;
+  console::RunStep(c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
+  if (failed) {
+    problem = kFormMissing;
+    return false;
+  }
+  if (!locked) {
+    problem = kDrawingInUse;
+    return false;
+  }
+  std::optional<celldb::FormLimits> limits;
+  console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits("", celldb::kPlotterInitialLimits); });
+  if (failed || !limits) {
+    problem = kFormMissing;
+    return false;
+  }
+  run.tables = std::make_unique<celldb::CellTables>(*limits);
+  celldb::CatalogueRead read;
+  console::RunStep(c, failed, 0, [&] { read = celldb::ReadCatalogue("", run.catalogue); });
+  if (failed || read.status != celldb::CatalogueStatus::kLoaded) {
+    problem = kCatalogueMissing;
+    return false;
+  }
+  std::optional<celldb::DrawingConstants> constants;
+  console::RunStep(c, failed, 0, [&] {
+    constants = celldb::ReadConstants("", celldb::ConstantsReading::kWithColours);
+  });
+  // A drawing whose constants end before the layer colours still plots; the
+  // colours only serve the dialogue's layer table.
+  if (failed) {
+    console::RunStep(c, failed, 0, [&] {
+      constants = celldb::ReadConstants("", celldb::ConstantsReading::kFirstTextItem);
+    });
+  }
+  if (failed || !constants) {
+    problem = kConstantsMissing;
+    return false;
+  }
+  run.constants = *constants;
+  return true;
+}
+
+// Interactive: the cell is asked until one of the catalogue is named; an
+// empty answer ends the run.
+bool AskCell(PlotglRun& run) {
+  console::Console& c = *run.console;
+  for (bool again = false;; again = true) {
+    if (again) console::BeforeAskingAgain(c, kAskCellname);
+    DrawPlotterFrame(c, kTitlePlotSetup);
+    const std::string answer = console::UpperCase(AskLine(c, 5, kColumn, 15, kAskCellname));
+    if (answer.empty()) return false;
+    const int index = run.catalogue.FindCell(answer);
+    if (index > 0) {
+      run.cellName = answer;
+      run.extent = OutlineExtent(run, index);
+      return true;
+    }
+    Place(c, 5, kColumn, 15);
+    c.screen.WriteRepeated(' ', 76 - kColumn + 1);
+  }
+}
+
+// "Configuration File" until a .PCF loads; false when the operator chose
+// to leave.
+bool LoadConfiguration(PlotglRun& run) {
+  console::Console& c = *run.console;
+  for (bool again = false;; again = true) {
+    if (again) console::BeforeAskingAgain(c, kAskConfigFile);
+    DrawPlotterFrame(c, kTitlePlotSetup);
+    Place(c, 5, kColumn, 15);
+    run.config.configTitle =
+        console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
+    if (LoadPlotConfig(c, run.config, run.config.configTitle)) return true;
+    console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow);
+    const int key = console::WaitAnyKey(c);
+    DrawPlotterFrame(c, kTitlePlotSetup);
+    if (key == platform::kKeyEscape) return false;
+  }
+}
+
+// Part of the plot setup that may ask the operator; the problem that
+// refuses the plot, if any.
+SetupProblem ComputePlotSetup(PlotglRun& run, int lastQuestionRow) {
+  console::Console& c = *run.console;
+  const Extent& e = run.extent;
+  run.setupInput = SetupInputFrom(run.config, run.constants, e.xmin, e.xmax, e.ymin, e.ymax);
+  SetupProblem p = BeginPlotSetup(run.setupInput, run.setup);
+  if (p != SetupProblem::kNone) return p;
+  if (!run.setup.unitsKnown) {
+    const int bg = c.frame.panelBackground;
+    console::WriteAt(c, 19, kColumn, 14, bg, "Physical Units are Unknown to PLOTGL!");
+    console::WriteAt(c, 20, kColumn, 14, bg,
+                     "Paper Plotting Area Width will be" + platform::PrintedSingle(run.setup.areaWidthInches) +
+                         "inches");
+    const std::string width = AskLine(c, 21, kColumn, 15, "What is That Width in the Unknown Units");
+    SetPaperWidthPhys(run.setup, static_cast<float>(platform::ValueOfText(width)));
+    console::ClearMessageArea(c, 18);
+  }
+  p = ComputeMaxScales(run.setupInput, run.setup);
+  if (p != SetupProblem::kNone) return p;
+  std::string newScale;
+  bool rotate = false;
+  if (run.runMode == RunMode::kInteractive) {
+    const int row = lastQuestionRow + 2;
+    const int bg = c.frame.panelBackground;
+    console::WriteAt(c, row, kColumn, 11, bg, "Maximum Scale:");
+    console::WriteAt(c, row + 1, kColumn, 11, bg, "  Normal=" + platform::PrintedSingle(run.setup.maxScaleNormal) + "X");
+    console::WriteAt(c, row + 2, kColumn, 11, bg,
+                     "  Rotated=" + platform::PrintedSingle(run.setup.maxScaleRotated) + "X");
+    newScale = AskLine(c, row + 4, kColumn, 10, "New Scale");
+    Place(c, row + 6, kColumn, 10);
+    rotate = console::AskYesNo(c, "Rotate 90 deg. (y or n)", "n");
+  }
+  p = FinishPlotSetup(run.setupInput, rotate, newScale, run.setup);
+  if (p != SetupProblem::kNone) return p;
+  // The raised minimum spacings hold for the rest of the run.
+  run.config.dashSpacing = run.setup.dashSpacing;
+  run.config.fillSpacing = run.setup.fillSpacing;
+  return SetupProblem::kNone;
+}
+
+// What the placement walk asks of the program: keys, cell files, the
+// status panel and the lines of the message panel.
+class DriverHost : public TraversalHost {
+ public:
+  explicit DriverHost(PlotglRun& run) : run_(run), c_(*run.console) {}
+
+  bool PollAbort() override {
+    console::PollKeys(c_);
+    return run_.Aborted();
+  }
+
+  bool LoadCellRefs(int cell, int level) override {
+    celldb::CellFileRead read;
+    bool failed = false;
+    console::RunStep(c_, failed, 0, [&] { read = celldb::ReadCellRefs("", run_.catalogue, cell, level, *run_.tables); });
+    if (!failed && read.status == celldb::CellFileStatus::kLoaded) return true;
+    run_.tables->refLists[static_cast<std::size_t>(level)].count = 0;
+    Report(failed, read, cell, ".CEL");
+    return false;
+  }
+
+  void LoadCellGeometry(int cell) override {
+    celldb::CellFileRead read;
+    bool failed = false;
+    console::RunStep(c_, failed, 0, [&] { read = celldb::ReadCellGeometry("", run_.catalogue, cell, *run_.tables); });
+    if (!failed && read.status == celldb::CellFileStatus::kLoaded) return;
+    celldb::CellTables& t = *run_.tables;
+    t.loadedCell = 0;
+    t.nBoxes = t.nPaths = t.nVertices = 0;
+    Report(failed, read, cell, ".BPV");
+  }
+
+  void BeginLayerPass(int layer) override {
+    run_.currentLayer = static_cast<std::int16_t>(layer);
+    DrawStatusPanel(run_);
+  }
+
+  void ShowPlacedCell(int cell) override {
+    const std::string text = "Ploting " + CellName(cell) + " ...";
+    console::WriteAt(c_, 20, 34, 15, c_.frame.panelBackground, text);
+    const int next = 34 + static_cast<int>(text.size());
+    if (next <= 60) c_.screen.WriteRepeated(' ', 60 - next + 1);
+  }
+
+  void PlacedCellDrawn() override { console::BlinkMarker(c_); }
+
+ private:
+  std::string CellName(int cell) const { return run_.catalogue.slots[static_cast<std::size_t>(cell)].name; }
+
+  // The walk goes on without the file; the run no longer counts as complete.
+  void Report(bool failed, const celldb::CellFileRead& read, int cell, std::string_view extension) {
+    run_.somethingFailed = true;
+    const std::string file = read.fileName.empty() ? CellName(cell) + std::string(extension) : read.fileName;
+    std::string text;
+    if (failed) {
+      text = file + " Could not be Read!";
+    } else if (read.status == celldb::CellFileStatus::kTooLong) {
+      text = file + " Exceeds FORM.DBD " + std::string(celldb::FormKey(read.exceeded)) + "=" +
+             std::to_string(celldb::LimitValue(run_.tables->limits, read.exceeded)) + "!";
+    } else {
+      text = file + " Missing!";
+    }
+    ShowError(c_, text);
+    console::ClearMessageArea(c_, 18);
+  }
+
+  PlotglRun& run_;
+  console::Console& c_;
+};
+
+// Plot steps 1 to 7; the exit status of the run so far.
+int Plot(PlotglRun& run) {
+  console::Console& c = *run.console;
+  DrawPlotterFrame(c, kTitlePlotting);
+  bool failed = false;
+  if (run.config.outputKind == "F") {
+    console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
+    if (failed) return EndWithError(run, kPlotFileNotWritten);
+  }
+  console::ShowWorking(c);
+  bool started = true;
+  if (!run.link.toFile) {
+    console::RunStep(c, failed, 0, [&] { started = StartPort(run.link, run.config); });
+    if (failed) {
+      ShowError(c, kPortNotAvailable);
+      c.frame.abortRequested = true;
+      started = false;
+    }
+  }
+
+  HpglEncoder encoder(run.link, HpglSettingsFrom(run.config, run.setup));
+  const TraversalSettings settings = TraversalSettingsFrom(run.config, run.selection, run.setup);
+  DriverHost host(run);
+  console::RunStep(c, failed, 0, [&] {
+    if (started && !run.Aborted()) {
+      encoder.EmitPlotStart();
+      PlotAllLayers(run.catalogue, *run.tables, run.cellName, settings, encoder, host);
+    }
+    encoder.EmitPlotEnd(run.Aborted());
+  });
+  bool written = !failed;
+  if (failed) run.link.file.reset();
+
+  run.currentLayer = 0;
+  DrawStatusPanel(run);
+  if (written && run.link.toFile) {
+    console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
+    written = !failed;
+  }
+  if (!written) ShowError(c, run.link.toFile ? kPlotFileNotWritten : kPortNotAvailable);
+  const bool complete = written && !run.Aborted() && !run.somethingFailed;
+  const std::string where = run.link.toFile ? "into " + run.plotFileName + ".PGL"
+                                            : "on port " + std::to_string(run.config.portNumber);
+  if (run.Aborted()) {
+    console::SetRunSummary(c, "plot of " + run.cellName + " aborted " + where);
+  } else if (written) {
+    console::SetRunSummary(c, run.cellName + " plotted " + where);
+  }
+  return Ending(run, complete ? console::kExitCompleted : console::kExitFailed);
+}
+
+int RunJob(PlotglRun& run) {
+  console::Console& c = *run.console;
+  console::DrawBanner(c, kBannerTitle);
+  DrawPlotterFrame(c, kTitlePlotSetup);
+  console::ShowStatus(c, " ");
+  console::SetRunSummary(c, "nothing plotted");
+
+  std::string_view problem;
+  if (!ReadDatabase(run, problem)) return EndWithError(run, problem);
+
+  run.command = ParsePlotCommand(run.commandTail);
+  run.runMode = run.command.runMode;
+  switch (run.runMode) {
+    case RunMode::kUnusable:
+      console::SetRunSummary(c, "help shown for an unusable command line");
+      ShowHelpScreen(c);
+      return Ending(run, console::kExitBadCommandLine);
+    case RunMode::kCellOnly: {
+      run.cellName = console::UpperCase(run.command.cellName);
+      const int index = run.catalogue.FindCell(run.cellName);
+      if (index == 0) return EndWithError(run, MissingCellText(run.cellName));
+      run.extent = OutlineExtent(run, index);
+      break;
+    }
+    case RunMode::kCellWindow: {
+      run.cellName = console::UpperCase(run.command.cellName);
+      if (!IsAcceptableWindowCellName(run.cellName, run.catalogue.count) ||
+          run.catalogue.FindCell(run.cellName) == 0) {
+        return EndWithError(run, MissingCellText(run.cellName));
+      }
+      run.extent = WindowExtent(run.command);
+      break;
+    }
+    case RunMode::kInteractive: {
+      Place(c, 5, kColumn, 15);
+      if (console::AskYesNo(c, kAskConfigure, "n")) {
+        const DialogueResult result = ConfigureDialogue(c, run.config, run.constants.layerColours);
+        if (!result.stored) {
+          run.somethingFailed = true;
+          ShowError(c, kPcfNotWritten);
+        }
+      }
+      if (!AskCell(run)) return Ending(run, run.somethingFailed ? console::kExitFailed : console::kExitCompleted);
+      break;
+    }
+  }
+
+  if (!LoadConfiguration(run)) return Ending(run, console::kExitFailed);
+
+  run.selection = ParseLayerList(run.config.layersToDraw);
+  int lastQuestionRow = 5;
+  if (run.config.outputKind == "F") {
+    const std::string name = AskLine(c, 7, kColumn, 15, kAskPlotFile);
+    run.plotFileName = name.empty() ? run.cellName : console::UpperCase(name);
+    lastQuestionRow = 7;
+  }
+  const SetupProblem p = ComputePlotSetup(run, lastQuestionRow);
+  if (p != SetupProblem::kNone) return EndWithError(run, SetupProblemMessage(p));
+
+  Place(c, 20, 23, 14);
+  if (!console::AskYesNo(c, kAskReady, "n")) {
+    return Ending(run, run.somethingFailed ? console::kExitFailed : console::kExitCompleted);
+  }
+  return Plot(run);
+}
+
+}  // namespace
+
+console::FrameChoices PlotterFrameChoices() {
+  console::FrameChoices f;
+  f.shadeChar = 176;
+  f.separatorRows = {17};
+  f.workingText = std::string(console::kWorkingPauseOrAbort);
+  f.messageRow = 19;
+  f.setsPalette9 = false;
+  f.keys = console::KeyConvention::kPlotterPause;
+  f.confirmRow = 20;
+  f.confirmColumn = 26;
+  f.confirmClearFromRow = 18;
+  return f;
+}
+
+int RunPlotgl(const std::string& commandTail, std::unique_ptr<platform::ConsoleDevice> device, PortOps ports) {
+  auto run = std::make_unique<PlotglRun>();
+  std::unique_ptr<console::Console> c =
+      console::StartConsole(PlotterFrameChoices(), PlotterTrapTable(), std::move(device));
+  if (!c) return console::kExitFailed;
+  run->console = c.get();
+  run->link.console = c.get();
+  run->link.ports = std::move(ports);
+  run->commandTail = commandTail;
+  // A signal that cuts a question short ends the run the way every other
+  // ending does.
+  c->escEnding = [&run](console::Console&) { Ending(*run, console::kExitFailed); };
+  return console::RunProgram(*c, [&] { return RunJob(*run); });
+}
+
+}  // namespace plotgl

@@ -1,0 +1,246 @@
+#include "plotgl/output_link.h"
+
+#include "console/frame.h"
+#include "platform/serial_port.h"
+#include "plotgl/messages.h"
+
+namespace plotgl {
+
+namespace {
+
+constexpr std::uint16_t kTransmitterEmpty = platform::kPortTransmitHoldingEmpty | platform::kPortTransmitShiftEmpty;
+constexpr int kFieldRow = 14;
+constexpr int kFieldColumn = 56;
+constexpr int kWaitMilliseconds = 10;
+
+bool IsChar(std::uint16_t received, char wanted) { return (received & 127) == wanted; }
+
+// Keys are read while the link waits on the plotter, so Esc (or, without an
+// operator, SIGINT or SIGTERM) can end a wait that would otherwise last for
+// ever. True when an abort was confirmed during this wait.
+bool AbortConfirmedDuringWait(OutputLink& link) {
+  console::Console& c = *link.console;
+  const bool before = c.frame.abortRequested;
+  c.frame.abortRequested = false;
+  console::PollKeys(c);
+  const bool confirmed = c.frame.abortRequested;
+  c.frame.abortRequested = before || confirmed;
+  if (confirmed) link.givenUp = true;
+  return confirmed;
+}
+
+void CheckPortErrors(OutputLink& link) {
+  struct PortError {
+    std::uint16_t mask;
+    int row;
+    std::string_view text;
+  };
+  static constexpr PortError kErrors[] = {
+      {platform::kPortOverrunError, 20, kPortOverrunError},
+      {platform::kPortParityError, 21, kPortParityError},
+      {platform::kPortFramingError, 22, kPortFramingError},
+  };
+  console::Console& c = *link.console;
+  bool any = false;
+  for (const PortError& e : kErrors) {
+    if ((link.portStatus & e.mask) == 0) continue;
+    console::WriteAt(c, e.row, kPortErrorColumn, 13, c.frame.panelBackground, e.text);
+    const int next = kPortErrorColumn + static_cast<int>(e.text.size());
+    if (next <= kPortErrorLastColumn) c.screen.WriteRepeated(' ', kPortErrorLastColumn - next + 1);
+    any = true;
+  }
+  if (!any) return;
+  console::ShowPausedContinue(c);
+  console::ClearMessageArea(c, 18);
+  console::ShowWorking(c);
+}
+
+// PortSendByte with its wait for an empty transmitter made interruptible.
+bool SendByte(OutputLink& link, std::uint8_t byte) {
+  for (;;) {
+    if ((link.ports.status(link.portIndex) & kTransmitterEmpty) == kTransmitterEmpty) break;
+    if (link.givenUp || AbortConfirmedDuringWait(link)) return false;
+    link.ports.idle(link.portIndex);
+  }
+  link.ports.sendByte(byte, link.portIndex);
+  ++link.bytesSent;
+  return true;
+}
+
+void SendXonXoff(OutputLink& link, std::string_view text) {
+  link.portStatus = link.ports.status(link.portIndex);
+  CheckPortErrors(link);
+  if (link.portStatus & platform::kPortDataReady) {
+    const std::optional<std::uint16_t> received = link.ports.receive(link.portIndex);
+    if (received && IsChar(*received, kXoff)) {
+      ShowLinkField(link, LinkField::kWaiting);
+      for (;;) {
+        const std::optional<std::uint16_t> next = link.ports.receive(link.portIndex);
+        if (next && IsChar(*next, kXon)) break;
+        if (next) continue;  // anything else is discarded
+        if (AbortConfirmedDuringWait(link)) return;
+        link.ports.idle(link.portIndex);
+      }
+    }
+  }
+  for (const char ch : text) {
+    ShowLinkField(link, LinkField::kSending);
+    if (!SendByte(link, static_cast<std::uint8_t>(ch))) return;
+  }
+}
+
+void SendHardwired(OutputLink& link, std::string_view text) {
+  link.portStatus = link.ports.status(link.portIndex);
+  CheckPortErrors(link);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    ShowLinkField(link, (link.portStatus & link.lineMask) != 0 ? LinkField::kSending : LinkField::kWaiting);
+    link.portStatus = link.ports.status(link.portIndex);
+    CheckPortErrors(link);
+    if ((link.portStatus & link.lineMask) != 0) {
+      if (!SendByte(link, static_cast<std::uint8_t>(text[i]))) return;
+      ++i;
+    } else {
+      if (AbortConfirmedDuringWait(link)) return;
+      link.ports.idle(link.portIndex);
+    }
+  }
+}
+
+void WriteLine(OutputLink& link, std::string_view text) {
+  link.file->Write(text);
+  link.file->Write("\r\n");
+}
+
+}  // namespace
+
+PortOps HostPortOps() {
+  PortOps ops;
+  ops.init = platform::PortInit;
+  ops.status = platform::PortStatus;
+  ops.sendByte = platform::PortSendByte;
+  ops.receive = platform::PortReceiveIfReady;
+  ops.idle = [](int port) { platform::PortWaitForInput(port, kWaitMilliseconds); };
+  ops.close = platform::PortClose;
+  return ops;
+}
+
+std::optional<int> LineParams(int baudRate, int dataBits, int stopBits, std::string_view parity) {
+  int speed = 0;
+  switch (baudRate) {
+    case 1200: speed = 128; break;
+    case 2400: speed = 160; break;
+    case 4800: speed = 192; break;
+    case 9600: speed = 224; break;
+    default: return std::nullopt;
+  }
+  const int parityBits = parity == "O" ? 8 : parity == "E" ? 24 : 0;
+  const int stopBit = stopBits == 2 ? 4 : 0;
+  const int dataBitsValue = dataBits == 7 ? 2 : dataBits == 8 ? 3 : 0;
+  return speed + parityBits + stopBit + dataBitsValue;
+}
+
+void OpenPlotFile(OutputLink& link, std::string_view name) {
+  link.toFile = true;
+  link.file = std::make_unique<platform::AtomicFileWriter>(std::string(name) + ".PGL");
+}
+
+void ClosePlotFile(OutputLink& link) {
+  if (!link.file) return;
+  link.file->Commit();
+  link.file.reset();
+}
+
+std::int64_t PlotFileBytes(const OutputLink& link) { return link.file ? link.file->BytesWritten() : 0; }
+
+bool StartPort(OutputLink& link, const PlotConfig& config) {
+  console::Console& c = *link.console;
+  link.handshake = config.handshake;
+  if (config.handshake == "X") {
+    link.protocolName = "Xon/Xoff";
+  } else if (config.handshake == "H") {
+    link.protocolName = "Hardwired";
+  } else {
+    console::ShowMessageWithPause(c, kUnknownProtocol, 15, 4);
+    c.frame.abortRequested = true;
+    return false;
+  }
+  link.portIndex = static_cast<std::int16_t>(config.portNumber - 1);
+  link.lineMask = config.handshakeLine == "CTS" ? 16 : 32;
+  const std::optional<int> params = LineParams(config.baudRate, config.dataBits, config.stopBits, config.parity);
+  if (!params) {
+    console::ShowMessageWithPause(c, kBaudNotSet, 15, 4);
+    c.frame.abortRequested = true;
+    return false;
+  }
+  link.lineParams = *params;
+  link.ports.init(link.lineParams, link.portIndex);
+  link.portOpen = true;
+
+  const std::string esc(1, kEsc);
+  SendRaw(link, esc + ".R");
+  if (config.handshake == "X") {
+    SendRaw(link, esc + ".@;2:");
+    SendRaw(link, esc + ".I80;;17:");
+    SendRaw(link, esc + ".N" + config.charDelay + ";19:");
+    SendRaw(link, esc + ".M" + config.turnaroundDelay + ":");
+  } else {
+    SendRaw(link, esc + ".@;3:");
+    SendRaw(link, esc + ".I:");
+    SendRaw(link, esc + ".N" + config.charDelay + ":");
+    SendRaw(link, esc + ".M" + config.turnaroundDelay + ":");
+  }
+  return true;
+}
+
+void SendRaw(OutputLink& link, std::string_view text) {
+  if (link.toFile) {
+    WriteLine(link, text);
+    return;
+  }
+  if (!link.portOpen) return;
+  for (const char ch : text) {
+    if (!SendByte(link, static_cast<std::uint8_t>(ch))) return;
+  }
+}
+
+void SendCommand(OutputLink& link, std::string_view text) {
+  if (link.toFile) {
+    WriteLine(link, text);
+    return;
+  }
+  if (!link.portOpen || link.givenUp) return;
+  if (link.handshake == "X") {
+    SendXonXoff(link, text);
+  } else if (link.handshake == "H") {
+    SendHardwired(link, text);
+  }
+}
+
+void OutputLink::SendCommand(std::string_view text) { plotgl::SendCommand(*this, text); }
+void OutputLink::SendRaw(std::string_view text) { plotgl::SendRaw(*this, text); }
+
+void ClosePort(OutputLink& link) {
+  if (!link.portOpen) return;
+  link.portOpen = false;
+  if (link.ports.close) link.ports.close(link.portIndex);
+}
+
+void ShowLinkField(OutputLink& link, LinkField field) {
+  if (link.field == field) return;
+  link.field = field;
+  console::Console& c = *link.console;
+  switch (field) {
+    case LinkField::kIdle:
+      console::WriteAt(c, kFieldRow, kFieldColumn, 15, c.frame.panelBackground, kFieldIdle);
+      break;
+    case LinkField::kSending:
+      console::WriteAt(c, kFieldRow, kFieldColumn, 15, 4, kFieldSending);
+      break;
+    case LinkField::kWaiting:
+      console::WriteAt(c, kFieldRow, kFieldColumn, 15, 1, kFieldWaiting);
+      break;
+  }
+}
+
+}  // namespace plotgl

@@ -1,0 +1,281 @@
+#include "plotgl/output_link.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/frame.h"
+#include "tests/testkit/test_console.h"
+#include "platform/keys.h"
+#include "platform/serial_port.h"
+#include "plotgl/driver.h"
+#include "tests/testkit/temp_dir.h"
+
+namespace plotgl {
+namespace {
+
+// A plotter on a scripted line: what was sent, characters that become
+// readable once so many bytes have gone out, a modem line, error bits that
+// the next status read reports once.
+struct FakePort {
+  std::string sent;
+  std::vector<std::pair<int, int>> inits;  // params, port
+  std::deque<std::pair<std::size_t, char>> incoming;
+  bool lineHigh = true;
+  std::uint16_t errorBits = 0;
+  int idles = 0;
+  std::function<void(FakePort&)> onIdle;
+
+  bool Due() const { return !incoming.empty() && sent.size() >= incoming.front().first; }
+  void Arrive(char ch) { incoming.push_back({0, ch}); }
+
+  PortOps Ops() {
+    PortOps ops;
+    ops.init = [this](int params, int port) { inits.push_back({params, port}); };
+    ops.status = [this](int) {
+      std::uint16_t s = platform::kPortTransmitHoldingEmpty | platform::kPortTransmitShiftEmpty | errorBits;
+      errorBits = 0;
+      if (lineHigh) s |= platform::kPortClearToSend | platform::kPortDataSetReady;
+      if (Due()) s |= platform::kPortDataReady;
+      return s;
+    };
+    ops.sendByte = [this](std::uint8_t byte, int) { sent += static_cast<char>(byte); };
+    ops.receive = [this](int) -> std::optional<std::uint16_t> {
+      if (!Due()) return std::nullopt;
+      const char ch = incoming.front().second;
+      incoming.pop_front();
+      return static_cast<std::uint16_t>(static_cast<unsigned char>(ch));
+    };
+    ops.idle = [this](int) {
+      ++idles;
+      if (onIdle) onIdle(*this);
+    };
+    ops.close = [](int) {};
+    return ops;
+  }
+};
+
+struct LinkFixture {
+  explicit LinkFixture(bool batch = false) : t(testkit::MakeTestConsole(PlotterFrameChoices(), {}, batch)) {
+    console::DrawScreenFrame(*t);
+    link.console = t.console.get();
+    link.ports = port.Ops();
+  }
+  std::string Field() const { return t.console->screen.RowBytes(14, 56, 64); }
+  testkit::TestConsole t;
+  FakePort port;
+  OutputLink link;
+};
+
+const std::string kEsc(1, '\x1b');
+
+TEST(LineParams, SpeedParityStopAndDataBits) {
+  struct Case {
+    int baud, dataBits, stopBits;
+    const char* parity;
+    std::optional<int> params;
+  } cases[] = {
+      {9600, 8, 1, "N", 227}, {1200, 7, 2, "E", 158}, {4800, 8, 1, "O", 203}, {2400, 7, 1, "N", 162},
+      {9600, 6, 3, "X", 224}, {300, 8, 1, "N", std::nullopt}, {0, 8, 1, "N", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LineParams(c.baud, c.dataBits, c.stopBits, c.parity), c.params) << c.baud << " " << c.dataBits;
+  }
+}
+
+TEST(PortStart, SequencesOfBothHandshakes) {
+  struct Case {
+    const char* handshake;
+    const char* handshakeLine;
+    const char* charDelay;
+    const char* turnaround;
+    int port;
+    std::string bytes;
+    const char* protocol;
+    int lineMask;
+  } cases[] = {
+      {"X", "DSR", "0", "0", 1, kEsc + ".R" + kEsc + ".@;2:" + kEsc + ".I80;;17:" + kEsc + ".N0;19:" + kEsc + ".M0:",
+       "Xon/Xoff", 32},
+      {"H", "CTS", "10", "20", 3, kEsc + ".R" + kEsc + ".@;3:" + kEsc + ".I:" + kEsc + ".N10:" + kEsc + ".M20:",
+       "Hardwired", 16},
+  };
+  for (const Case& c : cases) {
+    LinkFixture f;
+    PlotConfig config;
+    config.handshake = c.handshake;
+    config.handshakeLine = c.handshakeLine;
+    config.charDelay = c.charDelay;
+    config.turnaroundDelay = c.turnaround;
+    config.portNumber = static_cast<std::int16_t>(c.port);
+    ASSERT_TRUE(StartPort(f.link, config));
+    ASSERT_EQ(f.port.inits.size(), 1u);
+    EXPECT_EQ(f.port.inits[0], std::make_pair(227, c.port - 1));
+    // Raw HP-GL follows with no line ends on the port.
+    SendRaw(f.link, "IN;");
+    EXPECT_EQ(f.port.sent, c.bytes + "IN;") << c.handshake;
+    EXPECT_EQ(f.link.protocolName, c.protocol);
+    EXPECT_EQ(f.link.lineMask, c.lineMask);
+  }
+}
+
+TEST(PortStart, UnknownProtocolOrBaudRequestsTheAbortBeforeAnythingIsSent) {
+  struct Case {
+    const char* handshake;
+    int baud;
+    const char* message;
+  } cases[] = {{"Q", 9600, "Unknown Protocol"}, {"X", 300, "Plotter Baud NOT Set!"}};
+  for (const Case& c : cases) {
+    LinkFixture f;
+    PlotConfig config;
+    config.handshake = c.handshake;
+    config.baudRate = static_cast<std::int16_t>(c.baud);
+    EXPECT_FALSE(StartPort(f.link, config));
+    EXPECT_TRUE(f.t->frame.abortRequested);
+    EXPECT_TRUE(f.port.inits.empty());
+    ASSERT_EQ(f.t.device->seenAtWait.size(), 1u);
+    EXPECT_NE(f.t.device->seenAtWait[0].find(c.message), std::string::npos) << c.message;
+    SendRaw(f.link, kEsc + ".K");
+    SendCommand(f.link, "SP0;");
+    EXPECT_EQ(f.port.sent, "");
+  }
+}
+
+TEST(XonXoff, AnXoffHoldsTheNextInstructionUntilXon) {
+  LinkFixture f;
+  PlotConfig config;
+  ASSERT_TRUE(StartPort(f.link, config));
+  const std::size_t start = f.port.sent.size();
+  // The plotter's buffer fills while "PA1,2;" goes out: XOFF is seen before
+  // the next instruction, which waits for XON.
+  f.port.incoming.push_back({start + 3, '\x13'});
+  std::vector<std::string> heldWith;
+  std::vector<std::string> fieldWhileHeld;
+  f.port.onIdle = [&](FakePort& p) {
+    heldWith.push_back(p.sent.substr(start));
+    fieldWhileHeld.push_back(f.Field());
+    if (p.idles == 3) {
+      p.Arrive('A');  // discarded
+      p.Arrive('\x91');  // XON with the eighth bit set
+    }
+  };
+  SendCommand(f.link, "PA1,2;");
+  SendCommand(f.link, "PD;");
+  EXPECT_EQ(f.port.sent.substr(start), "PA1,2;PD;");
+  ASSERT_EQ(heldWith.size(), 3u);
+  for (const std::string& s : heldWith) EXPECT_EQ(s, "PA1,2;");
+  EXPECT_EQ(fieldWhileHeld[0], " Waiting ");
+  EXPECT_EQ(f.Field(), " Sending ");
+  EXPECT_EQ(f.t->screen.BackgroundAt(14, 57), 4);
+}
+
+TEST(XonXoff, EscEndsAWaitThatNoXonEndsAfterTheConfirmation) {
+  for (const bool batch : {false, true}) {
+    LinkFixture f(batch);
+    PlotConfig config;
+    ASSERT_TRUE(StartPort(f.link, config));
+    f.port.Arrive('\x13');
+    // An operator first answers "n" and the wait goes on; then "y".
+    f.port.onIdle = [&](FakePort& p) {
+      if (p.idles == 2) f.t.device->keys.insert(f.t.device->keys.end(), {platform::kKeyEscape, 'n'});
+      if (p.idles == 5) f.t.device->keys.insert(f.t.device->keys.end(), {platform::kKeyEscape, 'y'});
+      ASSERT_LT(p.idles, 100) << "the wait does not end";
+    };
+    const std::size_t before = f.port.sent.size();
+    SendCommand(f.link, "PU;");
+    EXPECT_TRUE(f.t->frame.abortRequested);
+    EXPECT_EQ(f.port.sent.size(), before);
+    // Without an operator the first Esc (a signal) is the abort itself.
+    EXPECT_EQ(f.port.idles, batch ? 2 : 5);
+    // Nothing more waits on a plotter that was given up.
+    SendCommand(f.link, "SP0;");
+    EXPECT_EQ(f.port.sent.size(), before);
+  }
+}
+
+TEST(Hardwired, EachCharacterWaitsForTheModemLine) {
+  for (const char* line : {"CTS", "DSR"}) {
+    LinkFixture f;
+    PlotConfig config;
+    config.handshake = "H";
+    config.handshakeLine = line;
+    ASSERT_TRUE(StartPort(f.link, config));
+    const std::size_t start = f.port.sent.size();
+    f.port.lineHigh = false;
+    std::vector<std::string> fields;
+    f.port.onIdle = [&](FakePort& p) {
+      fields.push_back(f.Field());
+      if (p.idles == 2) p.lineHigh = true;
+    };
+    SendCommand(f.link, "SP1;");
+    EXPECT_EQ(f.port.sent.substr(start), "SP1;");
+    EXPECT_EQ(f.port.idles, 2);
+    EXPECT_EQ(fields.back(), " Waiting ");
+  }
+}
+
+TEST(Hardwired, EscEndsAWaitForALineThatStaysLow) {
+  LinkFixture f;
+  PlotConfig config;
+  config.handshake = "H";
+  ASSERT_TRUE(StartPort(f.link, config));
+  f.port.lineHigh = false;
+  f.port.onIdle = [&](FakePort& p) {
+    if (p.idles == 1) f.t.device->keys.insert(f.t.device->keys.end(), {platform::kKeyEscape, 'Y'});
+    ASSERT_LT(p.idles, 100);
+  };
+  const std::size_t before = f.port.sent.size();
+  SendCommand(f.link, "PA0,0;");
+  EXPECT_TRUE(f.t->frame.abortRequested);
+  EXPECT_EQ(f.port.sent.size(), before);
+}
+
+TEST(PortErrors, EachErrorBitShowsItsLineThenOnePause) {
+  LinkFixture f;
+  PlotConfig config;
+  ASSERT_TRUE(StartPort(f.link, config));
+  f.port.errorBits = platform::kPortOverrunError | platform::kPortFramingError;
+  SendCommand(f.link, "PU;");
+  ASSERT_EQ(f.t.device->screensAtWait.size(), 1u);
+  const platform::ScreenMemory& shown = f.t.device->screensAtWait[0];
+  EXPECT_EQ(shown.RowBytes(20, 30, 60), "Port Overrun Error!            ");
+  EXPECT_EQ(shown.RowBytes(21, 30, 60), std::string(31, ' '));
+  EXPECT_EQ(shown.RowBytes(22, 30, 48), "Port Framing Error!");
+  EXPECT_EQ(shown.ForegroundAt(20, 30), 13);
+  EXPECT_EQ(shown.RowBytes(25, 46, 80), "Paused ... Hit any Key to Continue ");
+  // Acknowledged: the panel is cleared, the instruction goes out whole.
+  EXPECT_EQ(f.t->screen.RowBytes(20, 30, 48), std::string(19, ' '));
+  EXPECT_TRUE(f.port.sent.ends_with("PU;"));
+}
+
+TEST(PlotFile, EachInstructionIsOneLineAndTheFileAppearsWhenClosed) {
+  testkit::TempDir dir;
+  testkit::WriteBytes(dir / "CELL.PGL", "old plot\r\n");
+  LinkFixture f;
+  OpenPlotFile(f.link, dir / "CELL");
+  SendRaw(f.link, "IN;");
+  SendCommand(f.link, "PA0,0;");
+  SendRaw(f.link, kEsc + ".K");
+  EXPECT_EQ(PlotFileBytes(f.link), 5 + 8 + 5);
+  EXPECT_EQ(testkit::ReadBytes(dir / "CELL.PGL"), "old plot\r\n");
+  ClosePlotFile(f.link);
+  EXPECT_EQ(testkit::ReadBytes(dir / "CELL.PGL"), "IN;\r\nPA0,0;\r\n" + kEsc + ".K\r\n");
+  EXPECT_TRUE(f.port.sent.empty());
+  EXPECT_EQ(testkit::ListFolder(dir.path()), "CELL.PGL");
+}
+
+TEST(PlotFile, APlotNeverClosedLeavesTheOldFileWhole) {
+  testkit::TempDir dir;
+  testkit::WriteBytes(dir / "CELL.PGL", "old plot\r\n");
+  {
+    LinkFixture f;
+    OpenPlotFile(f.link, dir / "CELL");
+    SendCommand(f.link, "PA0,0;");
+  }
+  EXPECT_EQ(testkit::ReadBytes(dir / "CELL.PGL"), "old plot\r\n");
+  EXPECT_EQ(testkit::ListFolder(dir.path()), "CELL.PGL");
+}
+
+}  // namespace
+}  // namespace plotgl

@@ -1,0 +1,20 @@
+#pragma once
+// Loading and storing a configuration under its title, in the current
+// directory (title + ".PCF"), as steps of the error trap.
+#include <string_view>
+
+#include "console/console.h"
+#include "plotgl/plot_config.h"
+
+namespace plotgl {
+
+// True when title + ".PCF" was read whole. A file error (missing file, bad
+// name, file too short) abandons the load: the fields read before it keep
+// their new values, the others their previous ones.
+bool LoadPlotConfig(console::Console& c, PlotConfig& config, std::string_view title);
+
+// Creates or replaces name + ".PCF" with the 112 lines, atomically: a failed
+// store leaves the old file whole. True when it was written.
+bool StorePlotConfig(console::Console& c, const PlotConfig& config, std::string_view name);
+
+}  // namespace plotgl

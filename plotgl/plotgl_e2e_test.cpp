@@ -1,0 +1,181 @@
+// The built program run as a script would run it, in a fresh drawing
+// directory, with its .PGL bytes checked against instructions worked out
+// from the plot rules.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plotgl/plot_config.h"
+#include "tests/testkit/drawing_fixture.h"
+#include "tests/testkit/run_program.h"
+#include "tests/testkit/temp_dir.h"
+
+namespace plotgl {
+namespace {
+
+const std::string kPlotgl = DRAV_TOOL_PATH;
+
+// CELLA: 0 to 1000 by 0 to 500 mils, one box on layer 1; FLAT has no height.
+testkit::FixtureDrawing Drawing() {
+  testkit::FixtureDrawing d;
+  d.consts = "3.50\r\n 1 \r\nmil\r\nrbgmycwo\r\n";
+  testkit::FixtureCell a;
+  a.name = "CELLA";
+  a.outline = {0, 0, 1000, 500};
+  a.boxes = {{1, 0, 0, 100, 50}};
+  testkit::FixtureCell flat;
+  flat.name = "FLAT";
+  flat.outline = {0, 0, 1000, 0};
+  flat.boxes = {{1, 0, 0, 1000, 0}};
+  d.cells = {a, flat};
+  return d;
+}
+
+struct Ran {
+  testkit::RunResult result;
+  std::vector<std::vector<std::string>> shots;
+  bool Showed(const std::string& text) const { return result.out.find(text) != std::string::npos; }
+};
+
+struct PlotDir {
+  PlotDir() {
+    Drawing().WriteTo(dir.path());
+    PlotConfig file;
+    file.outputKind = "F";
+    testkit::WriteBytes(dir / "PLOT_1.PCF", FormatPlotConfig(file));
+  }
+  Ran Run(const std::vector<std::string>& args, const std::string& input) const {
+    testkit::RunOptions options;
+    options.cwd = dir.path();
+    options.input = input;
+    options.timeoutSeconds = 30;
+    Ran ran;
+    ran.result = testkit::RunProgram(kPlotgl, args, options);
+    ran.shots = testkit::SplitSnapshots(ran.result.out);
+    return ran;
+  }
+  testkit::TempDir dir;
+};
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// The window of CELLA at its largest scale: 1000 by 1000 x 0.7368421 mils
+// around (500, 250), so y runs from -118.42 to 618.42.
+const std::string kCellAPlot = Lines({
+    "IN;", "IP510,510,10204,7653;", "IW510,510,10204,7653;", "VS20;", "SC0,1000,-119,618;",
+    "SP1;", "LT;", "PU;", "PA0,0;", "PD;", "PA100,0;", "PA100,50;", "PA0,50;", "PA0,0;",
+    "LT;", "SP0;",
+});
+
+TEST(PlotglBatch, TheThreeCommandLineForms) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* input;
+    std::string scaleLine;
+  } cases[] = {
+      {"cell", {"CELLA"}, "\n\ny\n", "SC0,1000,-119,618;"},
+      {"cell in lower case", {"cella"}, "\n\ny\n", "SC0,1000,-119,618;"},
+      // Around (100, 50), 400 wide and 280 high: 23.75X across the width.
+      {"window", {"cella", "100", "50", "400"}, "\n\ny\n", "SC-100,300,-98,197;"},
+      // Configure n, the cell, the .PCF, the plot file, New Scale, Rotate, Ready.
+      {"interactive", {}, "n\ncella\n\n\n\n\ny\n", "SC0,1000,-119,618;"},
+  };
+  for (const Case& c : cases) {
+    PlotDir d;
+    const Ran ran = d.Run(c.args, c.input);
+    EXPECT_EQ(ran.result.exitStatus, 0) << c.what << "\n" << ran.result.err;
+    std::string expected = kCellAPlot;
+    expected.replace(expected.find("SC0,1000,-119,618;"), 18, c.scaleLine);
+    EXPECT_EQ(testkit::ReadBytes(d.dir / "CELLA.PGL"), expected) << c.what;
+    EXPECT_EQ(testkit::ListFolder(d.dir.path()).find(".tmp"), std::string::npos);
+    EXPECT_TRUE(ran.Showed("*** Finished ***")) << c.what;
+    EXPECT_TRUE(ran.Showed("Plot File: CELLA.PGL")) << c.what;
+    EXPECT_TRUE(ran.Showed("Bytes in File: " + std::to_string(expected.size()))) << c.what;
+  }
+}
+
+TEST(PlotglBatch, TheInteractiveRunShowsTheLargestScales) {
+  PlotDir d;
+  const Ran ran = d.Run({}, "n\nCELLA\n\n\n\ny\ny\n");
+  EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+  // Turned: 1000 mils of x along the paper's height, y as -x.
+  const std::string plot = testkit::ReadBytes(d.dir / "CELLA.PGL");
+  EXPECT_NE(plot.find("\r\nSC-429,928,-1000,0;\r\n"), std::string::npos) << plot.substr(0, 120);
+  EXPECT_NE(plot.find("\r\nPA50,-100;\r\n"), std::string::npos);
+}
+
+TEST(PlotglBatch, EndingsThatPlotNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* input;
+    int status;
+    const char* shown;
+  } cases[] = {
+      {"two words", {"CELLA", "100"}, "", 2, "plotgl cellname x y width"},
+      {"five words", {"CELLA", "1", "2", "3", "4"}, "", 2, "plotgl cellname x y width"},
+      {"missing cell", {"NOCELL"}, "\n\ny\n", 1, "NOCELL Missing from CELLS.DBD!"},
+      {"window of a missing cell", {"NOCELL", "1", "2", "3"}, "\n\ny\n", 1, "NOCELL Missing from CELLS.DBD!"},
+      {"window of a device name", {"CON", "1", "2", "3"}, "\n\ny\n", 1, "CON Missing from CELLS.DBD!"},
+      {"not ready", {"CELLA"}, "\n\n\n", 0, "*** Finished ***"},
+      {"interactive without a cell", {}, "n\n\n", 0, "Cellname "},
+      {"no such configuration", {"CELLA"}, "NONE\n", 1, "PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit!"},
+      {"zero height", {"FLAT"}, "\n\ny\n", 1, "Drawing Extent is Empty!"},
+      {"zero width window", {"CELLA", "1", "2", "0"}, "\n\ny\n", 1, "Drawing Extent is Empty!"},
+  };
+  for (const Case& c : cases) {
+    PlotDir d;
+    const Ran ran = d.Run(c.args, c.input);
+    EXPECT_EQ(ran.result.exitStatus, c.status) << c.what << "\n" << ran.result.err;
+    EXPECT_FALSE(ran.result.timedOut) << c.what;
+    EXPECT_TRUE(ran.Showed(c.shown)) << c.what << "\n" << ran.result.out;
+    EXPECT_EQ(testkit::ListFolder(d.dir.path()).find(".PGL"), std::string::npos) << c.what;
+    // A question that would come round again with no input left ends at once.
+    if (c.status == 1 && std::string(c.what) == "no such configuration") {
+      EXPECT_NE(ran.result.err.find("No answer left on standard input"), std::string::npos) << ran.result.err;
+      continue;
+    }
+    ASSERT_FALSE(ran.shots.empty()) << c.what;
+    const std::vector<std::string>& last = ran.shots.back();
+    EXPECT_NE(last[19].find("*** Finished ***"), std::string::npos) << c.what;
+    EXPECT_NE(last[24].find("Paused ... Hit any Key to Exit"), std::string::npos) << c.what;
+  }
+}
+
+TEST(PlotglBatch, APlotFileNameMayHoldAPath) {
+  PlotDir d;
+  const Ran ran = d.Run({"CELLA"}, "\nplots\\first\ny\n");
+  EXPECT_EQ(ran.result.exitStatus, 1) << "the folder is missing";
+  EXPECT_TRUE(ran.Showed("Plot File Could not be Written!"));
+
+  testkit::TempDir& dir = const_cast<testkit::TempDir&>(d.dir);
+  ASSERT_EQ(::system(("mkdir " + dir / "plots").c_str()), 0);
+  const Ran again = d.Run({"CELLA"}, "\nplots\\first\ny\n");
+  EXPECT_EQ(again.result.exitStatus, 0) << again.result.err;
+  EXPECT_EQ(testkit::ReadBytes(d.dir / "plots/FIRST.PGL"), kCellAPlot);
+  EXPECT_FALSE(testkit::Exists(d.dir / "CELLA.PGL"));
+}
+
+TEST(PlotglBatch, AConfigurationNotFoundIsAskedAgainWhileInputLasts) {
+  PlotDir d;
+  PlotConfig other;
+  other.outputKind = "F";
+  other.layersToDraw = "2";
+  testkit::WriteBytes(d.dir / "OTHER.PCF", FormatPlotConfig(other));
+  const Ran ran = d.Run({"CELLA"}, "nothing\nother\n\ny\n");
+  EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+  EXPECT_TRUE(ran.Showed("PCF File Not Found"));
+  // Layer 1 is not drawn: the plot holds only its start and end.
+  const std::string plot = testkit::ReadBytes(d.dir / "CELLA.PGL");
+  EXPECT_EQ(plot.find("PA0,0;"), std::string::npos);
+  EXPECT_TRUE(plot.ends_with("\r\nLT;\r\nSP0;\r\n"));
+}
+
+}  // namespace
+}  // namespace plotgl

@@ -1,0 +1,66 @@
+#pragma once
+// What the plotter's tests share: a console over an in-process device that
+// remembers the screen at every question, and a test folder made current.
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "tests/testkit/test_console.h"
+#include "plotgl/driver.h"
+#include "tests/testkit/temp_dir.h"
+
+namespace plotgl {
+
+// Remembers the screen as it stood when each line was asked for.
+class QuestionDevice : public testkit::WatchingDevice {
+ public:
+  std::optional<std::string> ReadLine(platform::ScreenMemory& screen) override {
+    asked.push_back(screen);
+    // A test that runs out of answers must not go round for ever: from here
+    // on there is no operator.
+    if (lines.empty()) batch = true;
+    return WatchingDevice::ReadLine(screen);
+  }
+  // The question text before the cursor on the row it was asked on.
+  std::string Question(std::size_t i) const {
+    const platform::ScreenMemory& s = asked.at(i);
+    return s.RowBytes(s.CursorRow(), 6, s.CursorColumn() - 1);
+  }
+  std::vector<platform::ScreenMemory> asked;
+};
+
+struct PlotterConsole {
+  std::unique_ptr<console::Console> console;
+  QuestionDevice* device = nullptr;
+  console::Console& operator*() { return *console; }
+  console::Console* operator->() { return console.get(); }
+};
+
+inline PlotterConsole MakePlotterConsole(std::vector<std::string> lines, bool batch = false) {
+  auto device = std::make_unique<QuestionDevice>();
+  device->batch = batch;
+  device->lines.assign(lines.begin(), lines.end());
+  PlotterConsole t;
+  t.device = device.get();
+  t.console = console::StartConsole(PlotterFrameChoices(), console::AbandonFileErrors, std::move(device));
+  return t;
+}
+
+// A fresh folder as the current directory for the test's lifetime.
+class InTempDir {
+ public:
+  InTempDir() {
+    char here[PATH_MAX];
+    home_ = getcwd(here, sizeof here) ? here : "/";
+    if (chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir");
+  }
+  ~InTempDir() { (void)chdir(home_.c_str()); }
+  testkit::TempDir dir;
+
+ private:
+  std::string home_;
+};
+
+}  // namespace plotgl

@@ -1,0 +1,10 @@
+#pragma once
+// The plotter tool's error trap: every file or device error closes the
+// step's files and abandons the step; anything below 50 ends the program.
+#include "console/console.h"
+
+namespace plotgl {
+
+console::TrapTable PlotterTrapTable();
+
+}  // namespace plotgl

@@ -1,0 +1,71 @@
+#include "tests/testkit/tmux_pane.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace testkit {
+
+namespace {
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+int serial = 0;
+
+}  // namespace
+
+bool TmuxAvailable() {
+  if (std::system("tmux -V >/dev/null 2>&1") == 0) return true;
+  const char* require = std::getenv("DRAV_REQUIRE_PEERS");
+  if (require != nullptr && std::string(require) == "1") ADD_FAILURE() << "tmux is required but absent";
+  return false;
+}
+
+TmuxPane::TmuxPane(const std::string& command, int width, int height)
+    : socket_("drav-pane-" + std::to_string(::getpid()) + "-" + std::to_string(++serial)) {
+  const std::string run = command + "; echo EXIT=$?; sleep 60";
+  (void)!std::system((Base() + " new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) +
+                      " " + Quote(run))
+                         .c_str());
+}
+
+TmuxPane::~TmuxPane() { (void)!std::system((Base() + " kill-server >/dev/null 2>&1").c_str()); }
+
+std::string TmuxPane::Capture(bool attributes, bool history) const {
+  return Output(Base() + " capture-pane -p" + (attributes ? " -e" : "") + (history ? " -S -200" : "") + " -t t");
+}
+
+std::string TmuxPane::WaitFor(const std::string& text) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string pane = Capture();
+    if (pane.find(text) != std::string::npos) return pane;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return {};
+}
+
+void TmuxPane::Keys(const std::string& keys) const { (void)!std::system((Base() + " send-keys -t t " + keys).c_str()); }
+
+std::string TmuxPane::Base() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+
+}  // namespace testkit

@@ -9,6 +9,7 @@
 #include "plotgl/plot_config.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/run_program.h"
+#include "tests/testkit/signal_at_question.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace plotgl {
@@ -244,6 +245,35 @@ TEST(PlotglBatch, AFullDiskLeavesTheOldPlotWhole) {
     EXPECT_EQ(testkit::ReadBytes(dir / "CELLA.PGL"), "the plot before\r\n");
     const std::string files = testkit::ListFolder(dir.path());
     EXPECT_EQ(files.find("tmp"), std::string::npos) << files;
+  }
+}
+
+
+// A signal while a question waits is no answer: the run ends as the other
+// endings do, status 1, and plots nothing.
+TEST(PlotglBatch, ASignalAtAQuestionEndsTheRun) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* before;
+  } cases[] = {
+      {"configuration file", {"CELLA"}, ""},
+      {"ready", {"CELLA"}, "\n\n"},
+      {"cell name", {}, "n\n"},
+  };
+  for (const Case& k : cases) {
+    for (const int sig : {2, 15}) {
+      PlotDir d;
+      testkit::SignalAtQuestion how;
+      how.cwd = d.dir.path();
+      how.signal = sig;
+      how.typedBefore = k.before;
+      const testkit::SignalledRun r = testkit::RunWithSignalAtQuestion(kPlotgl, k.args, how);
+      ASSERT_TRUE(r.signalled) << k.what;
+      EXPECT_EQ(r.exitStatus, 1) << k.what << " " << sig << r.err;
+      EXPECT_NE(r.out.find("*** Finished ***"), std::string::npos) << k.what;
+      EXPECT_FALSE(testkit::Exists(d.dir / "CELLA.PGL")) << k.what;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "console/frame.h"
 #include "pxf/messages.h"
 #include "pxf/run_steps.h"
+#include "pxf/screen_rows.h"
 #include "pxf/trap_table.h"
 #include "pxfformat/cells_ref.h"
 #include "pxfformat/pxf_reader.h"
@@ -79,12 +80,12 @@ void ShowWarningLines(console::Console& c, const std::string full[4], const std:
   bool shown = false;
   for (int k = 0; k < 4; ++k) {
     if (!full[k].empty()) {
-      WriteWarningLine(c, 18 + k, kFullColumn, 12, full[k]);
+      WriteWarningLine(c, kMessageTopRow + k, kFullColumn, 12, full[k]);
       console::ReportNotice(c, full[k]);
       shown = true;
     }
     if (!count[k].empty()) {
-      WriteWarningLine(c, 18 + k, kCountColumn, 14, count[k]);
+      WriteWarningLine(c, kMessageTopRow + k, kCountColumn, 14, count[k]);
       console::ReportNotice(c, count[k]);
       shown = true;
     }
@@ -110,7 +111,7 @@ bool HeaderOutline(const PxfHeader& h, std::int16_t outline[4]) {
 bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader& h, const CellRecords& rec,
                const std::int16_t outline[4]) {
   celldb::Catalogue& cat = run.catalogue;
-  const celldb::CatalogueEntry old = cat.slots[static_cast<std::size_t>(target)];
+  const celldb::CatalogueEntry old = cat.slots[target];
   const int oldCount = cat.count;
   celldb::CatalogueEntry e;
   e.rankWord = static_cast<std::int16_t>(h.rank | 0x8000);
@@ -122,7 +123,7 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
   // A cell already in the catalogue keeps its name as written there: a name
   // that differs only in case means the same cell and the same files.
   e.name = old.name.empty() ? name : old.name;
-  cat.slots[static_cast<std::size_t>(target)] = e;
+  cat.slots[target] = e;
   cat.SetName(target, e.name);
   if (target > cat.count) cat.count = target;
 
@@ -149,7 +150,7 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
   });
   if (!written) {
     run.commit.DiscardSince(mark);
-    cat.slots[static_cast<std::size_t>(target)] = old;
+    cat.slots[target] = old;
     cat.count = oldCount;
     cat.SetName(target, old.name);
     return false;
@@ -163,7 +164,7 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
 }
 
 bool TouchedInCatalogue(const celldb::Catalogue& cat, int index) {
-  return index > 0 && cat.slots[static_cast<std::size_t>(index)].Touched();
+  return index > 0 && cat.slots[index].Touched();
 }
 
 // The walk: the cell's file is open and its header read. True when the cell
@@ -177,7 +178,7 @@ bool Visit(PxfRun& run, const std::string& name, const OpenedPxf& opened, int de
     // stays within the reference levels; a broken file cannot take it deeper.
     if (level >= static_cast<int>(run.tables.nameLists.size())) {
       ShowWarning(*run.console, RankExceedsText(opened.header.rank, name));
-      levelFailed[static_cast<std::size_t>(depth)] = 1;
+      levelFailed[depth] = 1;
       run.majorError = true;
       return false;
     }
@@ -212,7 +213,7 @@ bool Visit(PxfRun& run, const std::string& name, const OpenedPxf& opened, int de
     }
     if (levelFailed[below]) {
       levelFailed[below] = 0;
-      levelFailed[static_cast<std::size_t>(depth)] = 1;
+      levelFailed[depth] = 1;
       run.majorError = true;
       return false;
     }
@@ -303,7 +304,7 @@ void CommitStoredCells(PxfRun& run) {
   celldb::Catalogue& cat = run.catalogue;
   for (int tag : failed) {
     if (tag < 0 || tag >= static_cast<int>(run.stored.size())) continue;
-    const StoredCell& s = run.stored[static_cast<std::size_t>(tag)];
+    const StoredCell& s = run.stored[tag];
     // A later store of the same cell that did reach the disk stands.
     bool laterStands = false;
     for (std::size_t k = static_cast<std::size_t>(tag) + 1; k < run.stored.size(); ++k) {
@@ -319,7 +320,7 @@ void CommitStoredCells(PxfRun& run) {
     if (s.before.name.empty() && s.index == cat.count && s.countBefore < s.index) {
       cat.count = s.countBefore;
     } else if (!s.before.name.empty()) {
-      cat.slots[static_cast<std::size_t>(s.index)] = s.before;
+      cat.slots[s.index] = s.before;
       cat.SetName(s.index, s.before.name);
     }
   }
@@ -406,7 +407,7 @@ void ImportWithLesser(PxfRun& run, const std::string& name) {
 
 void ImportJob(PxfRun& run) {
   console::Console& c = *run.console;
-  if (run.params.job == 3) {
+  if (run.params.job == kAllFromPxf) {
     std::optional<std::vector<CellsRefEntry>> entries = ReadCellsRef(run);
     if (!entries || run.Aborted()) return;
     if (!AskReplaceQuestion(run)) return;
@@ -439,7 +440,7 @@ void ImportJob(PxfRun& run) {
   run.majorError = false;
   for (const std::string& name : run.params.nameList) {
     if (run.Aborted()) break;
-    if (run.params.job == 4) {
+    if (run.params.job == kNamedFromPxf) {
       ImportWithLesser(run, name);
     } else {
       ImportCell(run, name);

@@ -119,8 +119,13 @@ void BM_ExportAllCells(benchmark::State& state) {
   const ChildCpu cpu = ChildCpuSeconds();
   double wall = 0;
   for (auto _ : state) {
+    // Into a fresh folder, as the cp it is compared with.
+    state.PauseTiming();
+    std::filesystem::remove_all(d.dir / "EXPORT");
+    std::filesystem::create_directory(d.dir / "EXPORT");
+    state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    d.Run({"{", "SRC", "PXF"});
+    d.Run({"{", "SRC", "EXPORT"});
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   ReportChildCpu(state, cpu);

@@ -34,27 +34,39 @@ bool IsValidCellName(std::string_view name) {
 
 void Catalogue::Reindex() const {
   byName_.clear();
+  byUpperName_.clear();
   int n = UsedCount(*this);
-  for (int i = 1; i <= n; ++i) byName_[slots[static_cast<std::size_t>(i)].name].push_back(i);
+  for (int i = 1; i <= n; ++i) {
+    const std::string& name = slots[i].name;
+    byName_[name].push_back(i);
+    byUpperName_[platform::UpperCase(name)].push_back(i);
+  }
   indexed_ = true;
   indexedCount_ = count;
 }
 
+int Catalogue::FindIn(const std::unordered_map<std::string, std::vector<int>>& index, const std::string& key,
+                      FindRule rule, bool exact) const {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto it = index.find(key);
+    if (it == index.end() || it->second.empty()) return 0;
+    const int found = rule == FindRule::kLastEqual ? it->second.back() : it->second.front();
+    const std::string& name = slots[found].name;
+    if (exact ? name == key : platform::UpperCase(name) == key) return found;
+    // A name was changed behind the index's back: answer as the linear search would.
+    Reindex();
+  }
+  return 0;
+}
+
 int Catalogue::FindCell(std::string_view name, FindRule rule) const {
   if (!indexed_ || indexedCount_ != count) Reindex();
-  auto it = byName_.find(std::string(name));
-  if (it == byName_.end() || it->second.empty()) return 0;
-  int index = rule == FindRule::kLastEqual ? it->second.back() : it->second.front();
-  if (slots[static_cast<std::size_t>(index)].name == name) return index;
-  // A name was changed behind the index's back: answer as the linear search would.
-  Reindex();
-  it = byName_.find(std::string(name));
-  if (it == byName_.end()) return 0;
-  return rule == FindRule::kLastEqual ? it->second.back() : it->second.front();
+  if (const int exact = FindIn(byName_, std::string(name), rule, true); exact != 0) return exact;
+  return FindIn(byUpperName_, platform::UpperCase(name), rule, false);
 }
 
 void Catalogue::SetName(int index, std::string name) {
-  slots[static_cast<std::size_t>(std::clamp(index, 0, kMaxCatalogueCells))].name = std::move(name);
+  slots[std::clamp(index, 0, kMaxCatalogueCells)].name = std::move(name);
   indexed_ = false;
 }
 
@@ -106,7 +118,7 @@ std::string FormatCatalogue(Catalogue& cat) {
   int n = UsedCount(cat);
   out.WriteLine(platform::PrintedNumber(n));
   for (int i = 1; i <= n; ++i) {
-    CatalogueEntry& e = cat.slots[static_cast<std::size_t>(i)];
+    CatalogueEntry& e = cat.slots[i];
     out.WriteLine(e.name);
     e.rankWord = static_cast<std::int16_t>(e.rankWord & ~kTouchedBit);
     std::string line;

@@ -36,8 +36,11 @@ struct Catalogue {
   int count = 0;
   std::array<CatalogueEntry, 256> slots{};  // slot 0 never used
 
-  // Index of the entry named exactly `name` (last equal, or first in SIZER); 0 when none.
-  // The result is always that of a linear search of slots 1 to count.
+  // Index of the entry named `name` (last equal, or first in SIZER); 0 when
+  // none. A name matches exactly or, when no entry matches exactly, without
+  // regard to letter case, as the file system finds the cell's files: two
+  // names that differ only in case name one cell. The result is always that
+  // of a linear search of slots 1 to count.
   int FindCell(std::string_view name, FindRule rule = FindRule::kLastEqual) const;
   // Sets the name of slot `index` (keeps the name index in step). Names must
   // be changed through here; a change of `count` is noticed by itself.
@@ -47,7 +50,10 @@ struct Catalogue {
 
  private:
   void Reindex() const;
+  int FindIn(const std::unordered_map<std::string, std::vector<int>>& index, const std::string& key,
+             FindRule rule, bool exact) const;
   mutable std::unordered_map<std::string, std::vector<int>> byName_;
+  mutable std::unordered_map<std::string, std::vector<int>> byUpperName_;
   mutable bool indexed_ = false;
   mutable int indexedCount_ = -1;
 };

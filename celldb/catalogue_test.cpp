@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <random>
 
 #include "platform/run_time_error.h"
@@ -204,8 +206,10 @@ TEST(FindCell, DuplicateNamesGiveLastOrFirst) {
   EXPECT_EQ(cat.FindCell("A", FindRule::kFirstEqual), 1);
   EXPECT_EQ(cat.FindCell("a"), 4);
   EXPECT_EQ(cat.FindCell("B", FindRule::kFirstEqual), 2);
-  EXPECT_EQ(cat.FindCell("A "), 0);  // exact: length counts
+  EXPECT_EQ(cat.FindCell("A "), 0);  // length counts
   EXPECT_EQ(cat.FindCell("C"), 0);
+  // With no exact match, a name that differs only in case is the same cell.
+  EXPECT_EQ(cat.FindCell("b"), 2);
   // A cell appended later with an equal name becomes the one found.
   cat.count = 5;
   cat.SetName(5, "B");
@@ -218,11 +222,12 @@ TEST(FindCell, DuplicateNamesGiveLastOrFirst) {
   EXPECT_EQ(cat.FindCell("Z"), 1);
 }
 
-// The name index must give what a linear search of slots 1 to count gives.
+// The name index must give what a linear search of slots 1 to count gives:
+// an exact match, else one without regard to case.
 TEST(FindCell, AgreesWithLinearSearch) {
   std::mt19937 rng(7);
   Catalogue cat;
-  const char* names[] = {"A", "B", "C", "D", "E"};
+  const char* names[] = {"A", "B", "C", "b", "c"};
   for (int step = 0; step < 2000; ++step) {
     int action = std::uniform_int_distribution<int>(0, 3)(rng);
     if (action == 0 && cat.count < 255) {
@@ -233,13 +238,22 @@ TEST(FindCell, AgreesWithLinearSearch) {
     } else if (action == 2 && cat.count > 0) {
       --cat.count;
     }
+    const auto upper = [](std::string t) {
+      for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return t;
+    };
     for (const char* n : names) {
       int last = 0, first = 0;
-      for (int i = 1; i <= cat.count; ++i) {
-        if (cat.slots[static_cast<std::size_t>(i)].name == n) {
-          last = i;
-          if (first == 0) first = i;
+      for (bool exact : {true, false}) {
+        for (int i = 1; i <= cat.count && last == 0; ++i) {
+          const std::string& name = cat.slots[static_cast<std::size_t>(i)].name;
+          if (exact ? name == n : upper(name) == upper(n)) first = first == 0 ? i : first;
         }
+        for (int i = cat.count; i >= 1 && last == 0; --i) {
+          const std::string& name = cat.slots[static_cast<std::size_t>(i)].name;
+          if (exact ? name == n : upper(name) == upper(n)) last = i;
+        }
+        if (last != 0) break;
       }
       ASSERT_EQ(cat.FindCell(n), last) << step;
       ASSERT_EQ(cat.FindCell(n, FindRule::kFirstEqual), first) << step;

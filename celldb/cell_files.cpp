@@ -91,7 +91,7 @@ const CatalogueEntry& EntryFor(const Catalogue& cat, int index) {
   if (index < 1 || index > cat.count || index > kMaxCatalogueCells) {
     platform::ThrowRunTimeError(platform::kSubscriptOutOfRange, "catalogue index " + std::to_string(index));
   }
-  const CatalogueEntry& e = cat.slots[static_cast<std::size_t>(index)];
+  const CatalogueEntry& e = cat.slots[index];
   // The name is part of a file name: never let it reach outside the directory.
   if (!IsValidCellName(e.name)) platform::ThrowRunTimeError(platform::kBadFileName, e.name);
   return e;
@@ -128,7 +128,7 @@ CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, FormLimit* 
   };
   int n = DecodeList(cursor, 9, 7, std::min<int>(t.limits.box, static_cast<int>(t.boxes.size()) - 1),
                      [&](int k, const unsigned char* p) {
-                       BoxRecord& b = t.boxes[static_cast<std::size_t>(k)];
+                       BoxRecord& b = t.boxes[k];
                        b = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2), WordAt(p, 3),
                             WordAt(p, 4), WordAt(p, 5), WordAt(p, 6)};
                      });
@@ -136,14 +136,14 @@ CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, FormLimit* 
   t.nBoxes = n;
   n = DecodeList(cursor, 12, 5, std::min<int>(t.limits.path, static_cast<int>(t.paths.size()) - 1),
                  [&](int k, const unsigned char* p) {
-                   t.paths[static_cast<std::size_t>(k)] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
+                   t.paths[k] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
                                                            WordAt(p, 3), WordAt(p, 4)};
                  });
   if (n < 0) return tooLong(FormLimit::kPath);
   t.nPaths = n;
   n = DecodeList(cursor, 16, 4, std::min<int>(t.limits.vtx, static_cast<int>(t.vertices.size()) - 1),
                  [&](int k, const unsigned char* p) {
-                   t.vertices[static_cast<std::size_t>(k)] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
+                   t.vertices[k] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
                                                               WordAt(p, 3)};
                  });
   if (n < 0) return tooLong(FormLimit::kVtx);
@@ -159,16 +159,16 @@ std::string EncodeGeometry(const CellTables& t) {
   std::string out(records * kRecordBytes, '\0');
   std::size_t record = 0;
   EncodeList(out, record, t.nBoxes, 9, 7, [&](int k, std::int16_t* w) {
-    const BoxRecord& b = t.boxes[static_cast<std::size_t>(k)];
+    const BoxRecord& b = t.boxes[k];
     w[0] = b.layerWord; w[1] = b.maskHigh; w[2] = b.maskLow;
     w[3] = b.x1; w[4] = b.y1; w[5] = b.x2; w[6] = b.y2;
   });
   EncodeList(out, record, t.nPaths, 12, 5, [&](int k, std::int16_t* w) {
-    const PathRecord& p = t.paths[static_cast<std::size_t>(k)];
+    const PathRecord& p = t.paths[k];
     w[0] = p.layerWord; w[1] = p.maskHigh; w[2] = p.maskLow; w[3] = p.width; w[4] = p.firstVertex;
   });
   EncodeList(out, record, t.nVertices, 16, 4, [&](int k, std::int16_t* w) {
-    const VertexRecord& v = t.vertices[static_cast<std::size_t>(k)];
+    const VertexRecord& v = t.vertices[k];
     w[0] = v.pathNo; w[1] = v.x; w[2] = v.y; w[3] = v.next;
   });
   return out;
@@ -176,12 +176,12 @@ std::string EncodeGeometry(const CellTables& t) {
 
 CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, FormLimit* exceeded) {
   CheckLevel(t, level);
-  auto& list = t.refLists[static_cast<std::size_t>(level)];
+  auto& list = t.refLists[level];
   list.count = 0;
   RecordCursor cursor(bytes);
   int n = DecodeList(cursor, 16, 4, std::min<int>(t.limits.cell, static_cast<int>(list.refs.size()) - 1),
                      [&](int k, const unsigned char* p) {
-                       list.refs[static_cast<std::size_t>(k)] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
+                       list.refs[k] = {WordAt(p, 0), WordAt(p, 1), WordAt(p, 2),
                                                                  WordAt(p, 3)};
                      });
   if (n < 0) {
@@ -194,13 +194,13 @@ CellFileStatus DecodeRefs(std::string_view bytes, CellTables& t, int level, Form
 
 std::string EncodeRefs(const CellTables& t, int level) {
   CheckLevel(t, level);
-  const auto& list = t.refLists[static_cast<std::size_t>(level)];
+  const auto& list = t.refLists[level];
   CheckCount(list.count, list.refs);
   if (list.count == 0) return {};
   std::string out(RecordsFor(list.count, 16) * kRecordBytes, '\0');
   std::size_t record = 0;
   EncodeList(out, record, list.count, 16, 4, [&](int k, std::int16_t* w) {
-    const CellRefRecord& r = list.refs[static_cast<std::size_t>(k)];
+    const CellRefRecord& r = list.refs[k];
     w[0] = r.refWord; w[1] = r.dx; w[2] = r.dy; w[3] = r.reserved;
   });
   return out;
@@ -238,7 +238,7 @@ CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index,
   CheckLevel(t, level);
   CellFileRead result;
   result.fileName = std::string(dir) + e.name + ".CEL";
-  t.refLists[static_cast<std::size_t>(level)].count = 0;
+  t.refLists[level].count = 0;
   std::string bytes;
   result.status = ReadRecordBytes(result.fileName, MaxRefsFileBytes(t.limits), bytes);
   if (result.status != CellFileStatus::kLoaded) return result;
@@ -250,7 +250,7 @@ CellFileWritten WriteCellGeometry(std::string_view dir, Catalogue& cat, int inde
                                   platform::FileCommit* commit) {
   const CatalogueEntry& checked = EntryFor(cat, index);
   std::string bytes = EncodeGeometry(t);
-  CatalogueEntry& e = cat.slots[static_cast<std::size_t>(index)];
+  CatalogueEntry& e = cat.slots[index];
   e.boxCount = static_cast<std::int16_t>(t.nBoxes);
   e.pathCount = static_cast<std::int16_t>(t.nPaths);
   e.vertexCount = static_cast<std::int16_t>(t.nVertices);

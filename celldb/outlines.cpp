@@ -29,17 +29,17 @@ std::int16_t Saturated(int v) { return static_cast<std::int16_t>(std::clamp(v, -
 OutlineParts OutlinePartsOfLoadedCell(const CellTables& t, bool withRefs) {
   Bounds b;
   for (int k = 1; k <= t.nBoxes; ++k) {
-    const BoxRecord& box = t.boxes[static_cast<std::size_t>(k)];
+    const BoxRecord& box = t.boxes[k];
     b.Lower(box.x1, box.y1);
     b.Upper(box.x2, box.y2);
   }
   for (int k = 1; k <= t.nVertices; ++k) {
-    const VertexRecord& v = t.vertices[static_cast<std::size_t>(k)];
+    const VertexRecord& v = t.vertices[k];
     int path = v.pathNo & 4095;
     // A vertex whose path is not in the cell has no width to widen by.
     int h = 0;
     if (path >= 1 && path <= t.nPaths) {
-      h = static_cast<int>(platform::RoundHalfEven(t.paths[static_cast<std::size_t>(path)].width / 2.0));
+      h = static_cast<int>(platform::RoundHalfEven(t.paths[path].width / 2.0));
     }
     b.Lower(v.x - h, v.y - h);
     b.Upper(v.x + h, v.y + h);
@@ -59,7 +59,7 @@ OutlineParts OutlinePartsOfLoadedCell(const CellTables& t, bool withRefs) {
 void OutlineFromParts(const Catalogue& cat, const OutlineParts& parts, std::int16_t outline[4]) {
   Bounds b{parts.bounds[0], parts.bounds[1], parts.bounds[2], parts.bounds[3]};
   for (const CellRefRecord& r : parts.refs) {
-    const std::int16_t* o = cat.slots[static_cast<std::size_t>(CellIndexOf(r))].outline;
+    const std::int16_t* o = cat.slots[CellIndexOf(r)].outline;
     int ax, ay, bx, by;
     Orient(OrientationOf(r), o[0], o[1], ax, ay);
     Orient(OrientationOf(r), o[2], o[3], bx, by);
@@ -88,7 +88,7 @@ void ComputeOutlines(std::string_view dir, Catalogue& cat, CellTables& t,
                      const KnownOutlineParts* known) {
   int n = std::clamp(cat.count, 0, kMaxCatalogueCells);
   for (int i = 1; i <= n; ++i) {
-    CatalogueEntry& e = cat.slots[static_cast<std::size_t>(i)];
+    CatalogueEntry& e = cat.slots[i];
     if (!e.Touched() || e.Rank() == 0) continue;
     if (e.boxCount + e.pathCount + e.vertexCount + e.refCount == 0) {
       std::int16_t empty[4] = {-1, -1, 1, 1};

@@ -1,11 +1,15 @@
 #pragma once
-// The frame routines: banner, shaded panels, status bar, boxed messages,
-// keys, the run marker, list panels and the progress bar.
+// The frame routines: banner, shaded panels, status bar. Its callers get the
+// keys and the run marker (console/keys.h), boxed messages (console/messages.h)
+// and list panels (console/list_panel.h) with it.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/keys.h"
+#include "console/list_panel.h"
+#include "console/messages.h"
 
 namespace console {
 
@@ -29,20 +33,6 @@ void ShowStatus(Console& c, std::string_view text);
 void ShowWorking(Console& c);
 void ShowPausedContinue(Console& c);
 void ShowPausedExit(Console& c);
-int WaitAnyKey(Console& c);
-void PollKeys(Console& c);
-void BlinkMarker(Console& c);
-// Also reported on standard error in batch mode (ReportNotice, with `detail`).
-void ShowBoxedMessage(Console& c, std::string_view text, int foreground, int background, int topRow,
-                      std::string_view detail = {});
-// Message with pause: boxed at the tool's message row, then ShowPausedContinue.
-void ShowMessageWithPause(Console& c, std::string_view text, int foreground, int background);
-void ClearMessageArea(Console& c, int fromRow);
-void ShowFinished(Console& c, int row);
-// Centred on column 41 when `column` is 0, else starting at `column`.
-void PrintCentredLine(Console& c, int row, int colour, std::string_view text, int column = 0);
-void NextMessageRow(Console& c);
-void ShowProgressBar(Console& c, double recordsRead, double fileLength);
 
 // Writes text at (row, column) in the given colours.
 void WriteAt(Console& c, int row, int column, int foreground, int background, std::string_view text);

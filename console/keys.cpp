@@ -1,5 +1,5 @@
-// Waiting for a key, polling between units of work, and the blink of the
-// run marker.
+#include "console/keys.h"
+
 #include "console/frame.h"
 #include "platform/keys.h"
 

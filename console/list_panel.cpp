@@ -1,4 +1,5 @@
-// List panels: centred lines, paging, and the progress bar.
+#include "console/list_panel.h"
+
 #include <algorithm>
 #include <cmath>
 

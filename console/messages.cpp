@@ -1,4 +1,5 @@
-// Framed messages in the message panel and the finish line.
+#include "console/messages.h"
+
 #include "console/frame.h"
 
 namespace console {

@@ -1,5 +1,5 @@
-// The console of a run without an operator: lines come from standard input,
-// every wait logs the screen to standard output and returns at once.
+#include "platform/batch_device.h"
+
 #include <unistd.h>
 
 #include <cerrno>

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/testkit/child_process.h"
+#include "platform/batch_device.h"
 #include "platform/console_device.h"
 #include "platform/keys.h"
 #include "platform/signals.h"

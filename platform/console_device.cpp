@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/batch_device.h"
 #include "platform/program_name.h"
 #include "platform/signals.h"
+#include "platform/terminal_device.h"
 
 namespace platform {
 namespace {

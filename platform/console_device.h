@@ -66,15 +66,8 @@ class ConsoleDevice {
 // terminal is smaller than 80 x 25.
 std::unique_ptr<ConsoleDevice> OpenConsoleDevice();
 
-std::unique_ptr<ConsoleDevice> MakeBatchDevice();     // standard input / output
-std::unique_ptr<ConsoleDevice> MakeTerminalDevice();  // ncursesw; nothing when too small
-
 // True when standard input and output are terminals that could draw the
 // screen but are smaller than 80 x 25 (where a tool gives plain help).
 bool TerminalTooSmall();
-
-// True when TERM names a terminal that can place the cursor; a dumb or
-// unknown terminal is driven as a batch device instead.
-bool TerminalCanDrawScreen();
 
 }  // namespace platform

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -387,6 +390,45 @@ void ReplaceFile(std::string_view dosPath, std::string_view bytes) {
 
 // ---- FileCommit
 
+namespace {
+
+// True where one journal commit holds the metadata of every file changed
+// before it, so that an fsync of one file, once the data of all has been
+// written, makes all of them durable.
+bool JournalCoversAllFiles(const char* path) {
+#ifdef __linux__
+  struct statfs fs {};
+  if (::statfs(path, &fs) != 0) return false;
+  constexpr long kExt4 = 0xEF53;
+  constexpr long kXfs = 0x58465342;
+  constexpr long kTmpfs = 0x01021994;  // nothing to make durable
+  return fs.f_type == kExt4 || fs.f_type == kXfs || fs.f_type == kTmpfs;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+// Waits until the file's data has been written; with `dataOnly` false (or
+// where that wait cannot be had) its own fsync makes it durable.
+int WaitForWriteBack(int fd, bool dataOnly) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  if (dataOnly) {
+    if (::sync_file_range(fd, 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0) {
+      return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ESPIPE) return errno;
+  }
+#else
+  (void)dataOnly;
+#endif
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+  return 0;
+}
+
+}  // namespace
+
 struct FileCommit::Staged {
   std::unique_ptr<AtomicFileWriter> writer;  // empty for a deletion
   std::string deletion;                      // host path of a file to delete
@@ -422,19 +464,58 @@ void FileCommit::Commit() {
     failedTags_.push_back(tag);
     if (!first) first = e;
   };
-  // Every new file is durable before any is renamed into place: the wait for
-  // the write-back started when each was staged, one file after another (the
-  // file system commits them together with the first).
+  // Every new file is durable before any is renamed into place. First the
+  // wait for the write-back started when each was staged; then, where one
+  // journal commit carries the metadata of every file (ext4, XFS), a single
+  // fsync makes them all durable with one flush of the disk's cache;
+  // elsewhere each file gets its own fsync.
+  // One commit serves only files of one such file system.
+  bool oneCommitServesAll = true;
+  dev_t device = 0;
+  bool firstFile = true;
+  for (Staged& s : staged_) {
+    if (!s.writer) continue;
+    struct stat st {};
+    if (!JournalCoversAllFiles(s.writer->temporary_.get()) || ::stat(s.writer->temporary_.get(), &st) != 0 ||
+        (!firstFile && st.st_dev != device)) {
+      oneCommitServesAll = false;
+      break;
+    }
+    device = st.st_dev;
+    firstFile = false;
+  }
+  int last = -1;
   for (Staged& s : staged_) {
     if (!s.writer) continue;
     const int fd = ::open(s.writer->temporary_.get(), O_RDONLY | O_CLOEXEC);
-    const int err = fd < 0 ? errno : (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0);
-    if (fd >= 0) ::close(fd);
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+      err = WaitForWriteBack(fd, oneCommitServesAll);
+      ::close(fd);
+    }
     if (err != 0) {
       try {
         ThrowErrno(err, s.writer->target_);
       } catch (const RunTimeError& e) {
         fail(e, s.tag);
+      }
+    } else {
+      last = static_cast<int>(&s - staged_.data());
+    }
+  }
+  if (oneCommitServesAll && last >= 0) {
+    Staged& s = staged_[static_cast<std::size_t>(last)];
+    const int fd = ::open(s.writer->temporary_.get(), O_RDONLY | O_CLOEXEC);
+    const int err = fd < 0 ? errno : (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0);
+    if (fd >= 0) ::close(fd);
+    if (err != 0) {
+      // Nothing is known to be durable: no staged file goes into place.
+      for (Staged& other : staged_) {
+        try {
+          ThrowErrno(err, other.writer ? other.writer->target_ : other.deletion);
+        } catch (const RunTimeError& e) {
+          fail(e, other.tag);
+        }
       }
     }
   }

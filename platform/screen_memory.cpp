@@ -22,7 +22,7 @@ void ScreenMemory::Locate(int row, int column) {
 void ScreenMemory::WriteChar(std::uint8_t character) {
   // Past column 80 the cursor stays beyond the row and nothing is written.
   if (cursorColumn_ > kScreenColumns) return;
-  ScreenCell& cell = cells_[static_cast<std::size_t>(cursorRow_ - 1)][static_cast<std::size_t>(cursorColumn_ - 1)];
+  ScreenCell& cell = cells_[cursorRow_ - 1][cursorColumn_ - 1];
   cell.character = character;
   cell.attribute = static_cast<std::uint8_t>(background_ * 16 + foreground_);
   ++cursorColumn_;
@@ -48,14 +48,14 @@ void ScreenMemory::Clear() {
 }
 
 void ScreenMemory::SetPalette(int attribute, int value) {
-  palette_[static_cast<std::size_t>(attribute & 15)] = value & 63;
+  palette_[attribute & 15] = value & 63;
   ++generation_;
 }
 
 const ScreenCell& ScreenMemory::At(int row, int column) const {
   const int r = std::clamp(row, 1, kScreenRows);
   const int c = std::clamp(column, 1, kScreenColumns);
-  return cells_[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)];
+  return cells_[r - 1][c - 1];
 }
 
 std::string ScreenMemory::RowBytes(int row, int from, int to) const {

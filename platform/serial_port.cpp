@@ -30,7 +30,7 @@ std::array<PortState, 4>& Ports() {
 
 PortState& PortAt(int port) {
   if (port < 0 || port > 3) ThrowRunTimeError(kDeviceUnavailable, "serial port " + std::to_string(port + 1));
-  return Ports()[static_cast<std::size_t>(port)];
+  return Ports()[port];
 }
 
 std::string DeviceName(int port) {

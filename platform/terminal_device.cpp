@@ -4,6 +4,8 @@
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
+#include "platform/terminal_device.h"
+
 #include <curses.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
@@ -321,13 +323,13 @@ class TerminalDevice : public ConsoleDevice {
     if (standard < 0 || (standard >= 8 && colours_ < 16 && background)) standard = attribute;
     if (standard >= 8) {
       if (colours_ >= 16) {
-        colour.index = static_cast<short>(kAnsiOfAttribute[static_cast<std::size_t>(standard - 8)] + 8);
+        colour.index = static_cast<short>(kAnsiOfAttribute[standard - 8] + 8);
       } else {
-        colour.index = kAnsiOfAttribute[static_cast<std::size_t>(standard - 8)];
+        colour.index = kAnsiOfAttribute[standard - 8];
         colour.bold = true;
       }
     } else {
-      colour.index = kAnsiOfAttribute[static_cast<std::size_t>(standard)];
+      colour.index = kAnsiOfAttribute[standard];
     }
     return colour;
   }

@@ -1,5 +1,7 @@
 #include "platform/text_items.h"
 
+#include <charconv>
+
 #include "platform/number_form.h"
 #include "platform/run_time_error.h"
 
@@ -70,6 +72,20 @@ std::string ItemReader::NextLine() {
     ++pos_;
   }
   return line;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void TextBuilder::WriteNumber(std::int64_t value) {
+  // As PrintedNumber, without a string of its own for every number.
+  char buffer[24];
+  buffer[0] = ' ';
+  char* const start = value < 0 ? buffer : buffer + 1;
+  auto result = std::to_chars(start, buffer + sizeof buffer - 1, value);
+  *result.ptr++ = ' ';
+  out_.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 // After an item that ended at a comma the comma is consumed; after the last
 // item of a line the reader continues at the start of the next line.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,10 @@ class TextBuilder {
  public:
   void Write(std::string_view text) { out_ += text; }
   void WriteLine(std::string_view text = {}) { out_ += text; out_ += "\r\n"; }
+  // A number in the printed number form, straight into the text.
+  void WriteNumber(std::int64_t value);
+  void EndLine() { out_ += "\r\n"; }
+  void Reserve(std::size_t bytes) { out_.reserve(bytes); }
   const std::string& Text() const { return out_; }
   std::string& Text() { return out_; }
 

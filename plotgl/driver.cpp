@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "celldb/cell_files.h"
+#include "celldb/drawing_lock.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
 #include "console/error_trap.h"
@@ -74,6 +75,18 @@ Extent OutlineExtent(const PlotglRun& run, int index) {
 bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
   console::Console& c = *run.console;
   bool failed = false;
+  // Read under a shared lock: other readers may plot or export meanwhile,
+  // no program may change the drawing.
+  bool locked = false;
+  console::RunStep(c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
+  if (failed) {
+    problem = kFormMissing;
+    return false;
+  }
+  if (!locked) {
+    problem = kDrawingInUse;
+    return false;
+  }
   std::optional<celldb::FormLimits> limits;
   console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits("", celldb::kPlotterInitialLimits); });
   if (failed || !limits) {
@@ -296,6 +309,13 @@ int Plot(PlotglRun& run) {
   }
   if (!written) ShowError(c, run.link.toFile ? kPlotFileNotWritten : kPortNotAvailable);
   const bool complete = written && !run.Aborted() && !run.somethingFailed;
+  const std::string where = run.link.toFile ? "into " + run.plotFileName + ".PGL"
+                                            : "on port " + std::to_string(run.config.portNumber);
+  if (run.Aborted()) {
+    console::SetRunSummary(c, "plot of " + run.cellName + " aborted " + where);
+  } else if (written) {
+    console::SetRunSummary(c, run.cellName + " plotted " + where);
+  }
   return Ending(run, complete ? console::kExitCompleted : console::kExitFailed);
 }
 
@@ -304,6 +324,7 @@ int RunJob(PlotglRun& run) {
   console::DrawBanner(c, kBannerTitle);
   DrawPlotterFrame(c, kTitlePlotSetup);
   console::ShowStatus(c, " ");
+  console::SetRunSummary(c, "nothing plotted");
 
   std::string_view problem;
   if (!ReadDatabase(run, problem)) return EndWithError(run, problem);
@@ -312,6 +333,7 @@ int RunJob(PlotglRun& run) {
   run.runMode = run.command.runMode;
   switch (run.runMode) {
     case RunMode::kUnusable:
+      console::SetRunSummary(c, "help shown for an unusable command line");
       ShowHelpScreen(c);
       return Ending(run, console::kExitBadCommandLine);
     case RunMode::kCellOnly: {
@@ -388,6 +410,9 @@ int RunPlotgl(const std::string& commandTail, std::unique_ptr<platform::ConsoleD
   run->link.console = c.get();
   run->link.ports = std::move(ports);
   run->commandTail = commandTail;
+  // A signal that cuts a question short ends the run the way every other
+  // ending does.
+  c->escEnding = [&run](console::Console&) { Ending(*run, console::kExitFailed); };
   return console::RunProgram(*c, [&] { return RunJob(*run); });
 }
 

@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "console/frame.h"
+#include "console/tool_main.h"
+#include "plotgl/command_line.h"
 
 namespace plotgl {
 
@@ -22,6 +24,47 @@ constexpr std::string_view kHelpLines[] = {
 void ShowHelpScreen(console::Console& c) {
   int row = 5;
   for (std::string_view line : kHelpLines) console::WriteAt(c, row++, 6, 15, c.frame.panelBackground, line);
+}
+
+std::string PlainHelp() {
+  return std::string(
+             "Usage: plotgl                       asks for the cell, the scale and the turn\n"
+             "       plotgl CELL                  the whole cell at the largest scale\n"
+             "       plotgl CELL X Y WIDTH        the part of the cell around (X, Y), WIDTH wide and\n"
+             "                                    0.7 x WIDTH high, in physical units\n"
+             "       plotgl --help | --version\n"
+             "\n"
+             "Draws a cell of the DRAV drawing in the current directory, with every cell it\n"
+             "places, as HP-GL: on a pen plotter on a serial port (DRAV_COM1 to DRAV_COM4) or\n"
+             "into a plot file NAME.PGL. The plotter, paper, serial line and the pen, line type\n"
+             "and fill of each layer come from a configuration file TITLE.PCF in the current\n"
+             "directory, which the dialogue of a run without words can edit and store. Asks for\n"
+             "the configuration, the plot file name and \"Plotter or Disk Ready?\" in every form.\n"
+             "Space pauses the plot, Esc (confirmed with y) aborts it.\n"
+             "\n"
+             "Without a terminal (batch mode) each question reads one line of standard input,\n"
+             "no wait blocks, every screen is written to standard output as 25 lines of text and\n"
+             "an empty line, each message also goes to standard error as \"plotgl: text\", and\n"
+             "the run ends with one summary line there. SIGINT or SIGTERM aborts the plot, also\n"
+             "while it waits on the plotter. Example: printf '\\n\\ny\\n' | plotgl TOP > plot.log\n"
+             "\n") +
+         std::string(console::kExitStatusHelp) +
+         "\n"
+         "Settings:\n"
+         "  DRAV_COM1 ... DRAV_COM4   serial devices of ports 1 to 4 (default /dev/ttyS0 ...)\n"
+         "  TERM, LANG                the terminal and its character set\n"
+         "\n"
+         "See plotgl(1).\n";
+}
+
+std::string JoinWords(const std::vector<std::string>& words) {
+  std::string tail;
+  for (const std::string& w : words) tail += (tail.empty() ? "" : " ") + w;
+  return tail;
+}
+
+bool WantsHelpScreen(const std::vector<std::string>& words) {
+  return ParsePlotCommand(JoinWords(words)).runMode == RunMode::kUnusable;
 }
 
 }  // namespace plotgl

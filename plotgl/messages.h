@@ -23,6 +23,7 @@ inline constexpr std::string_view kAskReady = "Plotter or Disk Ready? (y or n)";
 inline constexpr std::string_view kFormMissing = "FORM.DBD Missing!";
 inline constexpr std::string_view kCatalogueMissing = "CELLS.DBD Incorrect or Missing!";
 inline constexpr std::string_view kConstantsMissing = "CONSTS.DBD Missing!";
+inline constexpr std::string_view kDrawingInUse = "Drawing is in Use by Another Program!";
 inline constexpr std::string_view kPcfNotFound = "PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit!";
 inline constexpr std::string_view kPortNotAvailable = "Plotter Port Could not be Opened!";
 inline constexpr std::string_view kPlotFileNotWritten = "Plot File Could not be Written!";

@@ -10,6 +10,7 @@
 #include "celldb/cell_tables.h"
 #include "celldb/constants.h"
 #include "console/console.h"
+#include "platform/directory_lock.h"
 #include "plotgl/command_line.h"
 #include "plotgl/output_link.h"
 #include "plotgl/plot_config.h"
@@ -19,6 +20,7 @@ namespace plotgl {
 
 struct PlotglRun {
   console::Console* console = nullptr;
+  platform::DirectoryLock drawingLock;
   std::string commandTail;
   PlotCommand command;
   RunMode runMode = RunMode::kUnusable;

@@ -11,7 +11,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   CommandLine line;
   if (words.size() < 3 || (words[0] != "{" && words[0] != "}")) return line;
   line.usable = true;
-  line.direction = words[0][0];
   line.sourceDir = console::NormalisePath(words[1], true);
   line.destDir = console::NormalisePath(words[2], true);
   line.sourceShown = line.sourceDir.empty() ? "." : line.sourceDir;
@@ -19,7 +18,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   const std::size_t used = std::min(words.size(), static_cast<std::size_t>(kMaxWords));
   for (std::size_t i = 3; i < used; ++i) line.nameList.push_back(words[i].substr(0, kMaxNameLength));
   const bool named = !line.nameList.empty();
-  line.job = line.direction == '{' ? (named ? 2 : 1) : (named ? 4 : 3);
+  if (words[0] == "{") {
+    line.job = named ? kNamedToPxf : kAllToPxf;
+  } else {
+    line.job = named ? kNamedFromPxf : kAllFromPxf;
+  }
   return line;
 }
 
@@ -27,10 +30,11 @@ std::string ProcessLineText(const CommandLine& line) {
   std::string_view start;
   std::string_view middle = kProcessToPxf;
   switch (line.job) {
-    case 1: start = kProcessAllToPxf; break;
-    case 2: start = kProcessNamedToPxf; break;
-    case 3: start = kProcessAllFromPxf; middle = kProcessToInternal; break;
-    default: start = kProcessNamedFromPxf; middle = kProcessToInternal; break;
+    case kAllToPxf: start = kProcessAllToPxf; break;
+    case kNamedToPxf: start = kProcessNamedToPxf; break;
+    case kAllFromPxf: start = kProcessAllFromPxf; middle = kProcessToInternal; break;
+    case kNamedFromPxf:
+    case kNoJob: start = kProcessNamedFromPxf; middle = kProcessToInternal; break;
   }
   return std::string(start) + line.sourceShown + " " + std::string(kProcessArrow) + std::string(middle) +
          line.destShown;

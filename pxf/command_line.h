@@ -8,10 +8,22 @@ namespace pxf {
 inline constexpr int kMaxWords = 13;
 inline constexpr std::size_t kMaxNameLength = 8;
 
+// The four jobs, numbered as the help screens and messages count them.
+enum Job : int {
+  kNoJob = 0,
+  kAllToPxf = 1,      // "{" without names: every cell of CELLS.DBD, and CELLS.REF
+  kNamedToPxf = 2,    // "{" with names
+  kAllFromPxf = 3,    // "}" without names: every cell of CELLS.REF
+  kNamedFromPxf = 4,  // "}" with names
+};
+
 struct CommandLine {
-  bool usable = false;   // false: show the help screens
-  char direction = 0;    // '{' internal to PXF, '}' PXF to internal
-  int job = 0;           // 1 to 4
+  bool usable = false;  // false: show the help screens
+  Job job = kNoJob;
+
+  // "{": internal cells to PXF files.
+  bool Exports() const { return job == kAllToPxf || job == kNamedToPxf; }
+  bool Named() const { return job == kNamedToPxf || job == kNamedFromPxf; }
   std::string sourceDir, destDir;      // prefixes: empty, or ending in "\" or ":"
   std::string sourceShown, destShown;  // the prefix, or "." when empty
   std::vector<std::string> nameList;   // at most 10, each cut to 8 characters

@@ -231,5 +231,98 @@ TEST_F(DrawingSafety, FilesLongerThanTheFormAllowsAreRefusedUnread) {
   EXPECT_NE(in.out.find("SAMPLE\\NAND2.PXF is Not a Regular File!"), std::string::npos) << in.out;
 }
 
+// The rank rule holds against the catalogue as it stands after the import,
+// not only among the cells of one run: a cell that would place itself, a
+// cell of rank 1 that places one, a cell that places one of its own rank,
+// and a rank raised above a cell that places it are each refused, naming
+// both cells, and keep their old version. The drawing stays exportable.
+TEST_F(DrawingSafety, ACellThatWouldMakeACycleIsRefused) {
+  const std::string sample = ReadBytes(dir / "SAMPLE/INV.PXF");
+  const auto with = [&](const std::string& file, const std::string& from, const std::string& to) {
+    std::string text = ReadBytes(dir / ("SAMPLE/" + file));
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const std::string placing = "=C\r\nTOP\r\n 0  0  0  0 \r\n";
+  struct Case {
+    std::string cell;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"TOP", ReadBytes(dir / "SAMPLE/TOP.PXF") + placing, "The Cell Rank of TOP is not below that of TOP!"},
+      {"INV", ReadBytes(dir / "SAMPLE/INV.PXF") + placing, "The Cell Rank of TOP is not below that of INV!"},
+      {"NAND2", ReadBytes(dir / "SAMPLE/NAND2.PXF") + "=C\r\nINV\r\n 0  0  0  0 \r\n",
+       "The Cell Rank of INV is not below that of NAND2!"},
+      {"INV", with("INV.PXF", " 1 -10 -2  50  107 ", " 3 -10 -2  50  107 "),
+       "The Cell Rank of INV is not below that of TOP!"},
+  };
+  const std::string before = DrawingState();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string original = ReadBytes(dir / ("SAMPLE/" + c.cell + ".PXF"));
+    testkit::WriteBytes(dir / ("SAMPLE/" + c.cell + ".PXF"), c.text);
+    const testkit::RunResult r = Run({"}", "SAMPLE", "D", c.cell}, "n\n");
+    testkit::WriteBytes(dir / ("SAMPLE/" + c.cell + ".PXF"), original);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(DrawingState(), before);
+  }
+  const testkit::RunResult out = Run({"{", "D", "O", "TOP"});
+  EXPECT_EQ(out.exitStatus, 0) << out.out;
+}
+
+// Names that differ only in letter case name one file, so they mean one
+// cell: a CELLS.REF or a "=C" naming "inv" beside the catalogue's INV
+// replaces or places INV, and the catalogue never gets a second entry.
+TEST_F(DrawingSafety, ANameDifferingOnlyInCaseIsTheSameCell) {
+  std::filesystem::create_directory(dir / "X");
+  const std::string header = "=H\r\ninv\r\n3.50\r\n3.5\r\n 4 \r\num\r\n12-20-2026\r\n10:00:00\r\n";
+  testkit::WriteBytes(dir / "X/inv.PXF", header + " 1  0  0  9  9 \r\n 1  0  0  0 \r\n=B\r\n 1  0  0  9  9 \r\n");
+  testkit::WriteBytes(dir / "X/NEWC.PXF", "=H\r\nNEWC\r\n3.50\r\n3.5\r\n 4 \r\num\r\n12-20-2026\r\n10:00:00\r\n"
+                                          " 2  0  0  9  9 \r\n 0  0  0  1 \r\n=C\r\ninv\r\n 0  0  0  0 \r\n");
+  testkit::WriteBytes(dir / "X/CELLS.REF", " 2 \r\ninv\r\n 1  0  0  9  9  1  0  0  0 \r\n"
+                                           "NEWC\r\n 2  0  0  9  9  0  0  0  1 \r\n");
+  const testkit::RunResult r = Run({"}", "X", "D"});
+  EXPECT_EQ(r.exitStatus, 0) << r.out;
+  EXPECT_EQ(testkit::ListFolder(dir / "D"),
+            "CELLS.DBD CONSTS.DBD FORM.DBD INV.BPV NAND2.BPV NEWC.BPV NEWC.CEL TOP.BPV TOP.CEL");
+  const std::string catalogue = ReadBytes(dir / "D/CELLS.DBD");
+  EXPECT_EQ(catalogue.substr(0, 5), " 4 \r\n") << catalogue;
+  EXPECT_EQ(catalogue.find("inv"), std::string::npos) << catalogue;
+  EXPECT_NE(catalogue.find("INV\r\n 1  0  0  9  9  1  0  0  0 \r\n"), std::string::npos) << catalogue;
+  // NEWC places the one INV, catalogue entry 1.
+  EXPECT_EQ(ReadBytes(dir / "D/NEWC.CEL").substr(0, 2), std::string("\x01\x00", 2));
+}
+
+// Values the files cannot hold are reported with the cell's name and fail
+// the run: a .BPV path whose vertex chain loops back, and a PXF box on a
+// negative layer (which would come back as another layer).
+TEST_F(DrawingSafety, ValuesOutsideTheFormatAreReportedWithTheCell) {
+  std::string bpv = ReadBytes(dir / "D/INV.BPV");
+  // The vertices start in the third record; the last one, which ends the
+  // fifth path (vertices 10 to 14), leads back to that path's first.
+  const std::size_t next = 2 * 128 + 13 * 8 + 6;
+  ASSERT_EQ(bpv[next], 0);
+  bpv[next] = 10;
+  testkit::WriteBytes(dir / "D/INV.BPV", bpv);
+  const testkit::RunResult out = Run({"{", "D", "O", "INV"});
+  EXPECT_EQ(out.exitStatus, 1);
+  EXPECT_NE(out.out.find("Path 5 of INV has a Broken Vertex Chain!"), std::string::npos) << out.out;
+  EXPECT_TRUE(testkit::Exists(dir / "O/INV.PXF"));
+
+  const std::string before = DrawingState();
+  std::string pxf = ReadBytes(dir / "SAMPLE/INV.PXF");
+  const std::size_t box = pxf.find("=B\r\n 1 ");
+  ASSERT_NE(box, std::string::npos);
+  pxf.replace(box, 7, "=B\r\n-1 ");
+  testkit::WriteBytes(dir / "SAMPLE/INV.PXF", pxf);
+  const testkit::RunResult in = Run({"}", "SAMPLE", "D", "INV"}, "n\n");
+  EXPECT_EQ(in.exitStatus, 1);
+  EXPECT_NE(in.out.find("Layer Error Detected!"), std::string::npos) << in.out;
+  EXPECT_NE(in.out.find("Value out of Range in INV ... Cell not Stored!"), std::string::npos) << in.out;
+  EXPECT_EQ(DrawingState(), before);
+}
+
 }  // namespace
 }  // namespace pxf

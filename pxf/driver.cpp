@@ -14,6 +14,7 @@
 #include "pxf/messages.h"
 #include "pxf/pxf_run.h"
 #include "pxf/run_steps.h"
+#include "pxf/screen_rows.h"
 #include "pxf/trap_table.h"
 
 namespace pxf {
@@ -24,7 +25,7 @@ console::FrameChoices PxfFrameChoices() {
   console::FrameChoices f;
   f.shadeChar = 177;
   f.separatorRows = {11, 15};
-  f.messageRow = 18;
+  f.messageRow = kMessageTopRow;
   f.listFirstColumn = 5;
   f.listLastColumn = 76;
   return f;
@@ -42,7 +43,7 @@ void DrawFrame(console::Console& c) {
 // error rather than a missing file.
 bool LoadLimits(PxfRun& run) {
   console::Console& c = *run.console;
-  const std::string& dir = run.params.direction == '{' ? run.params.sourceDir : run.params.destDir;
+  const std::string& dir = run.params.Exports() ? run.params.sourceDir : run.params.destDir;
   bool exists = false;
   console::RunStep(c, kStepOther, [&] { exists = platform::DirectoryExists(dir); });
   if (!exists) {
@@ -52,7 +53,7 @@ bool LoadLimits(PxfRun& run) {
     return false;
   }
   // Export only reads its drawing; import changes it.
-  const celldb::DrawingUse use = run.params.direction == '{' ? celldb::DrawingUse::kRead : celldb::DrawingUse::kWrite;
+  const celldb::DrawingUse use = run.params.Exports() ? celldb::DrawingUse::kRead : celldb::DrawingUse::kWrite;
   bool locked = false;
   if (!console::RunStep(c, kStepOther, [&] { locked = celldb::LockDrawing(dir, use, run.drawingLock); })) return false;
   if (!locked) {
@@ -76,7 +77,7 @@ bool LoadLimits(PxfRun& run) {
 }
 
 void AskLesserCells(PxfRun& run) {
-  const bool exporting = run.params.direction == '{';
+  const bool exporting = run.params.Exports();
   const std::string_view verb = exporting ? kLesserQuestionMake : kLesserQuestionReplace;
   const std::string_view answer = exporting ? "y" : "n";
   const std::string text = std::string(kLesserQuestionStart) + std::string(verb) + std::string(kLesserQuestionEnd) +
@@ -93,7 +94,7 @@ std::string ShownDirectory(std::string shown) {
 // The summary line's words: how many cells went where, and how the run ended
 // when it did not complete.
 std::string SummaryWords(const PxfRun& run, int status) {
-  const bool exporting = run.params.direction == '{';
+  const bool exporting = run.params.Exports();
   const std::size_t cells = exporting ? run.writtenNames.size() : static_cast<std::size_t>(run.cellsStored);
   std::string words = std::to_string(cells) + (cells == 1 ? " cell " : " cells ") +
                       (exporting ? "exported from " : "imported from ") + ShownDirectory(run.params.sourceShown) +
@@ -110,7 +111,7 @@ int EndRun(PxfRun& run) {
   console::Console& c = *run.console;
   int status = console::kExitFailed;
   if (run.Aborted() && !run.pathError) {
-    console::PrintCentredLine(c, 19, 14, kAbortedLine);
+    console::PrintCentredLine(c, kAbortedLineRow, 14, kAbortedLine);
   } else if (run.majorError) {
     ShowFatalBox(c, kMajorError);
   } else if (run.cellListError) {
@@ -135,9 +136,9 @@ int RunJob(PxfRun& run, const std::vector<std::string>& words) {
   }
   DrawFrame(c);
   if (LoadLimits(run)) {
-    console::PrintCentredLine(c, 6, 14, ProcessLineText(run.params));
-    if (run.params.job == 2 || run.params.job == 4) AskLesserCells(run);
-    if (run.params.direction == '{') {
+    console::PrintCentredLine(c, kProcessLineRow, 14, ProcessLineText(run.params));
+    if (run.params.Named()) AskLesserCells(run);
+    if (run.params.Exports()) {
       ExportJob(run);
     } else {
       ImportJob(run);

@@ -23,7 +23,7 @@ constexpr int kScratchLevel = 0;
 bool ReadCellFile(PxfRun& run, int index, int level, bool refs) {
   celldb::CellFileRead read;
   const std::string dir = run.params.sourceDir;
-  run.fileInHand = dir + run.catalogue.slots[static_cast<std::size_t>(index)].name + (refs ? ".CEL" : ".BPV");
+  run.fileInHand = dir + run.catalogue.slots[index].name + (refs ? ".CEL" : ".BPV");
   const bool done = console::RunStep(*run.console, kStepOpenForReading, [&] {
     read = refs ? celldb::ReadCellRefs(dir, run.catalogue, index, level, run.tables)
                 : celldb::ReadCellGeometry(dir, run.catalogue, index, run.tables);
@@ -44,7 +44,7 @@ void ClearGeometry(celldb::CellTables& t) { t.nBoxes = t.nPaths = t.nVertices = 
 bool Written(const PxfRun& run, const std::string& name) { return run.writtenSet.contains(name); }
 
 void Visit(PxfRun& run, int index, int depth) {
-  const celldb::CatalogueEntry& entry = run.catalogue.slots[static_cast<std::size_t>(index)];
+  const celldb::CatalogueEntry& entry = run.catalogue.slots[index];
   const int rank = entry.Rank();
   const int level = depth + 1;
   if (rank > 1 && level >= static_cast<int>(run.tables.refLists.size())) {
@@ -52,12 +52,12 @@ void Visit(PxfRun& run, int index, int depth) {
     ShowWarning(*run.console, RankExceedsText(rank, entry.name));
     run.majorError = true;
   } else if (rank > 1) {
-    auto& list = run.tables.refLists[static_cast<std::size_t>(level)];
+    auto& list = run.tables.refLists[level];
     list.count = 0;
     if (entry.refCount > 0 && !ReadCellFile(run, index, level, true)) list.count = 0;
     for (int i = 1; i <= list.count && !run.Aborted(); ++i) {
-      const int placedIndex = celldb::CellIndexOf(list.refs[static_cast<std::size_t>(i)]);
-      const std::string placed = run.catalogue.slots[static_cast<std::size_t>(placedIndex)].name;
+      const int placedIndex = celldb::CellIndexOf(list.refs[i]);
+      const std::string placed = run.catalogue.slots[placedIndex].name;
       if (Written(run, placed)) continue;
       const int child = run.catalogue.FindCell(placed);
       if (child == 0) {
@@ -66,7 +66,7 @@ void Visit(PxfRun& run, int index, int depth) {
       }
       // Ranks fall along the references; a placed cell that breaks the rule
       // (or a cycle) is reported instead of walked.
-      if (run.catalogue.slots[static_cast<std::size_t>(child)].Rank() >= rank) {
+      if (run.catalogue.slots[child].Rank() >= rank) {
         ShowWarning(*run.console, RankOrderText(placed, entry.name));
         run.majorError = true;
         continue;
@@ -95,13 +95,13 @@ void WritePxfCell(PxfRun& run, const std::string& name, int level) {
     run.cellsSkipped = true;
     return;
   }
-  const celldb::CatalogueEntry& entry = run.catalogue.slots[static_cast<std::size_t>(index)];
+  const celldb::CatalogueEntry& entry = run.catalogue.slots[index];
   celldb::CellTables& t = run.tables;
   if (!ReadCellFile(run, index, level, false)) {
     if (run.Aborted()) return;
     ClearGeometry(t);
   }
-  auto& list = t.refLists[static_cast<std::size_t>(level)];
+  auto& list = t.refLists[level];
   list.count = 0;
   if (entry.refCount > 0 && !ReadCellFile(run, index, level, true)) {
     if (run.Aborted()) return;
@@ -118,7 +118,14 @@ void WritePxfCell(PxfRun& run, const std::string& name, int level) {
   h.time = platform::TimeText();
   h.rank = entry.Rank();
   for (int k = 0; k < 4; ++k) h.outline[k] = entry.outline[k];
-  const std::string text = pxfformat::FormatPxfCell(h, run.catalogue, t, level, entry.refCount);
+  int brokenPath = 0;
+  const std::string text = pxfformat::FormatPxfCell(h, run.catalogue, t, level, entry.refCount, &brokenPath);
+  // A damaged .BPV is no reason to lose the rest of the cell, but the run
+  // must not pass for a clean one.
+  if (brokenPath != 0) {
+    ShowWarning(c, BrokenChainText(brokenPath, name));
+    run.majorError = true;
+  }
 
   const std::string fullName = run.params.destDir + name + ".PXF";
   run.fileInHand = fullName;
@@ -186,10 +193,10 @@ void ExportCells(PxfRun& run) {
   }
   run.constants = *constants;
 
-  if (run.params.job == 1) {
+  if (run.params.job == kAllToPxf) {
     if (!AskReplaceQuestion(run)) return;
     for (int i = 1; i <= run.catalogue.count && !run.Aborted(); ++i) {
-      WritePxfCell(run, run.catalogue.slots[static_cast<std::size_t>(i)].name, kScratchLevel);
+      WritePxfCell(run, run.catalogue.slots[i].name, kScratchLevel);
     }
     if (!run.Aborted()) {
       // CELLS.REF names the PXF files: they are in place before it.

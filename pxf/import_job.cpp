@@ -9,6 +9,7 @@
 #include "console/frame.h"
 #include "pxf/messages.h"
 #include "pxf/run_steps.h"
+#include "pxf/screen_rows.h"
 #include "pxf/trap_table.h"
 #include "pxfformat/cells_ref.h"
 #include "pxfformat/pxf_reader.h"
@@ -79,12 +80,12 @@ void ShowWarningLines(console::Console& c, const std::string full[4], const std:
   bool shown = false;
   for (int k = 0; k < 4; ++k) {
     if (!full[k].empty()) {
-      WriteWarningLine(c, 18 + k, kFullColumn, 12, full[k]);
+      WriteWarningLine(c, kMessageTopRow + k, kFullColumn, 12, full[k]);
       console::ReportNotice(c, full[k]);
       shown = true;
     }
     if (!count[k].empty()) {
-      WriteWarningLine(c, 18 + k, kCountColumn, 14, count[k]);
+      WriteWarningLine(c, kMessageTopRow + k, kCountColumn, 14, count[k]);
       console::ReportNotice(c, count[k]);
       shown = true;
     }
@@ -110,7 +111,7 @@ bool HeaderOutline(const PxfHeader& h, std::int16_t outline[4]) {
 bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader& h, const CellRecords& rec,
                const std::int16_t outline[4]) {
   celldb::Catalogue& cat = run.catalogue;
-  const celldb::CatalogueEntry old = cat.slots[static_cast<std::size_t>(target)];
+  const celldb::CatalogueEntry old = cat.slots[target];
   const int oldCount = cat.count;
   celldb::CatalogueEntry e;
   e.rankWord = static_cast<std::int16_t>(h.rank | 0x8000);
@@ -119,9 +120,11 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
   e.pathCount = static_cast<std::int16_t>(rec.counters[pxfformat::kPathKind]);
   e.vertexCount = static_cast<std::int16_t>(rec.counters[pxfformat::kVertexKind]);
   e.refCount = static_cast<std::int16_t>(rec.counters[pxfformat::kRefKind]);
-  e.name = name;
-  cat.slots[static_cast<std::size_t>(target)] = e;
-  cat.SetName(target, name);
+  // A cell already in the catalogue keeps its name as written there: a name
+  // that differs only in case means the same cell and the same files.
+  e.name = old.name.empty() ? name : old.name;
+  cat.slots[target] = e;
+  cat.SetName(target, e.name);
   if (target > cat.count) cat.count = target;
 
   std::string files;
@@ -147,7 +150,7 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
   });
   if (!written) {
     run.commit.DiscardSince(mark);
-    cat.slots[static_cast<std::size_t>(target)] = old;
+    cat.slots[target] = old;
     cat.count = oldCount;
     cat.SetName(target, old.name);
     return false;
@@ -161,7 +164,7 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
 }
 
 bool TouchedInCatalogue(const celldb::Catalogue& cat, int index) {
-  return index > 0 && cat.slots[static_cast<std::size_t>(index)].Touched();
+  return index > 0 && cat.slots[index].Touched();
 }
 
 // The walk: the cell's file is open and its header read. True when the cell
@@ -175,7 +178,7 @@ bool Visit(PxfRun& run, const std::string& name, const OpenedPxf& opened, int de
     // stays within the reference levels; a broken file cannot take it deeper.
     if (level >= static_cast<int>(run.tables.nameLists.size())) {
       ShowWarning(*run.console, RankExceedsText(opened.header.rank, name));
-      levelFailed[static_cast<std::size_t>(depth)] = 1;
+      levelFailed[depth] = 1;
       run.majorError = true;
       return false;
     }
@@ -210,7 +213,7 @@ bool Visit(PxfRun& run, const std::string& name, const OpenedPxf& opened, int de
     }
     if (levelFailed[below]) {
       levelFailed[below] = 0;
-      levelFailed[static_cast<std::size_t>(depth)] = 1;
+      levelFailed[depth] = 1;
       run.majorError = true;
       return false;
     }
@@ -239,6 +242,55 @@ std::optional<std::vector<CellsRefEntry>> ReadCellsRef(PxfRun& run) {
   return std::nullopt;
 }
 
+// The rank rule against the catalogue as it will stand with this cell
+// stored: every cell it places (list 0, just read) ranks below it, and it
+// never places itself; when its rank grows, every cell of the drawing that
+// places it still ranks above it. Otherwise a cycle could be stored, and
+// the cell keeps its old version. False after the message that says why.
+bool RanksHold(PxfRun& run, const std::string& name, int target, int rank) {
+  const celldb::Catalogue& cat = run.catalogue;
+  const auto& placed = run.tables.refLists[static_cast<std::size_t>(kRecordLevel)];
+  for (int k = 1; k <= placed.count; ++k) {
+    const int index = celldb::CellIndexOf(placed.refs[static_cast<std::size_t>(k)]);
+    const celldb::CatalogueEntry& p = cat.slots[static_cast<std::size_t>(index)];
+    if (index == target || p.Rank() >= rank) {
+      ShowWarning(*run.console, RankOrderText(index == target ? name : p.name, name));
+      return false;
+    }
+  }
+  const bool known = target <= cat.count && !cat.slots[static_cast<std::size_t>(target)].name.empty();
+  if (!known || rank <= cat.slots[static_cast<std::size_t>(target)].Rank()) return true;
+  // The rank grows: read the placements of the cells that may place it.
+  if (run.tables.refLists.size() < 2) return true;
+  constexpr int kScratchLevel = 1;
+  for (int z = 1; z <= std::min(cat.count, celldb::kMaxCatalogueCells); ++z) {
+    const celldb::CatalogueEntry& parent = cat.slots[static_cast<std::size_t>(z)];
+    if (z == target || parent.refCount <= 0 || parent.Rank() > rank) continue;
+    std::vector<celldb::CellRefRecord> refs;
+    if (const auto stored = run.outlineParts.find(z); stored != run.outlineParts.end()) {
+      refs = stored->second.refs;
+    } else {
+      celldb::CellFileRead read;
+      run.fileInHand = run.params.destDir + parent.name + ".CEL";
+      if (!console::RunStep(*run.console, kStepOpenForReading,
+                            [&] { read = celldb::ReadCellRefs(run.params.destDir, cat, z, kScratchLevel, run.tables); })) {
+        return false;
+      }
+      const auto& list = run.tables.refLists[kScratchLevel];
+      if (read.status == celldb::CellFileStatus::kLoaded) {
+        refs.assign(list.refs.begin() + 1, list.refs.begin() + 1 + list.count);
+      }
+    }
+    for (const celldb::CellRefRecord& r : refs) {
+      if (celldb::CellIndexOf(r) == target) {
+        ShowWarning(*run.console, RankOrderText(name, parent.name));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Puts the stored cells' files in place, before the catalogue that names
 // them is written. A cell whose files could not be put in place gets its
 // entry back as it stood before that store.
@@ -252,7 +304,7 @@ void CommitStoredCells(PxfRun& run) {
   celldb::Catalogue& cat = run.catalogue;
   for (int tag : failed) {
     if (tag < 0 || tag >= static_cast<int>(run.stored.size())) continue;
-    const StoredCell& s = run.stored[static_cast<std::size_t>(tag)];
+    const StoredCell& s = run.stored[tag];
     // A later store of the same cell that did reach the disk stands.
     bool laterStands = false;
     for (std::size_t k = static_cast<std::size_t>(tag) + 1; k < run.stored.size(); ++k) {
@@ -268,7 +320,7 @@ void CommitStoredCells(PxfRun& run) {
     if (s.before.name.empty() && s.index == cat.count && s.countBefore < s.index) {
       cat.count = s.countBefore;
     } else if (!s.before.name.empty()) {
-      cat.slots[static_cast<std::size_t>(s.index)] = s.before;
+      cat.slots[s.index] = s.before;
       cat.SetName(s.index, s.before.name);
     }
   }
@@ -329,6 +381,10 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
     run.majorError = true;
     return ImportResult::kNotStored;
   }
+  if (!RanksHold(run, name, target, static_cast<int>(opened->header.rank))) {
+    run.majorError = true;
+    return ImportResult::kNotStored;
+  }
   if (!StoreCell(run, name, target, opened->header, rec, outline)) {
     run.majorError = true;
     return ImportResult::kNotStored;
@@ -351,7 +407,7 @@ void ImportWithLesser(PxfRun& run, const std::string& name) {
 
 void ImportJob(PxfRun& run) {
   console::Console& c = *run.console;
-  if (run.params.job == 3) {
+  if (run.params.job == kAllFromPxf) {
     std::optional<std::vector<CellsRefEntry>> entries = ReadCellsRef(run);
     if (!entries || run.Aborted()) return;
     if (!AskReplaceQuestion(run)) return;
@@ -384,7 +440,7 @@ void ImportJob(PxfRun& run) {
   run.majorError = false;
   for (const std::string& name : run.params.nameList) {
     if (run.Aborted()) break;
-    if (run.params.job == 4) {
+    if (run.params.job == kNamedFromPxf) {
       ImportWithLesser(run, name);
     } else {
       ImportCell(run, name);

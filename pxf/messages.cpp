@@ -37,6 +37,10 @@ std::string BadCellNameText(std::string_view name) {
   return "The Cell Name " + std::string(name) + " is not a DOS File Name!";
 }
 
+std::string BrokenChainText(int path, std::string_view cell) {
+  return "Path " + std::to_string(path) + " of " + std::string(cell) + " has a Broken Vertex Chain!";
+}
+
 std::string NotRegularReadText(std::string_view fullName) {
   return std::string(fullName) + " is Not a Regular File!";
 }

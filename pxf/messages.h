@@ -112,6 +112,8 @@ std::string CountLineText(char kind, std::int64_t headerCount, std::int64_t coun
 // A file that is a link, a FIFO, a device or a directory where a file is read or replaced.
 std::string NotRegularReadText(std::string_view fullName);
 std::string NotReplacedText(std::string_view fullName);
+// A path of a .BPV whose vertex chain loops back or leaves the cell.
+std::string BrokenChainText(int path, std::string_view cell);
 // A PXF file longer than any the FORM.DBD allocation allows, or a CELLS.REF
 // longer than any cell list.
 std::string TooLargeText(std::string_view fullName);

@@ -5,14 +5,9 @@
 
 #include "celldb/catalogue.h"
 #include "pxf/pxf_run.h"
+#include "pxf/screen_rows.h"
 
 namespace pxf {
-
-inline constexpr int kStepLineRow = 8;
-inline constexpr int kFilesLineRow = 13;
-inline constexpr int kProcessLineRow = 6;
-inline constexpr int kQuestionRow = 19;
-inline constexpr int kMessagePanelRow = 16;
 
 void ShowStepLine(PxfRun& run, std::string_view text);
 void ShowFilesLine(PxfRun& run, std::string_view text);

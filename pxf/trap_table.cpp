@@ -3,13 +3,11 @@
 #include "console/frame.h"
 #include "platform/run_time_error.h"
 #include "pxf/messages.h"
+#include "pxf/screen_rows.h"
 
 namespace pxf {
 
 namespace {
-
-constexpr int kMessageTopRow = 18;
-constexpr int kMessagePanelRow = 16;
 
 using console::OnCode;
 using console::OnCodes;

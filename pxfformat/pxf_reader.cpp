@@ -80,16 +80,18 @@ struct RecordReader {
     const celldb::LayerMasks m = celldb::MasksForLayer(layerWord);
     maskHigh = m.maskHigh;
     maskLow = m.maskLow;
-    if (layerWord > 32 && onHighLayer) onHighLayer();
+    if ((layerWord > 32 || layerWord < 0) && onHighLayer) onHighLayer();
+    // A negative word is no layer at all: it would come back as another one.
+    if (layerWord < 0) Stop(RecordStop::kOutOfRange, kind);
   }
 
   void Reference() {
-    auto& list = t.refLists[static_cast<std::size_t>(level)];
+    auto& list = t.refLists[level];
     if (out.counters[kRefKind] >= t.limits.cell) return Full(kRefKind);
     const int n = static_cast<int>(++out.counters[kRefKind]);
     const std::string placed = r.NextText();
     const int index = cat.FindCell(placed);
-    celldb::CellRefRecord& ref = list.refs[static_cast<std::size_t>(n)];
+    celldb::CellRefRecord& ref = list.refs[n];
     std::int16_t value = 0;
     if (!Word(value) || !Word(ref.dx) || !Word(ref.dy) || !Word(ref.reserved)) return;
     // Index 0 would end the .CEL list; an orientation value beyond 4 bits
@@ -106,16 +108,17 @@ struct RecordReader {
   void Box() {
     if (out.counters[kBoxKind] >= t.limits.box) return Full(kBoxKind);
     const int n = static_cast<int>(++out.counters[kBoxKind]);
-    celldb::BoxRecord& b = t.boxes[static_cast<std::size_t>(n)];
+    celldb::BoxRecord& b = t.boxes[n];
     if (!Word(b.layerWord) || !Word(b.x1) || !Word(b.y1) || !Word(b.x2) || !Word(b.y2)) return;
     Layer(b.layerWord, b.maskHigh, b.maskLow, kBoxKind);
+    if (Stopped()) return;
     t.nBoxes = n;
   }
 
   void Path() {
     if (out.counters[kPathKind] >= t.limits.path) return Full(kPathKind);
     const int n = static_cast<int>(++out.counters[kPathKind]);
-    celldb::PathRecord& p = t.paths[static_cast<std::size_t>(n)];
+    celldb::PathRecord& p = t.paths[n];
     if (!Word(p.layerWord) || !Word(p.width)) return;
     const std::int64_t count = platform::ToWide(r.NextNumber());
     if (count < 0) {
@@ -150,7 +153,7 @@ void ReadPxfRecords(std::string_view text, const celldb::Catalogue& cat, celldb:
                     CellRecords& out, const std::function<void()>& onHighLayer) {
   t.nBoxes = t.nPaths = t.nVertices = 0;
   t.loadedCell = 0;
-  t.refLists[static_cast<std::size_t>(level)].count = 0;
+  t.refLists[level].count = 0;
   platform::ItemReader r(text);
   RecordReader reader{r, cat, t, level, out, onHighLayer};
   while (!r.AtEnd() && !reader.Stopped()) {

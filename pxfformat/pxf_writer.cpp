@@ -1,5 +1,7 @@
 #include "pxfformat/pxf_writer.h"
 
+#include <algorithm>
+
 #include "platform/number_form.h"
 
 namespace pxfformat {
@@ -15,58 +17,94 @@ void PxfTextWriter::Header(const PxfHeader& h) {
   out_.WriteLine(h.unitName);
   out_.WriteLine(h.date);
   out_.WriteLine(h.time);
-  out_.WriteLine(PrintedNumber(h.rank) + PrintedNumber(h.outline[0]) + PrintedNumber(h.outline[1]) +
-                 PrintedNumber(h.outline[2]) + PrintedNumber(h.outline[3]));
-  out_.WriteLine(PrintedNumber(h.boxes) + PrintedNumber(h.paths) + PrintedNumber(h.vertices) +
-                 PrintedNumber(h.references));
+  for (std::int64_t v : {h.rank, h.outline[0], h.outline[1], h.outline[2], h.outline[3]}) out_.WriteNumber(v);
+  out_.EndLine();
+  for (std::int64_t v : {h.boxes, h.paths, h.vertices, h.references}) out_.WriteNumber(v);
+  out_.EndLine();
 }
 
 void PxfTextWriter::Reference(std::string_view placed, int orientationValue, std::int16_t dx, std::int16_t dy,
                               std::int16_t reserved) {
   out_.WriteLine(kReferenceMarker);
   out_.WriteLine(placed);
-  out_.WriteLine(PrintedNumber(orientationValue) + PrintedNumber(dx) + PrintedNumber(dy) +
-                 PrintedNumber(reserved));
+  out_.WriteNumber(orientationValue);
+  out_.WriteNumber(dx);
+  out_.WriteNumber(dy);
+  out_.WriteNumber(reserved);
+  out_.EndLine();
 }
 
 void PxfTextWriter::Box(int layer, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   out_.WriteLine(kBoxMarker);
-  out_.WriteLine(PrintedNumber(layer) + PrintedNumber(x1) + PrintedNumber(y1) + PrintedNumber(x2) +
-                 PrintedNumber(y2));
+  out_.WriteNumber(layer);
+  out_.WriteNumber(x1);
+  out_.WriteNumber(y1);
+  out_.WriteNumber(x2);
+  out_.WriteNumber(y2);
+  out_.EndLine();
 }
 
 void PxfTextWriter::Path(int layer, std::int16_t width, const std::vector<PxfPoint>& vertices) {
   out_.WriteLine(kPathMarker);
-  out_.WriteLine(PrintedNumber(layer) + PrintedNumber(width) + PrintedNumber(std::ssize(vertices)));
-  std::string line;
+  out_.WriteNumber(layer);
+  out_.WriteNumber(width);
+  out_.WriteNumber(std::ssize(vertices));
+  out_.EndLine();
   for (std::size_t k = 0; k < vertices.size(); ++k) {
-    line += PrintedNumber(vertices[k].x);
-    line += PrintedNumber(vertices[k].y);
-    if ((k + 1) % kPairsPerLine == 0 || k + 1 == vertices.size()) {
-      out_.WriteLine(line);
-      line.clear();
-    }
+    out_.WriteNumber(vertices[k].x);
+    out_.WriteNumber(vertices[k].y);
+    if ((k + 1) % kPairsPerLine == 0 || k + 1 == vertices.size()) out_.EndLine();
   }
 }
 
-std::vector<int> VertexChain(const celldb::CellTables& t, int path) {
+void PxfTextWriter::Reserve(std::size_t bytes) { out_.Reserve(bytes); }
+
+std::vector<int> VertexChain(const celldb::CellTables& t, int path, bool* broken) {
   std::vector<int> chain;
+  if (broken != nullptr) *broken = false;
+  // The vertices this walk passed, marked with a number of its own, so that
+  // no walk has to clear the marks of the one before.
+  static std::vector<unsigned> passed;
+  static unsigned walk = 0;
+  if (passed.size() < static_cast<std::size_t>(t.nVertices) + 1) passed.assign(static_cast<std::size_t>(t.nVertices) + 1, 0);
+  if (++walk == 0) {
+    std::fill(passed.begin(), passed.end(), 0);
+    walk = 1;
+  }
   int v = t.paths[path].firstVertex;
-  while (v >= 1 && v <= t.nVertices && std::ssize(chain) < t.nVertices) {
+  while (v >= 1 && v <= t.nVertices) {
+    // A chain that comes back to a vertex it passed would go round for ever.
+    if (passed[static_cast<std::size_t>(v)] == walk) break;
+    passed[static_cast<std::size_t>(v)] = walk;
     chain.push_back(v);
     v = t.vertices[v].next;
   }
+  // It must end with next 0; a vertex it passed, or one outside the cell, is
+  // a damaged file.
+  if (broken != nullptr && v != 0) *broken = true;
   return chain;
 }
 
+namespace {
+
+int ReferenceCount(const celldb::CellTables& t, int level) {
+  return level >= 0 && level < std::ssize(t.refLists) ? t.refLists[level].count : 0;
+}
+
+}  // namespace
+
 std::string FormatPxfCell(const PxfHeader& header, const celldb::Catalogue& cat, const celldb::CellTables& t,
-                          int level, int refCount) {
+                          int level, int refCount, int* brokenPath) {
   PxfHeader h = header;
   h.boxes = t.nBoxes;
   h.paths = t.nPaths;
   h.vertices = t.nVertices;
   h.references = refCount;
   PxfTextWriter out;
+  // About the longest each record prints, so the text grows only once.
+  out.Reserve(512 + 40 * static_cast<std::size_t>(ReferenceCount(t, level)) +
+              36 * static_cast<std::size_t>(t.nBoxes) + 24 * static_cast<std::size_t>(t.nPaths) +
+              16 * static_cast<std::size_t>(t.nVertices));
   out.Header(h);
   if (level >= 0 && level < std::ssize(t.refLists)) {
     const celldb::CellTables::RefList& list = t.refLists[level];
@@ -81,10 +119,13 @@ std::string FormatPxfCell(const PxfHeader& header, const celldb::Catalogue& cat,
     out.Box(celldb::LayerOf(b.layerWord), b.x1, b.y1, b.x2, b.y2);
   }
   std::vector<PxfPoint> points;
+  if (brokenPath != nullptr) *brokenPath = 0;
   for (int i = 1; i <= t.nPaths; ++i) {
     const celldb::PathRecord& p = t.paths[i];
     points.clear();
-    for (int v : VertexChain(t, i)) points.push_back({t.vertices[v].x, t.vertices[v].y});
+    bool broken = false;
+    for (int v : VertexChain(t, i, &broken)) points.push_back({t.vertices[v].x, t.vertices[v].y});
+    if (broken && brokenPath != nullptr && *brokenPath == 0) *brokenPath = i;
     out.Path(celldb::LayerOf(p.layerWord), p.width, points);
   }
   return out.TakeText();

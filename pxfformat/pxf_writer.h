@@ -35,6 +35,7 @@ class PxfTextWriter {
   // count, then the vertices five pairs a line (no line when there are none).
   void Path(int layer, std::int16_t width, const std::vector<PxfPoint>& vertices);
 
+  void Reserve(std::size_t bytes);
   const std::string& Text() const { return out_.Text(); }
   std::string TakeText() { return std::move(out_.Text()); }
 
@@ -43,17 +44,19 @@ class PxfTextWriter {
 };
 
 // The vertex indices of a path from firstVertex along next. The walk stops at
-// 0, at an index outside the loaded vertices, or after nVertices steps, so a
-// damaged chain can neither run off the table nor loop.
-std::vector<int> VertexChain(const celldb::CellTables& t, int path);
+// 0, at an index outside the loaded vertices, or before a vertex it passed,
+// so a damaged chain can neither run off the table nor loop; `broken` tells
+// whether it stopped anywhere but at a next of 0.
+std::vector<int> VertexChain(const celldb::CellTables& t, int path, bool* broken = nullptr);
 
 // The text of one PXF file from the cell tables: the header first, its counts
 // line from t.nBoxes, t.nPaths, t.nVertices and `refCount` (the counts in
 // `header` are not used); then the references of list `level` of the tables
 // (none when `level` is outside them), each placed cell named through the
 // catalogue; boxes 1 to t.nBoxes; paths 1 to t.nPaths, each with its vertex
-// chain. Layers are written as bits 0-5 of the layer word.
+// chain. Layers are written as bits 0-5 of the layer word. `brokenPath`, when
+// given, gets the number of the first path whose chain is damaged, or 0.
 std::string FormatPxfCell(const PxfHeader& header, const celldb::Catalogue& cat, const celldb::CellTables& t,
-                          int level, int refCount);
+                          int level, int refCount, int* brokenPath = nullptr);
 
 }  // namespace pxfformat

@@ -17,7 +17,9 @@ constexpr int kOperationColumn = 20;
 constexpr int kCountColumn = 40;
 constexpr int kCountBlankToColumn = 48;
 constexpr int kTotalColumn = 50;
+constexpr int kCounterHeadingsRow = 11;
 constexpr int kFirstCounterRow = 13;
+constexpr int kCounterLabelColumn = 20;
 
 void Write(console::Console& c, int foreground, std::string_view text) {
   c.screen.SetColours(foreground, c.frame.panelBackground);
@@ -28,12 +30,12 @@ void ShowOperationLine(SizerRun& run, const std::string& cellName) {
   console::Console& c = *run.console;
   console::PaintPanelRow(c, kOperationRow);
   c.screen.Locate(kOperationRow, kOperationColumn);
-  Write(c, 15, "Expanding Layer");
+  Write(c, 15, kExpandingLayerLabel);
   Write(c, 14, platform::PrintedNumber(run.layer));
-  Write(c, 15, "by ");
+  Write(c, 15, kByLabel);
   Write(c, 14, platform::PrintedSingle(run.physicalDistance));
   Write(c, 14, run.constants.unitName);
-  Write(c, 15, " in Cell ");
+  Write(c, 15, kInCellLabel);
   Write(c, 14, cellName);
 }
 
@@ -70,7 +72,7 @@ void ProcessCell(SizerRun& run, const std::string& name) {
     SkipCell(run, MissingFromCatalogueMessage(name));
     return;
   }
-  const std::string& catalogueName = run.catalogue.slots[static_cast<std::size_t>(index)].name;
+  const std::string& catalogueName = run.catalogue.slots[index].name;
   const std::string fileName = catalogueName + ".BPV";
 
   // A file that fails part-way leaves only part of the cell in the tables:
@@ -127,10 +129,10 @@ void ProcessCell(SizerRun& run, const std::string& name) {
 
 void ShowCounterLabels(console::Console& c) {
   const int bg = c.frame.panelBackground;
-  console::WriteAt(c, 11, kCountColumn, 14, bg, "Cell      Total");
-  console::WriteAt(c, kFirstCounterRow, 20, 10, bg, "Boxes Expanded:");
-  console::WriteAt(c, kFirstCounterRow + 1, 20, 10, bg, "Paths Expanded:");
-  console::WriteAt(c, kFirstCounterRow + 2, 20, 10, bg, "Paths Unchanged:");
+  console::WriteAt(c, kCounterHeadingsRow, kCountColumn, 14, bg, kCounterHeadings);
+  console::WriteAt(c, kFirstCounterRow, kCounterLabelColumn, 10, bg, kBoxesExpandedLabel);
+  console::WriteAt(c, kFirstCounterRow + 1, kCounterLabelColumn, 10, bg, kPathsExpandedLabel);
+  console::WriteAt(c, kFirstCounterRow + 2, kCounterLabelColumn, 10, bg, kPathsUnchangedLabel);
 }
 
 void RunCellLoop(SizerRun& run) {
@@ -142,8 +144,8 @@ void RunCellLoop(SizerRun& run) {
       break;
     }
     const std::string name = run.command.allCells
-                                 ? run.catalogue.slots[static_cast<std::size_t>(k)].name
-                                 : run.command.cellNames[static_cast<std::size_t>(k - 1)];
+                                 ? run.catalogue.slots[k].name
+                                 : run.command.cellNames[k - 1];
     ProcessCell(run, name);
   }
 }

@@ -14,6 +14,15 @@ struct SizerMessage {
   int background = 4;
 };
 
+// The labels of the Operation and Counter panels.
+inline constexpr std::string_view kExpandingLayerLabel = "Expanding Layer";
+inline constexpr std::string_view kByLabel = "by ";
+inline constexpr std::string_view kInCellLabel = " in Cell ";
+inline constexpr std::string_view kCounterHeadings = "Cell      Total";
+inline constexpr std::string_view kBoxesExpandedLabel = "Boxes Expanded:";
+inline constexpr std::string_view kPathsExpandedLabel = "Paths Expanded:";
+inline constexpr std::string_view kPathsUnchangedLabel = "Paths Unchanged:";
+
 // Messages that end the run.
 SizerMessage FormMissingMessage();
 SizerMessage IncorrectLayerMessage();

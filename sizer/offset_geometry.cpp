@@ -27,7 +27,7 @@ bool MovedCoordinate(std::int16_t value, float factor, float distanceF, std::int
   return true;
 }
 
-int LinkOf(const celldb::CellTables& t, int v) { return t.vertices[static_cast<std::size_t>(v)].next; }
+int LinkOf(const celldb::CellTables& t, int v) { return t.vertices[v].next; }
 
 // Walks the chain from the path's first vertex into the working tables.
 // False when the chain cannot be held: a link outside the loaded vertices,
@@ -45,19 +45,19 @@ bool WalkChain(const celldb::CellTables& t, int first, OutlineWork& w) {
   w.edgeCount = 0;
   int v = first;
   w.chainVertex[0] = v;
-  w.visited[static_cast<std::size_t>(v)] = w.visitMark;
-  int prevX = t.vertices[static_cast<std::size_t>(v)].x;
-  int prevY = t.vertices[static_cast<std::size_t>(v)].y;
+  w.visited[v] = w.visitMark;
+  int prevX = t.vertices[v].x;
+  int prevY = t.vertices[v].y;
   v = LinkOf(t, v);
   while (v > 0) {
-    if (v > t.nVertices || w.visited[static_cast<std::size_t>(v)] == w.visitMark) return false;
+    if (v > t.nVertices || w.visited[v] == w.visitMark) return false;
     if (w.edgeCount == kMaxOutlineEdges) return false;
-    w.visited[static_cast<std::size_t>(v)] = w.visitMark;
+    w.visited[v] = w.visitMark;
     ++w.edgeCount;
-    const celldb::VertexRecord& vr = t.vertices[static_cast<std::size_t>(v)];
-    w.edgeAngle[static_cast<std::size_t>(w.edgeCount)] =
+    const celldb::VertexRecord& vr = t.vertices[v];
+    w.edgeAngle[w.edgeCount] =
         EdgeDirection(static_cast<float>(vr.x - prevX), static_cast<float>(vr.y - prevY));
-    w.chainVertex[static_cast<std::size_t>(w.edgeCount)] = v;
+    w.chainVertex[w.edgeCount] = v;
     prevX = vr.x;
     prevY = vr.y;
     v = LinkOf(t, v);
@@ -68,12 +68,12 @@ bool WalkChain(const celldb::CellTables& t, int first, OutlineWork& w) {
 int Winding(const OutlineWork& w) {
   float s = 0;
   for (int k = 1; k <= w.edgeCount - 1; ++k) {
-    const float turn = WrapAngle(w.edgeAngle[static_cast<std::size_t>(k + 1)] -
-                                 w.edgeAngle[static_cast<std::size_t>(k)]);
+    const float turn = WrapAngle(w.edgeAngle[k + 1] -
+                                 w.edgeAngle[k]);
     s = s + turn;
   }
   const float closing =
-      WrapAngle(w.edgeAngle[1] - w.edgeAngle[static_cast<std::size_t>(w.edgeCount)]);
+      WrapAngle(w.edgeAngle[1] - w.edgeAngle[w.edgeCount]);
   s = s + closing;
   if (s > kPi) return 1;
   if (s < -kPi) return -1;
@@ -138,7 +138,7 @@ OffsetFault GrowBox(celldb::BoxRecord& box, std::int16_t distanceI, OffsetCounts
 
 OffsetFault ProcessPath(celldb::CellTables& t, int pathIndex, const OffsetParams& p, OutlineWork& w,
                         OffsetCounts& counts) {
-  celldb::PathRecord& path = t.paths[static_cast<std::size_t>(pathIndex)];
+  celldb::PathRecord& path = t.paths[pathIndex];
   if (path.width != 0) {
     const int sign = path.width > 0 ? 1 : -1;
     const int width = path.width + 2 * p.distanceI * sign;
@@ -153,8 +153,8 @@ OffsetFault ProcessPath(celldb::CellTables& t, int pathIndex, const OffsetParams
     ++counts.pathsUnchanged;
     return OffsetFault::kNone;
   }
-  const auto& first = t.vertices[static_cast<std::size_t>(w.chainVertex[0])];
-  const auto& last = t.vertices[static_cast<std::size_t>(w.chainVertex[static_cast<std::size_t>(w.edgeCount)])];
+  const auto& first = t.vertices[w.chainVertex[0]];
+  const auto& last = t.vertices[w.chainVertex[static_cast<std::size_t>(w.edgeCount)]];
   if (last.x != first.x || last.y != first.y) {
     ++counts.pathsUnchanged;
     return OffsetFault::kNone;
@@ -169,19 +169,19 @@ OffsetFault ProcessPath(celldb::CellTables& t, int pathIndex, const OffsetParams
   const int n = w.edgeCount;
   for (int k = 1; k <= n - 1; ++k) {
     const auto ku = static_cast<std::size_t>(k);
-    const auto& v = t.vertices[static_cast<std::size_t>(w.chainVertex[ku])];
+    const auto& v = t.vertices[w.chainVertex[ku]];
     if (!MoveVertex(v, w.edgeAngle[ku], w.edgeAngle[ku + 1], w.winding, p.distanceF, w.newX[ku],
                     w.newY[ku]))
       return OffsetFault::kOutOfRange;
   }
-  if (!MoveVertex(first, w.edgeAngle[static_cast<std::size_t>(n)], w.edgeAngle[1], w.winding,
+  if (!MoveVertex(first, w.edgeAngle[n], w.edgeAngle[1], w.winding,
                   p.distanceF, w.newX[0], w.newY[0]))
     return OffsetFault::kOutOfRange;
-  w.newX[static_cast<std::size_t>(n)] = w.newX[0];
-  w.newY[static_cast<std::size_t>(n)] = w.newY[0];
+  w.newX[n] = w.newX[0];
+  w.newY[n] = w.newY[0];
   for (int k = 0; k <= n; ++k) {
     const auto ku = static_cast<std::size_t>(k);
-    auto& v = t.vertices[static_cast<std::size_t>(w.chainVertex[ku])];
+    auto& v = t.vertices[w.chainVertex[ku]];
     v.x = w.newX[ku];
     v.y = w.newY[ku];
   }
@@ -192,13 +192,13 @@ OffsetFault ProcessPath(celldb::CellTables& t, int pathIndex, const OffsetParams
 OffsetProblem OffsetCell(celldb::CellTables& t, const OffsetParams& p, OutlineWork& w,
                          OffsetCounts& counts) {
   for (int b = 1; b <= t.nBoxes; ++b) {
-    celldb::BoxRecord& box = t.boxes[static_cast<std::size_t>(b)];
+    celldb::BoxRecord& box = t.boxes[b];
     if (celldb::LayerOf(box.layerWord) != p.layer) continue;
     const OffsetFault fault = GrowBox(box, p.distanceI, counts);
     if (fault != OffsetFault::kNone) return {fault, true, false, b};
   }
   for (int k = 1; k <= t.nPaths; ++k) {
-    const celldb::PathRecord& path = t.paths[static_cast<std::size_t>(k)];
+    const celldb::PathRecord& path = t.paths[k];
     if (celldb::LayerOf(path.layerWord) != p.layer) continue;
     const bool outline = path.width == 0;
     const OffsetFault fault = ProcessPath(t, k, p, w, counts);

@@ -1,0 +1,17 @@
+#pragma once
+// Framed messages in the message panel and the finish line.
+#include <string_view>
+
+#include "console/console.h"
+
+namespace console {
+
+// Also reported on standard error in batch mode (ReportNotice, with `detail`).
+void ShowBoxedMessage(Console& c, std::string_view text, int foreground, int background, int topRow,
+                      std::string_view detail = {});
+// Message with pause: boxed at the tool's message row, then ShowPausedContinue.
+void ShowMessageWithPause(Console& c, std::string_view text, int foreground, int background);
+void ClearMessageArea(Console& c, int fromRow);
+void ShowFinished(Console& c, int row);
+
+}  // namespace console

@@ -31,6 +31,24 @@ class QuestionDevice : public testkit::WatchingDevice {
   std::vector<platform::ScreenMemory> asked;
 };
 
+// Hands every call on to a device the test keeps, so that what it saw can be
+// read after the run has ended and its console, this device with it, is gone.
+class ForwardingDevice : public platform::ConsoleDevice {
+ public:
+  explicit ForwardingDevice(platform::ConsoleDevice& inner) : inner_(inner) {}
+  bool IsBatch() const override { return inner_.IsBatch(); }
+  void Present(const platform::ScreenMemory& s) override { inner_.Present(s); }
+  std::optional<int> PollKey() override { return inner_.PollKey(); }
+  int WaitKey(const platform::ScreenMemory& s) override { return inner_.WaitKey(s); }
+  std::optional<std::string> ReadLine(platform::ScreenMemory& s) override { return inner_.ReadLine(s); }
+  void Delay(double seconds) override { inner_.Delay(seconds); }
+  void Snapshot(const platform::ScreenMemory& s) override { inner_.Snapshot(s); }
+  void Restore() override { inner_.Restore(); }
+
+ private:
+  platform::ConsoleDevice& inner_;
+};
+
 struct PlotterConsole {
   std::unique_ptr<console::Console> console;
   QuestionDevice* device = nullptr;

@@ -148,6 +148,7 @@ TEST(Driver, EscAndYesDuringThePlotEndItAsAborted) {
   const std::string plot = testkit::ReadBytes(f.here.dir / "CELLA.PGL");
   EXPECT_TRUE(plot.ends_with("\r\n\x1b.K\r\nLT;\r\nSP0;\r\n")) << plot;
   EXPECT_TRUE(plot.starts_with("IN;\r\n"));
+  ExpectHp2xxReads(f.here.dir, "CELLA.PGL");
   const platform::ScreenMemory& paused = f.seen->screensAtWait.at(0);
   EXPECT_EQ(paused.RowBytes(25, 46, 80), "Paused ... Hit any Key to Continue ");
   const platform::ScreenMemory& confirm = f.seen->screensAtWait.at(1);

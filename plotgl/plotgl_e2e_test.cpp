@@ -3,11 +3,14 @@
 // from the plot rules.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plotgl/plot_config.h"
 #include "tests/testkit/drawing_fixture.h"
+#include "plotgl/plotgl_test_support.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/signal_at_question.h"
 #include "tests/testkit/temp_dir.h"
@@ -94,6 +97,7 @@ TEST(PlotglBatch, TheThreeCommandLineForms) {
     std::string expected = kCellAPlot;
     expected.replace(expected.find("SC0,1000,-119,618;"), 18, c.scaleLine);
     EXPECT_EQ(testkit::ReadBytes(d.dir / "CELLA.PGL"), expected) << c.what;
+    ExpectHp2xxReads(d.dir, "CELLA.PGL");
     EXPECT_EQ(testkit::ListFolder(d.dir.path()).find(".tmp"), std::string::npos);
     EXPECT_TRUE(ran.Showed("*** Finished ***")) << c.what;
     EXPECT_TRUE(ran.Showed("Plot File: CELLA.PGL")) << c.what;
@@ -109,6 +113,7 @@ TEST(PlotglBatch, TheInteractiveRunShowsTheLargestScales) {
   const std::string plot = testkit::ReadBytes(d.dir / "CELLA.PGL");
   EXPECT_NE(plot.find("\r\nSC-429,928,-1000,0;\r\n"), std::string::npos) << plot.substr(0, 120);
   EXPECT_NE(plot.find("\r\nPA50,-100;\r\n"), std::string::npos);
+  ExpectHp2xxReads(d.dir, "CELLA.PGL");
 }
 
 TEST(PlotglBatch, EndingsThatPlotNothing) {
@@ -160,6 +165,7 @@ TEST(PlotglBatch, APlotFileNameMayHoldAPath) {
   const Ran again = d.Run({"CELLA"}, "\nplots\\first\ny\n");
   EXPECT_EQ(again.result.exitStatus, 0) << again.result.err;
   EXPECT_EQ(testkit::ReadBytes(d.dir / "plots/FIRST.PGL"), kCellAPlot);
+  ExpectHp2xxReads(d.dir, "plots/FIRST.PGL");
   EXPECT_FALSE(testkit::Exists(d.dir / "CELLA.PGL"));
 }
 
@@ -176,6 +182,7 @@ TEST(PlotglBatch, AConfigurationNotFoundIsAskedAgainWhileInputLasts) {
   const std::string plot = testkit::ReadBytes(d.dir / "CELLA.PGL");
   EXPECT_EQ(plot.find("PA0,0;"), std::string::npos);
   EXPECT_TRUE(plot.ends_with("\r\nLT;\r\nSP0;\r\n"));
+  ExpectHp2xxReads(d.dir, "CELLA.PGL");
 }
 
 

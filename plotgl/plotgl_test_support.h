@@ -3,12 +3,18 @@
 // remembers the screen at every question, and a test folder made current.
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <climits>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/testkit/test_console.h"
 #include "plotgl/driver.h"
+#include "tests/testkit/peer_program.h"
+#include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace plotgl {
@@ -80,5 +86,23 @@ class InTempDir {
  private:
   std::string home_;
 };
+
+// hp2xx reads a plot the program wrote without an error or an instruction
+// it does not know (nothing to check where hp2xx is not installed, unless
+// the peers are required).
+inline void ExpectHp2xxReads(const testkit::TempDir& dir, const std::string& plotFile) {
+  const std::optional<std::string> hp2xx = testkit::FindOnPath("hp2xx");
+  if (!hp2xx) {
+    if (testkit::PeersRequired()) ADD_FAILURE() << "hp2xx is not installed";
+    return;
+  }
+  testkit::RunOptions options;
+  options.cwd = dir.path();
+  const testkit::RunResult read = testkit::RunProgram(*hp2xx, {"-m", "pbm", "-f", "check.pbm", plotFile}, options);
+  EXPECT_EQ(read.exitStatus, 0) << plotFile << "\n" << read.err;
+  EXPECT_NE(read.err.find("HPGL command(s) ignored: 0"), std::string::npos) << plotFile << "\n" << read.err;
+  EXPECT_NE(read.err.find("Unexpected event(s):  0"), std::string::npos) << plotFile << "\n" << read.err;
+  std::remove((dir / "check.pbm").c_str());
+}
 
 }  // namespace plotgl

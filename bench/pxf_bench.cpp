@@ -3,7 +3,8 @@
 // drawing, and, for scale, copying the same bytes from file to file, and
 // with `cp` followed by `sync -f`, which makes them durable as pxf does.
 // The export and import runs report their wall time as a multiple of that
-// cp + sync (x_cp_sync), measured in the same run.
+// cp + sync (x_cp_sync), run before each of their own runs so that both meet
+// the same load on a shared disk.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -31,7 +32,6 @@ const std::string kForm = "RANK=3\r\nBOX=1024\r\nPATH=256\r\nVTX=2560\r\nCELL=25
 struct BenchDrawing {
   testkit::TempDir dir;
   std::int64_t pxfBytes = 0;
-  double cpSyncSeconds = 0;  // the median of five cp + sync -f runs
 
   BenchDrawing() {
     testkit::FixtureDrawing d;
@@ -56,20 +56,24 @@ struct BenchDrawing {
     for (const auto& e : std::filesystem::directory_iterator(dir / "PXF")) {
       pxfBytes += static_cast<std::int64_t>(std::filesystem::file_size(e.path()));
     }
-    std::vector<double> times;
-    for (int k = 0; k < 5; ++k) times.push_back(CopyAndSync());
-    std::sort(times.begin(), times.end());
-    cpSyncSeconds = times[2];
   }
 
   // cp of every PXF file into a fresh folder, then sync -f of that folder.
   double CopyAndSync() const {
-    std::filesystem::remove_all(dir / "CPSYNC");
-    std::filesystem::create_directory(dir / "CPSYNC");
+    Fresh("CPSYNC");
     const std::string command = "cd '" + dir.path() + "' && cp PXF/* CPSYNC/ && sync -f CPSYNC";
     const auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) throw std::runtime_error("cp + sync -f failed");
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  // An empty folder, with the removal of the old one already on the disk, so
+  // that no run pays for the one before it.
+  void Fresh(const std::string& name) const {
+    std::filesystem::remove_all(dir / name);
+    std::filesystem::create_directory(dir / name);
+    const std::string command = "sync -f '" + dir.path() + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("sync -f failed");
   }
 
   void Run(const std::vector<std::string>& args) const {
@@ -100,7 +104,7 @@ ChildCpu ChildCpuSeconds() {
 }
 
 void ReportAgainstCopy(benchmark::State& state, double wallSeconds, double cpSyncSeconds) {
-  state.counters["x_cp_sync"] = wallSeconds / static_cast<double>(state.iterations()) / cpSyncSeconds;
+  state.counters["x_cp_sync"] = wallSeconds / cpSyncSeconds;
 }
 
 void ReportChildCpu(benchmark::State& state, const ChildCpu& before) {
@@ -118,18 +122,19 @@ void BM_ExportAllCells(benchmark::State& state) {
   const BenchDrawing& d = Drawing();
   const ChildCpu cpu = ChildCpuSeconds();
   double wall = 0;
+  double copy = 0;
   for (auto _ : state) {
     // Into a fresh folder, as the cp it is compared with.
     state.PauseTiming();
-    std::filesystem::remove_all(d.dir / "EXPORT");
-    std::filesystem::create_directory(d.dir / "EXPORT");
+    copy += d.CopyAndSync();
+    d.Fresh("EXPORT");
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     d.Run({"{", "SRC", "EXPORT"});
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   ReportChildCpu(state, cpu);
-  ReportAgainstCopy(state, wall, d.cpSyncSeconds);
+  ReportAgainstCopy(state, wall, copy);
   state.SetBytesProcessed(state.iterations() * d.pxfBytes);
 }
 
@@ -137,10 +142,11 @@ void BM_ImportAllCells(benchmark::State& state) {
   const BenchDrawing& d = Drawing();
   const ChildCpu cpu = ChildCpuSeconds();
   double wall = 0;
+  double copy = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::remove_all(d.dir / "DST");
-    std::filesystem::create_directory(d.dir / "DST");
+    copy += d.CopyAndSync();
+    d.Fresh("DST");
     std::ofstream(d.dir / "DST/FORM.DBD", std::ios::binary) << kForm;
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
@@ -148,7 +154,7 @@ void BM_ImportAllCells(benchmark::State& state) {
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   ReportChildCpu(state, cpu);
-  ReportAgainstCopy(state, wall, d.cpSyncSeconds);
+  ReportAgainstCopy(state, wall, copy);
   state.SetBytesProcessed(state.iterations() * d.pxfBytes);
 }
 
@@ -169,9 +175,7 @@ void BM_CopyPxfBytes(benchmark::State& state) {
 // The same bytes made durable the way a shell script would.
 void BM_CopyAndSyncPxfBytes(benchmark::State& state) {
   const BenchDrawing& d = Drawing();
-  double wall = 0;
-  for (auto _ : state) wall += d.CopyAndSync();
-  state.counters["x_cp_sync"] = wall / static_cast<double>(state.iterations()) / d.cpSyncSeconds;
+  for (auto _ : state) d.CopyAndSync();
   state.SetBytesProcessed(state.iterations() * d.pxfBytes);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "console/program_ending.h"
+#include "platform/cp437.h"
 #include "platform/printer.h"
 #include "platform/run_time_error.h"
 
@@ -50,8 +51,20 @@ void ReportNotice(Console& c, std::string_view text, std::string_view detail) {
   ++c.noticeCount;
   // On a terminal the screen shows it; standard error would tear the screen.
   if (!c.device->IsBatch()) return;
-  std::string line(text);
-  if (!detail.empty()) line += " (" + std::string(detail) + ")";
+  // The text is screen text, names from the drawing's files included: as
+  // the log shows it (code page 437 in UTF-8), so no byte of a file reaches
+  // the reader's terminal as a control sequence. The detail is the host's
+  // own words; only its control characters are replaced.
+  std::string line;
+  for (char ch : text) {
+    const auto code = static_cast<unsigned char>(ch);
+    line += code >= 32 && code < 127 ? std::string(1, ch) : platform::Cp437ToUtf8(code);
+  }
+  if (!detail.empty()) {
+    line += " (";
+    for (char ch : detail) line += static_cast<unsigned char>(ch) < 32 || ch == 127 ? '?' : ch;
+    line += ")";
+  }
   c.device->Report(line);
 }
 

@@ -38,6 +38,15 @@ TEST(RunReport, MessagesReachStandardErrorInBatchOnlyAndAllCountInTheSummary) {
   }
 }
 
+// A name from a hostile file cannot send control sequences to the reader's
+// terminal: the text comes out as the log shows it.
+TEST(RunReport, ScreenTextReachesStandardErrorAsTheLogShowsIt) {
+  TestConsole t = MakeTestConsole({}, AbandonFileErrors, true);
+  ShowBoxedMessage(*t, "\x1b[2J\x82T\x07 is Missing!", 4, 7, 18, "dir/\x1b]0;x\x07.PXF");
+  ASSERT_EQ(t.device->reports.size(), 1u);
+  EXPECT_EQ(t.device->reports[0], "\u2190[2J\u00e9T\u2022 is Missing! (dir/?]0;x?.PXF)");
+}
+
 TEST(RunReport, ASummaryWithoutTheToolsWordsSaysHowTheRunEnded) {
   struct Case { int status; bool lost; const char* line; };
   const Case cases[] = {

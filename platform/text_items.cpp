@@ -1,5 +1,6 @@
 #include "platform/text_items.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/number_form.h"
@@ -42,6 +43,24 @@ double ItemReader::NextNumber() {
   SkipBlanksAndLineEnds();
   if (pos_ >= text_.size()) ThrowRunTimeError(kInputPastEnd, "number expected");
   const std::size_t start = pos_;
+  // Nearly every item is a short integer: read it in the one pass that finds
+  // its end. Anything else takes the general way below.
+  {
+    std::size_t i = pos_;
+    const bool negative = text_[i] == '-';
+    if (negative) ++i;
+    const std::size_t firstDigit = i;
+    std::int64_t whole = 0;
+    while (i < text_.size() && i - firstDigit < 15 && text_[i] >= '0' && text_[i] <= '9') {
+      whole = whole * 10 + (text_[i++] - '0');
+    }
+    if (i > firstDigit && (i == text_.size() || IsBlank(text_[i]) || IsLineEnd(text_[i]) || text_[i] == ',')) {
+      pos_ = i;
+      SkipItemEnd();
+      const auto magnitude = static_cast<double>(whole);
+      return negative ? -magnitude : magnitude;
+    }
+  }
   while (pos_ < text_.size() && !IsBlank(text_[pos_]) && !IsLineEnd(text_[pos_]) && text_[pos_] != ',') ++pos_;
   const double value = ValueOfText(text_.substr(start, pos_ - start));
   SkipItemEnd();
@@ -78,14 +97,49 @@ std::string ItemReader::NextLine() {
 
 namespace platform {
 
+void TextBuilder::Room(std::size_t bytes) {
+  // A text taken through Text() leaves used_ behind: start from what is there.
+  if (out_.size() < used_) used_ = out_.size();
+  if (out_.size() - used_ >= bytes) return;
+  out_.resize(std::max(out_.size() * 2, used_ + bytes + 256));
+}
+
+void TextBuilder::Write(std::string_view text) {
+  Room(text.size());
+  std::copy(text.begin(), text.end(), out_.data() + used_);
+  used_ += text.size();
+}
+
 void TextBuilder::WriteNumber(std::int64_t value) {
-  // As PrintedNumber, without a string of its own for every number.
-  char buffer[24];
+  // As PrintedNumber, written in place rather than through a string of its
+  // own for every number.
+  Room(24);
+  char* const buffer = out_.data() + used_;
   buffer[0] = ' ';
   char* const start = value < 0 ? buffer : buffer + 1;
-  auto result = std::to_chars(start, buffer + sizeof buffer - 1, value);
+  auto result = std::to_chars(start, buffer + 22, value);
   *result.ptr++ = ' ';
-  out_.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  used_ += static_cast<std::size_t>(result.ptr - buffer);
+}
+
+void TextBuilder::Reserve(std::size_t bytes) {
+  if (out_.size() < used_ + bytes) out_.resize(used_ + bytes);
+}
+
+std::string& TextBuilder::Text() {
+  out_.resize(used_);
+  return out_;
+}
+
+std::string TextBuilder::Take() {
+  out_.resize(used_);
+  used_ = 0;
+  return std::move(out_);
+}
+
+const std::string& TextBuilder::Text() const {
+  out_.resize(used_);
+  return out_;
 }
 
 }  // namespace platform

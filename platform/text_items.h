@@ -43,17 +43,26 @@ class ItemReader {
 // Builds a text file with CR LF line ends.
 class TextBuilder {
  public:
-  void Write(std::string_view text) { out_ += text; }
-  void WriteLine(std::string_view text = {}) { out_ += text; out_ += "\r\n"; }
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text = {}) {
+    Write(text);
+    EndLine();
+  }
   // A number in the printed number form, straight into the text.
   void WriteNumber(std::int64_t value);
-  void EndLine() { out_ += "\r\n"; }
-  void Reserve(std::size_t bytes) { out_.reserve(bytes); }
-  const std::string& Text() const { return out_; }
-  std::string& Text() { return out_; }
+  void EndLine() { Write("\r\n"); }
+  // Room for this many more bytes, so the text grows no more for them.
+  void Reserve(std::size_t bytes);
+  const std::string& Text() const;
+  std::string& Text();
+  // The text, moved out; the builder is empty afterwards.
+  std::string Take();
 
  private:
-  std::string out_;
+  void Room(std::size_t bytes);
+  // The text is out_'s first used_ bytes; the rest is room to write in.
+  mutable std::string out_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace platform

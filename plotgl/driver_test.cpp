@@ -7,6 +7,9 @@
 #include "plotgl/plot_config.h"
 #include "plotgl/plotgl_test_support.h"
 #include "plotgl/status_panel.h"
+#include "plotgl/trap_table.h"
+#include "console/error_trap.h"
+#include "platform/run_time_error.h"
 #include "tests/testkit/drawing_fixture.h"
 
 namespace plotgl {
@@ -70,13 +73,14 @@ struct DriverFixture {
     testkit::WriteBytes(here.dir / "PLOT_1.PCF", FormatPlotConfig(file));
   }
   int Run(const std::string& tail, std::vector<std::string> lines, std::vector<int> keys = {}) {
-    auto device = std::make_unique<QuestionDevice>();
+    device = std::make_unique<QuestionDevice>();
     device->lines.assign(lines.begin(), lines.end());
     device->keys.assign(keys.begin(), keys.end());
     seen = device.get();
-    return RunPlotgl(tail, std::move(device), {});
+    return RunPlotgl(tail, std::make_unique<ForwardingDevice>(*device), {});
   }
   InTempDir here;
+  std::unique_ptr<QuestionDevice> device;
   QuestionDevice* seen = nullptr;
 };
 
@@ -144,6 +148,7 @@ TEST(Driver, EscAndYesDuringThePlotEndItAsAborted) {
   const std::string plot = testkit::ReadBytes(f.here.dir / "CELLA.PGL");
   EXPECT_TRUE(plot.ends_with("\r\n\x1b.K\r\nLT;\r\nSP0;\r\n")) << plot;
   EXPECT_TRUE(plot.starts_with("IN;\r\n"));
+  ExpectHp2xxReads(f.here.dir, "CELLA.PGL");
   const platform::ScreenMemory& paused = f.seen->screensAtWait.at(0);
   EXPECT_EQ(paused.RowBytes(25, 46, 80), "Paused ... Hit any Key to Continue ");
   const platform::ScreenMemory& confirm = f.seen->screensAtWait.at(1);
@@ -168,6 +173,31 @@ TEST(StatusPanel, TheLayerLineAndThePortLines) {
   EXPECT_EQ(s.ForegroundAt(14, 57), 15);
   EXPECT_EQ(s.BackgroundAt(14, 57), 6);
   EXPECT_EQ(run.link.field, LinkField::kIdle);
+}
+
+
+TEST(TrapTable, FileAndDeviceErrorsAbandonTheStepQuietlyOthersEndTheProgram) {
+  for (const int code : {50, 53, 57, 61, 62, 64, 68, 70, 76, 255}) {
+    testkit::TestConsole t = testkit::MakeTestConsole(PlotterFrameChoices(), PlotterTrapTable());
+    bool failed = false;
+    bool after = false;
+    EXPECT_FALSE(console::RunStep(*t, failed, 0, [&] {
+      platform::ThrowRunTimeError(code);
+      after = true;
+    })) << code;
+    EXPECT_TRUE(failed) << code;
+    EXPECT_FALSE(after) << code;
+    EXPECT_EQ(t.device->waits, 0) << code;
+    EXPECT_FALSE(t->frame.abortRequested) << code;
+  }
+  for (const int code : {6, 7, 9, 49}) {
+    testkit::TestConsole t = testkit::MakeTestConsole(PlotterFrameChoices(), PlotterTrapTable());
+    const int status = console::RunProgram(*t, [&] {
+      console::RunStep(*t, 0, [&] { platform::ThrowRunTimeError(code); });
+      return 0;
+    });
+    EXPECT_EQ(status, 3) << code;
+  }
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 // from the plot rules.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plotgl/plot_config.h"
 #include "tests/testkit/drawing_fixture.h"
+#include "plotgl/plotgl_test_support.h"
 #include "tests/testkit/run_program.h"
+#include "tests/testkit/signal_at_question.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace plotgl {
@@ -45,8 +49,8 @@ struct PlotDir {
     file.outputKind = "F";
     testkit::WriteBytes(dir / "PLOT_1.PCF", FormatPlotConfig(file));
   }
-  Ran Run(const std::vector<std::string>& args, const std::string& input) const {
-    testkit::RunOptions options;
+  Ran Run(const std::vector<std::string>& args, const std::string& input,
+          testkit::RunOptions options = {}) const {
     options.cwd = dir.path();
     options.input = input;
     options.timeoutSeconds = 30;
@@ -93,6 +97,7 @@ TEST(PlotglBatch, TheThreeCommandLineForms) {
     std::string expected = kCellAPlot;
     expected.replace(expected.find("SC0,1000,-119,618;"), 18, c.scaleLine);
     EXPECT_EQ(testkit::ReadBytes(d.dir / "CELLA.PGL"), expected) << c.what;
+    ExpectHp2xxReads(d.dir, "CELLA.PGL");
     EXPECT_EQ(testkit::ListFolder(d.dir.path()).find(".tmp"), std::string::npos);
     EXPECT_TRUE(ran.Showed("*** Finished ***")) << c.what;
     EXPECT_TRUE(ran.Showed("Plot File: CELLA.PGL")) << c.what;
@@ -108,6 +113,7 @@ TEST(PlotglBatch, TheInteractiveRunShowsTheLargestScales) {
   const std::string plot = testkit::ReadBytes(d.dir / "CELLA.PGL");
   EXPECT_NE(plot.find("\r\nSC-429,928,-1000,0;\r\n"), std::string::npos) << plot.substr(0, 120);
   EXPECT_NE(plot.find("\r\nPA50,-100;\r\n"), std::string::npos);
+  ExpectHp2xxReads(d.dir, "CELLA.PGL");
 }
 
 TEST(PlotglBatch, EndingsThatPlotNothing) {
@@ -159,6 +165,7 @@ TEST(PlotglBatch, APlotFileNameMayHoldAPath) {
   const Ran again = d.Run({"CELLA"}, "\nplots\\first\ny\n");
   EXPECT_EQ(again.result.exitStatus, 0) << again.result.err;
   EXPECT_EQ(testkit::ReadBytes(d.dir / "plots/FIRST.PGL"), kCellAPlot);
+  ExpectHp2xxReads(d.dir, "plots/FIRST.PGL");
   EXPECT_FALSE(testkit::Exists(d.dir / "CELLA.PGL"));
 }
 
@@ -175,6 +182,106 @@ TEST(PlotglBatch, AConfigurationNotFoundIsAskedAgainWhileInputLasts) {
   const std::string plot = testkit::ReadBytes(d.dir / "CELLA.PGL");
   EXPECT_EQ(plot.find("PA0,0;"), std::string::npos);
   EXPECT_TRUE(plot.ends_with("\r\nLT;\r\nSP0;\r\n"));
+  ExpectHp2xxReads(d.dir, "CELLA.PGL");
+}
+
+
+TEST(PlotglBatch, RefusalsAndPortFailuresEndBeforeAnythingIsPlotted) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* input;
+    void (*change)(PlotConfig&);
+    const char* shown;
+  } cases[] = {
+      {"a scale of 0", {}, "n\nCELLA\n\n\n0\n\ny\n", [](PlotConfig&) {}, "Scale Must be Above Zero!"},
+      {"a step of 0", {"CELLA"}, "\n\ny\n", [](PlotConfig& c) { c.stepInches = 0; }, "Plotter Step Unit is Zero!"},
+      {"an empty plot area", {"CELLA"}, "\n\ny\n", [](PlotConfig& c) { c.areaRight = c.areaLeft; },
+       "Plot Area is Empty!"},
+      {"a port that is not there", {"CELLA"}, "\ny\n", [](PlotConfig& c) { c.outputKind = "P"; },
+       "Plotter Port Could not be Opened!"},
+      {"an unknown handshake", {"CELLA"}, "\ny\n",
+       [](PlotConfig& c) {
+         c.outputKind = "P";
+         c.handshake = "Q";
+       },
+       "Unknown Protocol"},
+      {"an unusable baud rate", {"CELLA"}, "\ny\n",
+       [](PlotConfig& c) {
+         c.outputKind = "P";
+         c.baudRate = 300;
+       },
+       "Plotter Baud NOT Set!"},
+  };
+  for (const Case& k : cases) {
+    PlotDir d;
+    PlotConfig config;
+    config.outputKind = "F";
+    k.change(config);
+    testkit::WriteBytes(d.dir / "PLOT_1.PCF", FormatPlotConfig(config));
+    testkit::RunOptions options;
+    options.env["DRAV_COM1"] = d.dir / "no-such-tty";
+    const Ran ran = d.Run(k.args, k.input, options);
+    EXPECT_EQ(ran.result.exitStatus, 1) << k.what << "\n" << ran.result.err;
+    EXPECT_TRUE(ran.Showed(k.shown)) << k.what;
+    EXPECT_NE(ran.result.err.find(std::string("plotgl: ") + k.shown), std::string::npos) << k.what << ran.result.err;
+    EXPECT_EQ(testkit::ListFolder(d.dir.path()).find(".PGL"), std::string::npos) << k.what;
+  }
+}
+
+// The disk fills while the plot file is written: the plot before stays
+// whole, no temporary file is left, and the run says so.
+TEST(PlotglBatch, AFullDiskLeavesTheOldPlotWhole) {
+  for (const int boxes : {3, 2000}) {  // the failure at the end, and in the middle
+    testkit::TempDir dir;
+    testkit::FixtureDrawing d = Drawing();
+    d.form = "RANK=5\r\nBOX=2000\r\nPATH=20\r\nVTX=200\r\nCELL=20\r\n";
+    for (int b = 1; b < boxes; ++b) d.cells[0].boxes.push_back({1, b, b, b + 10, b + 5});
+    d.WriteTo(dir.path());
+    PlotConfig file;
+    file.outputKind = "F";
+    testkit::WriteBytes(dir / "PLOT_1.PCF", FormatPlotConfig(file));
+    testkit::WriteBytes(dir / "CELLA.PGL", "the plot before\r\n");
+    testkit::RunOptions options;
+    options.cwd = dir.path();
+    options.input = "\n\ny\n";
+    options.fileSizeLimit = 200;
+    const testkit::RunResult ran = testkit::RunProgram(kPlotgl, {"CELLA"}, options);
+    EXPECT_EQ(ran.exitStatus, 1) << boxes << ran.err;
+    EXPECT_NE(ran.err.find("Plot File Could not be Written!"), std::string::npos) << ran.err;
+    EXPECT_EQ(testkit::ReadBytes(dir / "CELLA.PGL"), "the plot before\r\n");
+    const std::string files = testkit::ListFolder(dir.path());
+    EXPECT_EQ(files.find("tmp"), std::string::npos) << files;
+  }
+}
+
+
+// A signal while a question waits is no answer: the run ends as the other
+// endings do, status 1, and plots nothing.
+TEST(PlotglBatch, ASignalAtAQuestionEndsTheRun) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* before;
+  } cases[] = {
+      {"configuration file", {"CELLA"}, ""},
+      {"ready", {"CELLA"}, "\n\n"},
+      {"cell name", {}, "n\n"},
+  };
+  for (const Case& k : cases) {
+    for (const int sig : {2, 15}) {
+      PlotDir d;
+      testkit::SignalAtQuestion how;
+      how.cwd = d.dir.path();
+      how.signal = sig;
+      how.typedBefore = k.before;
+      const testkit::SignalledRun r = testkit::RunWithSignalAtQuestion(kPlotgl, k.args, how);
+      ASSERT_TRUE(r.signalled) << k.what;
+      EXPECT_EQ(r.exitStatus, 1) << k.what << " " << sig << r.err;
+      EXPECT_NE(r.out.find("*** Finished ***"), std::string::npos) << k.what;
+      EXPECT_FALSE(testkit::Exists(d.dir / "CELLA.PGL")) << k.what;
+    }
+  }
 }
 
 }  // namespace

@@ -3,12 +3,18 @@
 // remembers the screen at every question, and a test folder made current.
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <climits>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/testkit/test_console.h"
 #include "plotgl/driver.h"
+#include "tests/testkit/peer_program.h"
+#include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace plotgl {
@@ -29,6 +35,24 @@ class QuestionDevice : public testkit::WatchingDevice {
     return s.RowBytes(s.CursorRow(), 6, s.CursorColumn() - 1);
   }
   std::vector<platform::ScreenMemory> asked;
+};
+
+// Hands every call on to a device the test keeps, so that what it saw can be
+// read after the run has ended and its console, this device with it, is gone.
+class ForwardingDevice : public platform::ConsoleDevice {
+ public:
+  explicit ForwardingDevice(platform::ConsoleDevice& inner) : inner_(inner) {}
+  bool IsBatch() const override { return inner_.IsBatch(); }
+  void Present(const platform::ScreenMemory& s) override { inner_.Present(s); }
+  std::optional<int> PollKey() override { return inner_.PollKey(); }
+  int WaitKey(const platform::ScreenMemory& s) override { return inner_.WaitKey(s); }
+  std::optional<std::string> ReadLine(platform::ScreenMemory& s) override { return inner_.ReadLine(s); }
+  void Delay(double seconds) override { inner_.Delay(seconds); }
+  void Snapshot(const platform::ScreenMemory& s) override { inner_.Snapshot(s); }
+  void Restore() override { inner_.Restore(); }
+
+ private:
+  platform::ConsoleDevice& inner_;
 };
 
 struct PlotterConsole {
@@ -62,5 +86,23 @@ class InTempDir {
  private:
   std::string home_;
 };
+
+// hp2xx reads a plot the program wrote without an error or an instruction
+// it does not know (nothing to check where hp2xx is not installed, unless
+// the peers are required).
+inline void ExpectHp2xxReads(const testkit::TempDir& dir, const std::string& plotFile) {
+  const std::optional<std::string> hp2xx = testkit::FindOnPath("hp2xx");
+  if (!hp2xx) {
+    if (testkit::PeersRequired()) ADD_FAILURE() << "hp2xx is not installed";
+    return;
+  }
+  testkit::RunOptions options;
+  options.cwd = dir.path();
+  const testkit::RunResult read = testkit::RunProgram(*hp2xx, {"-m", "pbm", "-f", "check.pbm", plotFile}, options);
+  EXPECT_EQ(read.exitStatus, 0) << plotFile << "\n" << read.err;
+  EXPECT_NE(read.err.find("HPGL command(s) ignored: 0"), std::string::npos) << plotFile << "\n" << read.err;
+  EXPECT_NE(read.err.find("Unexpected event(s):  0"), std::string::npos) << plotFile << "\n" << read.err;
+  std::remove((dir / "check.pbm").c_str());
+}
 
 }  // namespace plotgl

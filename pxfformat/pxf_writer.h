@@ -37,7 +37,7 @@ class PxfTextWriter {
 
   void Reserve(std::size_t bytes);
   const std::string& Text() const { return out_.Text(); }
-  std::string TakeText() { return std::move(out_.Text()); }
+  std::string TakeText() { return out_.Take(); }
 
  private:
   platform::TextBuilder out_;

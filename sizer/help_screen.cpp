@@ -50,7 +50,7 @@ std::string PlainHelp() {
              "that is the current directory: reads FORM.DBD, CELLS.DBD and CONSTS.DBD and rewrites\n"
              "each processed cell's .BPV file whole. A cell whose result would leave the 16-bit\n"
              "range, or whose boxes or paths would collapse, is left as it was, with a message.\n"
-             "The distance must be a number that comes to at least half a drawing unit.\n"
+             "The distance must be a number that does not round to 0 drawing units.\n"
              "\n"
              "Without a terminal (batch mode) no wait blocks, every screen is written to standard\n"
              "output as 25 lines of text and an empty line, each message also goes to standard\n"

@@ -144,7 +144,7 @@ TEST(SizerRun, StartChecksEndTheRunWithTheirMessage) {
       {{"5", "2", "."}, {"CONSTS.DBD"}, "CONSTS.DBD Missing!"},
       {{"5", "1E39", "."}, {}, "Incorrect Distance!"},      // beyond single precision
       {{"5", "10000", "A"}, {}, "Incorrect Distance!"},     // 40000 units: beyond 16 bits
-      // Not a number as a whole, or less than half a drawing unit: read as
+      // Not a number as a whole, or rounding to 0 drawing units: read as
       // 0 it would change nothing and still report boxes and paths expanded.
       {{"5", "ABC", "."}, {}, "Incorrect Distance!"},
       {{"5", "0,5", "."}, {}, "Incorrect Distance!"},

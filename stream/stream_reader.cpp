@@ -105,6 +105,21 @@ double ReadReal8(StreamReader& r) {
 
 RecordHeader ReadRecordHeader(StreamReader& r) {
   RecordHeader h;
+  // Most headers follow their record at once: read them straight from the
+  // bytes when no filter stands between.
+  if (!r.vaxFilter && r.position + 4 <= r.data.size()) {
+    const auto* p = reinterpret_cast<const unsigned char*>(r.data.data() + r.position);
+    const auto word = static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
+    if (word != 0) {
+      r.position += 4;
+      h.length = word;
+      h.recordType = p[2];
+      h.dataType = p[3];
+      if (h.recordType > kLastRecordType) RaiseFatal(r, FatalCondition::kUnrecognizedRecordType);
+      if (h.dataType > kLastDataType) RaiseFatal(r, FatalCondition::kDataTypeError);
+      return h;
+    }
+  }
   int nulls = 0;
   for (;;) {
     const std::int16_t word = ReadInt16(r);
@@ -147,6 +162,19 @@ int ReadXy(StreamReader& r, int recordLength, int maxPoints, std::int32_t* xs, s
   const int n = PayloadBytes(recordLength);
   const int points = n / 8;
   int i = 0;
+  if (!r.vaxFilter && r.position + static_cast<std::size_t>(n) <= r.data.size()) {
+    const auto* p = reinterpret_cast<const unsigned char*>(r.data.data() + r.position);
+    auto word = [](const unsigned char* b) {
+      return static_cast<std::int32_t>((std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                       (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]});
+    };
+    for (; i < points && i < maxPoints; ++i, p += 8) {
+      xs[i] = word(p);
+      ys[i] = word(p + 4);
+    }
+    r.position += static_cast<std::size_t>(n);
+    return points;
+  }
   for (; i < points && i < maxPoints; ++i) {
     xs[i] = ReadInt32(r);
     ys[i] = ReadInt32(r);

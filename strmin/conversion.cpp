@@ -56,8 +56,8 @@ bool CountElement(StrminRun& run, CountKind kind, const StrminMessage& warning) 
 void ElementWritten(StrminRun& run) {
   for (std::size_t k = 0; k < 4; ++k)
     run.results.maxima[k] = std::max(run.results.maxima[k], run.structure.counts[k]);
-  ShowCounterStructure(run, false);
-  ShowCounterTotals(run);
+  // Drawn when the screen can next be seen, not once per element.
+  run.countersChanged = true;
 }
 
 bool IsRectangle(const std::vector<Point>& p) {
@@ -303,6 +303,7 @@ void FinishStructure(StrminRun& run) {
   if (Skipping(run)) return;
   StructureOutput& s = run.structure;
   console::Console& c = *run.console;
+  ShowChangedCounters(run);
   if (c.printing) {
     std::string line = s.reportLine;
     static constexpr int kColumns[4] = {24, 34, 44, 54};

@@ -71,19 +71,23 @@ std::int16_t Saturated(double v) {
 
 ProbeResult ProbePxfHeader(std::string_view text) {
   ProbeResult r;
-  platform::ItemReader items(text);
-  bool marker = false;
-  while (!items.AtEnd()) {
-    const std::string line = items.NextLine();
-    // A line is read first and the end tested next: "=H" as the very last
-    // line is not a header.
-    if (items.AtEnd()) break;
-    if (line == "=H" || line == "=H\r") {
-      marker = true;
-      break;
-    }
+  // The first line that is exactly "=H" and not the last line of the file
+  // (a line is read first and the end tested next). Found by searching, as
+  // the header of a file this tool wrote is at its end.
+  std::size_t at = 0;
+  for (;; at += 2) {
+    at = text.find("=H", at);
+    if (at == std::string_view::npos) return r;
+    if (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r') continue;
+    std::size_t end = at + 2;
+    if (end < text.size() && text[end] == '\r') ++end;
+    if (end < text.size() && text[end] == '\n') ++end;
+    if (end == at + 2 && end < text.size()) continue;  // more on the same line
+    if (end >= text.size()) return r;                   // the last line
+    at = end;
+    break;
   }
-  if (!marker) return r;
+  platform::ItemReader items(text.substr(at));
   try {
     for (int i = 0; i < 7; ++i) items.NextText();
     double values[5];

@@ -10,6 +10,7 @@
 #include "strmin/hierarchy.h"
 #include "strmin/messages.h"
 #include "strmin/passes.h"
+#include "strmin/pxf_output.h"
 #include "strmin/screens.h"
 #include "strmin/strmin_run.h"
 #include "strmin/trap_table.h"
@@ -41,6 +42,8 @@ std::string SummaryWords(const StrminRun& run, bool aborted) {
 
 int AbortEnding(StrminRun& run) {
   console::Console& c = *run.console;
+  // The files finished before the abort stay.
+  CommitPxfFiles(run);
   console::SetRunSummary(c, SummaryWords(run, true));
   const std::string text = "Aborted While Working on " + run.lastLookedUp + " ..." +
                            platform::NumberText(run.results.filesMade) + " PXF Files Made";
@@ -113,6 +116,7 @@ int RunJob(StrminRun& run) {
   console::ShowWorking(c);
   if (!RunPass(run, reader, PassKind::kConversion)) return AbortEnding(run);
   stream::CloseStream(reader);
+  CommitPxfFiles(run);
 
   console::SetRunSummary(c, SummaryWords(run, false));
   c.frame.runMarker = 2;

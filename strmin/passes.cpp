@@ -237,6 +237,10 @@ bool SetScale(StrminRun& run, double userUnitsPerCalma) {
 bool RunPass(StrminRun& run, StreamReader& r, PassKind kind) {
   console::Console& c = *run.console;
   stream::RewindStream(r);
+  // The counter panel is brought up to date every so many records, often
+  // enough for the eye, and whenever the run stops to show something.
+  constexpr unsigned kRecordsPerRefresh = 64;
+  unsigned records = 0;
   for (;;) {
     const RecordHeader h = stream::ReadRecordHeader(r);
     run.reading.recordLength = h.length;
@@ -260,14 +264,21 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind) {
         end = Handle(run, r, h, kind);
       }
     }
+    if (++records % kRecordsPerRefresh == 0) ShowChangedCounters(run);
     console::PollKeys(c);
-    if (c.frame.abortRequested) return false;
+    if (c.frame.abortRequested) {
+      ShowChangedCounters(run);
+      return false;
+    }
     if (kind == PassKind::kHierarchy && run.hierarchy.tableFull) return false;
     if (run.reading.fatal) {
       ShowPausedMessage(run, RecordHeaderMessage(h.length, h.recordType, h.dataType));
       return false;
     }
-    if (end) return true;
+    if (end) {
+      ShowChangedCounters(run);
+      return true;
+    }
   }
 }
 

@@ -1,5 +1,8 @@
 #include "strmin/pxf_output.h"
 
+#include <functional>
+#include <memory>
+
 #include "console/error_trap.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -44,27 +47,58 @@ std::string FormatStructure(const StrminRun& run) {
   return w.TakeText();
 }
 
-bool WritePxfFile(StrminRun& run) {
-  console::Console& c = *run.console;
-  const std::string fileName = run.structure.dosName + ".PXF";
+namespace {
+
+void NotWritten(StrminRun& run, const std::string& fileName, int code) {
+  run.writeFailed = true;
+  // A wrong path has had its message from the trap already.
+  if (code == platform::kPathNotFound || code == platform::kPathFileAccessError) return;
+  const StrminMessage m = {fileName + " Not Written ... " + FileErrorText(code), 15, 4};
+  ShowPausedMessage(run, m);
+  PrintStructureWarning(run, m.text);
+}
+
+// Runs a file operation as the writing step; the code of its failure, 0
+// when it completed.
+int RunWriting(console::Console& c, const std::function<void()>& operation) {
   int code = 0;
   bool failed = false;
   console::RunStep(c, failed, kStepWriting, [&] {
     try {
-      platform::ReplaceFile(run.params.destPath + fileName, FormatStructure(run));
+      operation();
     } catch (const platform::RunTimeError& e) {
       code = e.code;
       throw;
     }
   });
-  if (!failed) return true;
-  run.writeFailed = true;
-  if (code != platform::kPathNotFound && code != platform::kPathFileAccessError) {
-    const StrminMessage m = {fileName + " Not Written ... " + FileErrorText(code), 15, 4};
-    ShowPausedMessage(run, m);
-    PrintStructureWarning(run, m.text);
-  }
+  return failed ? (code ? code : platform::kDeviceIoError) : 0;
+}
+
+}  // namespace
+
+bool WritePxfFile(StrminRun& run) {
+  console::Console& c = *run.console;
+  if (!run.pxfFiles) run.pxfFiles = std::make_unique<platform::FileCommit>();
+  const std::string fileName = run.structure.dosName + ".PXF";
+  const int code = RunWriting(c, [&] {
+    run.pxfFiles->Stage(run.params.destPath + fileName, FormatStructure(run), run.structure.tableIndex);
+  });
+  if (code == 0) return true;
+  NotWritten(run, fileName, code);
   return false;
+}
+
+void CommitPxfFiles(StrminRun& run) {
+  if (!run.pxfFiles || run.pxfFiles->Empty()) return;
+  console::Console& c = *run.console;
+  const int code = RunWriting(c, [&] { run.pxfFiles->Commit(); });
+  if (code != 0) {
+    for (const int k : run.pxfFiles->FailedTags()) {
+      --run.results.filesMade;
+      NotWritten(run, run.table[k].dosName + ".PXF", code);
+    }
+  }
+  run.pxfFiles.reset();
 }
 
 }  // namespace strmin

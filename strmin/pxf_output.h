@@ -10,9 +10,13 @@ namespace strmin {
 // The text of the finished structure `run.structure`.
 std::string FormatStructure(const StrminRun& run);
 
-// Writes it as destination + DOS name + ".PXF", replacing a file of that
-// name only once the new one is complete. False (after a message naming the
-// file) when it could not be written.
+// Writes it as the replacement of destination + DOS name + ".PXF"; a file
+// of that name is replaced only by CommitPxfFiles. False (after a message
+// naming the file) when it could not be written.
 bool WritePxfFile(StrminRun& run);
+
+// Puts every PXF file written so far in place; a file that cannot be made
+// durable keeps its old version, with a message, and is not counted as made.
+void CommitPxfFiles(StrminRun& run);
 
 }  // namespace strmin

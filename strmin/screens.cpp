@@ -23,12 +23,14 @@ std::string Field(std::string text) {
 
 void ShowPausedMessage(StrminRun& run, const StrminMessage& m) {
   console::Console& c = *run.console;
+  ShowChangedCounters(run);
   console::ShowMessageWithPause(c, m.text, m.foreground, m.background);
   console::ClearMessageArea(c, kMessagePanelTop);
 }
 
 void ShowMessageBox(StrminRun& run, const StrminMessage& m) {
   console::Console& c = *run.console;
+  ShowChangedCounters(run);
   console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow);
 }
 
@@ -63,6 +65,13 @@ void ShowCounterTotals(StrminRun& run) {
     console::WriteAt(c, kMaximaRow, kCountColumns[k], 15, bg, Field(platform::PrintedNumber(run.results.maxima[i])));
   }
   console::WriteAt(c, kMaximaRow, kRankColumn, 15, bg, Field(platform::PrintedNumber(run.results.highestRank)));
+}
+
+void ShowChangedCounters(StrminRun& run) {
+  if (!run.countersChanged) return;
+  run.countersChanged = false;
+  ShowCounterStructure(run, false);
+  ShowCounterTotals(run);
 }
 
 void PrintStructureWarning(StrminRun& run, std::string_view text) {

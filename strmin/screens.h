@@ -22,6 +22,8 @@ void PadToColumn(std::string& line, int column);
 // `fresh`), the totals and the maxima.
 void ShowCounterStructure(StrminRun& run, bool fresh);
 void ShowCounterTotals(StrminRun& run);
+// Both, when counts changed since they were last drawn.
+void ShowChangedCounters(StrminRun& run);
 
 // A warning of the current structure on the report: the pending part of its
 // line first, then the text from column 12.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/files.h"
 #include "strmin/selections.h"
 #include "strmin/structure_table.h"
 
@@ -107,7 +108,11 @@ struct StrminRun {
   std::string lastLookedUp;  // for the abort line
   bool pathError = false;
   bool namingFailed = false;
-  bool writeFailed = false;  // a PXF file could not be written: the run fails
+  bool writeFailed = false;
+  bool countersChanged = false;  // the counter panel is behind the counts
+  // The PXF files finished so far, put in place together (one flush for the
+  // run) at the end of the conversion or of an abort.
+  std::unique_ptr<platform::FileCommit> pxfFiles;  // a PXF file could not be written: the run fails
   std::string stopMessage;   // set when something ends the run (for the trap)
 };
 

@@ -173,10 +173,17 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
   stream::PutNoDataRecord(run.writer, RecordType::kEndEl);
 }
 
-void ExportReference(StrmoutRun& run, const std::string& cellName, int number, const celldb::CellRefRecord& r) {
+void ExportReference(StrmoutRun& run, const std::string& cellName, int ownRank, int number,
+                     const celldb::CellRefRecord& r) {
   const int index = celldb::CellIndexOf(r);
   if (index < 1 || index > run.catalogue.count) {
     return Refuse(run, UnknownCellMessage(cellName, number, index));
+  }
+  // A placed cell ranks below the cell placing it; one that does not (a cell
+  // placing itself, a cycle) would make the file's hierarchy recursive.
+  const celldb::CatalogueEntry& placed = run.catalogue.slots[static_cast<std::size_t>(index)];
+  if (placed.Rank() >= ownRank) {
+    return Refuse(run, RankNotBelowMessage(cellName, number, placed.name));
   }
   std::int32_t xy[2] = {};
   if (!stream::ScaleToInt32(r.dx, run.job.scaleFactor, xy[0]) || !stream::ScaleToInt32(r.dy, run.job.scaleFactor, xy[1])) {
@@ -205,7 +212,9 @@ void ExportReferences(StrmoutRun& run, int index, const std::string& cellName) {
   }
   if (IsRefusedFile(read)) return Refuse(run, RefusedFileMessage(read));
   const celldb::CellTables::RefList& list = t.refLists[0];
-  for (int i = 1; i <= list.count; ++i) ExportReference(run, cellName, i, list.refs[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= list.count; ++i) {
+    ExportReference(run, cellName, entry.Rank(), i, list.refs[static_cast<std::size_t>(i)]);
+  }
 }
 
 }  // namespace

@@ -152,6 +152,26 @@ TEST(StreamEncodings, RealsReadTheirExponentWithinThirtyAndRoundTripExactly) {
   EXPECT_EQ(EncodeReal8(std::nan("")), Real8Bytes{});
 }
 
+TEST(StreamEncodings, ScaledCoordinatesRoundHalfToEvenWithinThe32BitRange) {
+  struct Case { double value, scale; bool fits; std::int32_t out; };
+  const Case cases[] = {
+      {3, 250, true, 750},          {2.5, 1, true, 2},       {-2.5, 1, true, -2},
+      {0.5, 1, true, 0},            {1.5, 1, true, 2},       {-32768, 250, true, -8192000},
+      {2147483647, 1, true, 2147483647}, {2147483647.5, 1, false, 0}, {-2147483648.5, 1, true, -2147483647 - 1},
+      {-2147483649.0, 1, false, 0}, {32767, 1e8, false, 0},  {1, HUGE_VAL, false, 0},
+      {0, std::nan(""), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value * c.scale);
+    std::int32_t out = 12345;
+    EXPECT_EQ(ScaleToInt32(c.value, c.scale, out), c.fits);
+    if (c.fits) {
+      EXPECT_EQ(out, c.out);
+    }
+    EXPECT_EQ(FitsInt32(c.value * c.scale), c.fits);
+  }
+}
+
 TEST(StreamPadding, AFinishedFileIsWholeUnitsWithTheLastBlockWrittenEvenWhenEmpty) {
   struct Case { std::size_t dataBytes; std::int64_t length; };
   const Case cases[] = {{0, 2048},    {100, 2048},  {126, 2048},  {128, 2048}, {1918, 2048},

@@ -8,7 +8,8 @@
 namespace stream {
 namespace {
 
-constexpr std::size_t kFlushBytes = 1 << 16;
+// Pieces this large go to the file without a further copy.
+constexpr std::size_t kFlushBytes = 1 << 18;
 
 void Flush(StreamWriter& w) {
   if (w.file && !w.bytes.empty()) {
@@ -22,13 +23,51 @@ void PutByte(StreamWriter& w, std::uint8_t b) {
   ++w.byteCount;
 }
 
+// Room for n more bytes at the end of the stream.
+char* Grow(StreamWriter& w, std::size_t n) {
+  const std::size_t at = w.bytes.size();
+  w.bytes.resize(at + n);
+  w.byteCount += static_cast<std::int64_t>(n);
+  return w.bytes.data() + at;
+}
+
+// Small records are composed on the stack and appended at once.
+void Append(StreamWriter& w, const char* bytes, std::size_t n) {
+  w.bytes.append(bytes, n);
+  w.byteCount += static_cast<std::int64_t>(n);
+}
+
+
+char* Store16(char* p, std::uint16_t v) {
+  p[0] = static_cast<char>(v >> 8);
+  p[1] = static_cast<char>(v & 0xFF);
+  return p + 2;
+}
+
+char* Store32(char* p, std::uint32_t v) {
+  p[0] = static_cast<char>(v >> 24);
+  p[1] = static_cast<char>((v >> 16) & 0xFF);
+  p[2] = static_cast<char>((v >> 8) & 0xFF);
+  p[3] = static_cast<char>(v & 0xFF);
+  return p + 4;
+}
+
+// Round to nearest, halves to even, for |value| below 2^51: adding and taking
+// away 1.5 * 2^52 leaves the integer the default rounding chose (the build
+// never reassociates floating point), without a library call per coordinate.
+double RoundNearestEven(double value) {
+  constexpr double kShift = 6755399441055744.0;
+  if (std::fabs(value) < 2251799813685248.0) return (value + kShift) - kShift;
+  return platform::RoundHalfEven(value);
+}
+
 void EndRecord(StreamWriter& w) {
   if (w.file && w.bytes.size() >= kFlushBytes) Flush(w);
 }
 
 void Start(StreamWriter& w) {
   w.bytes.clear();
-  w.bytes.reserve(kFlushBytes + 4096);
+  w.bytes.reserve(kFlushBytes + (1 << 16));  // a piece plus the largest record
   w.byteCount = 0;
   w.open = true;
 }
@@ -46,43 +85,57 @@ void OpenMemoryStream(StreamWriter& w) {
   Start(w);
 }
 
+namespace {
+
+char* StoreHeader(char* p, int length, RecordType type, DataType dataType) {
+  p = Store16(p, static_cast<std::uint16_t>(length));
+  p[0] = static_cast<char>(type);
+  p[1] = static_cast<char>(dataType);
+  return p + 2;
+}
+
+}  // namespace
+
 void PutRecordHeader(StreamWriter& w, int length, RecordType type, DataType dataType) {
-  PutInt16(w, static_cast<std::int16_t>(length));
-  PutByte(w, static_cast<std::uint8_t>(type));
-  PutByte(w, static_cast<std::uint8_t>(dataType));
+  char header[4];
+  StoreHeader(header, length, type, dataType);
+  Append(w, header, 4);
 }
 
 void PutInt16(StreamWriter& w, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  PutByte(w, static_cast<std::uint8_t>(bits >> 8));
-  PutByte(w, static_cast<std::uint8_t>(bits & 0xFF));
+  char bytes[2];
+  Store16(bytes, static_cast<std::uint16_t>(value));
+  Append(w, bytes, 2);
 }
 
 bool FitsInt32(double scaledValue) {
-  const double r = platform::RoundHalfEven(scaledValue);
+  const double r = RoundNearestEven(scaledValue);
   return r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max();
 }
 
+void PutInt32Value(StreamWriter& w, std::int32_t value) {
+  char bytes[4];
+  Store32(bytes, static_cast<std::uint32_t>(value));
+  Append(w, bytes, 4);
+}
+
 void PutInt32(StreamWriter& w, double scaledValue) {
-  double r = platform::RoundHalfEven(scaledValue);
+  double r = RoundNearestEven(scaledValue);
   if (std::isnan(r)) r = 0;
   if (r < std::numeric_limits<std::int32_t>::min()) r = std::numeric_limits<std::int32_t>::min();
   if (r > std::numeric_limits<std::int32_t>::max()) r = std::numeric_limits<std::int32_t>::max();
-  const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(r));
-  PutByte(w, static_cast<std::uint8_t>(bits >> 24));
-  PutByte(w, static_cast<std::uint8_t>((bits >> 16) & 0xFF));
-  PutByte(w, static_cast<std::uint8_t>((bits >> 8) & 0xFF));
-  PutByte(w, static_cast<std::uint8_t>(bits & 0xFF));
+  PutInt32Value(w, static_cast<std::int32_t>(r));
 }
 
 void PutReal8(StreamWriter& w, double value) { PutReal8Bytes(w, EncodeReal8(value)); }
 
 void PutReal8Bytes(StreamWriter& w, const Real8Bytes& bytes) {
-  for (std::uint8_t b : bytes) PutByte(w, b);
+  Append(w, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 void PutText(StreamWriter& w, std::string_view text) {
-  for (char c : text) PutByte(w, static_cast<std::uint8_t>(c));
+  w.bytes.append(text);
+  w.byteCount += static_cast<std::int64_t>(text.size());
   if (text.size() % 2 != 0) PutByte(w, 0);
 }
 
@@ -96,9 +149,18 @@ void PutNoDataRecord(StreamWriter& w, RecordType type) {
 }
 
 void PutInt16Record(StreamWriter& w, RecordType type, std::int16_t value) {
-  PutRecordHeader(w, kHeaderBytes + 2, type, DataType::kInt16);
-  PutInt16(w, value);
+  char record[6];
+  Store16(StoreHeader(record, kHeaderBytes + 2, type, DataType::kInt16), static_cast<std::uint16_t>(value));
+  Append(w, record, 6);
   EndRecord(w);
+}
+
+void PutElementStart(StreamWriter& w, RecordType kind, std::int16_t layer, std::int16_t datatype) {
+  char records[16];
+  char* p = StoreHeader(records, kHeaderBytes, kind, DataType::kNoData);
+  p = Store16(StoreHeader(p, kHeaderBytes + 2, RecordType::kLayer, DataType::kInt16), static_cast<std::uint16_t>(layer));
+  Store16(StoreHeader(p, kHeaderBytes + 2, RecordType::kDatatype, DataType::kInt16), static_cast<std::uint16_t>(datatype));
+  Append(w, records, sizeof records);
 }
 
 void PutInt16Record(StreamWriter& w, RecordType type, std::span<const std::int16_t> values) {
@@ -137,6 +199,17 @@ void PutXyRecord(StreamWriter& w, std::span<const double> xs, std::span<const do
   for (std::size_t i = 0; i < n; ++i) {
     PutInt32(w, xs[i]);
     PutInt32(w, ys[i]);
+  }
+  EndRecord(w);
+}
+
+void PutXyRecord(StreamWriter& w, std::span<const std::int32_t> xs, std::span<const std::int32_t> ys) {
+  const std::size_t n = xs.size() < ys.size() ? xs.size() : ys.size();
+  char* p = StoreHeader(Grow(w, kHeaderBytes + 8 * n), kHeaderBytes + 8 * static_cast<int>(n), RecordType::kXy,
+                        DataType::kInt32);
+  for (std::size_t i = 0; i < n; ++i) {
+    p = Store32(p, static_cast<std::uint32_t>(xs[i]));
+    p = Store32(p, static_cast<std::uint32_t>(ys[i]));
   }
   EndRecord(w);
 }

@@ -61,11 +61,36 @@ void PutReal8Record(StreamWriter& w, RecordType type, double value);
 void PutTextRecord(StreamWriter& w, RecordType type, std::string_view text);
 // An XY record of n points (at most 4095), each x then y, already scaled.
 void PutXyRecord(StreamWriter& w, std::span<const double> xs, std::span<const double> ys);
+// The same from values already rounded (ScaleToInt32).
+void PutXyRecord(StreamWriter& w, std::span<const std::int32_t> xs, std::span<const std::int32_t> ys);
+void PutInt32Value(StreamWriter& w, std::int32_t value);
+
+// The start of a boundary or path element: its BOUNDARY or PATH record, then
+// LAYER and DATATYPE, written in one piece.
+void PutElementStart(StreamWriter& w, RecordType kind, std::int16_t layer, std::int16_t datatype);
 
 // Record length of a text record (pad byte included).
 int TextRecordLength(std::string_view text);
 // True when a scaled value rounds to a 32-bit signed integer.
 bool FitsInt32(double scaledValue);
+// value times scale, rounded to the nearest integer (a half to the even
+// neighbour) into `out`; false when that leaves the 32-bit range.
+inline bool ScaleToInt32(double value, double scale, std::int32_t& out) {
+  // Below 2^51 adding and taking away 1.5 * 2^52 leaves the integer the
+  // default rounding chose (the build never reassociates floating point);
+  // anything larger is out of range anyway.
+  constexpr double kShift = 6755399441055744.0;
+  const double v = value * scale;
+  if (!(v > -2147483648.5 && v < 2147483647.5)) {
+    if (v == -2147483648.5) {  // the half goes to the even neighbour, in range
+      out = -2147483647 - 1;
+      return true;
+    }
+    return false;
+  }
+  out = static_cast<std::int32_t>((v + kShift) - kShift);
+  return true;
+}
 
 // Writes the last block (even when it holds no byte) and zero blocks up to a
 // multiple of 16, then completes the file. Returns the file's length.

@@ -29,10 +29,23 @@ constexpr int kYellow = 14;
 constexpr int kLightGreen = 10;
 constexpr int kRed = 12;
 
+// Scratch lists of one element, kept from element to element so that the
+// conversion allocates nothing per element.
 struct PointList {
   std::vector<std::int16_t> xs, ys;
-  std::vector<double> sx, sy;  // scaled
+  std::vector<std::int32_t> sx, sy;  // scaled
+  std::vector<int> chain;            // vertex indices
+  std::vector<int> repeats;          // coincident vertex messages per point
+  void Clear() {
+    xs.clear();
+    ys.clear();
+  }
 };
+
+PointList& Scratch() {
+  static PointList list;
+  return list;
+}
 
 bool Scale(const StrmoutRun& run, PointList& p) {
   const double f = run.job.scaleFactor;
@@ -40,9 +53,8 @@ bool Scale(const StrmoutRun& run, PointList& p) {
   p.sy.resize(p.ys.size());
   bool fits = true;
   for (std::size_t i = 0; i < p.xs.size(); ++i) {
-    p.sx[i] = p.xs[i] * f;
-    p.sy[i] = p.ys[i] * f;
-    fits = fits && stream::FitsInt32(p.sx[i]) && stream::FitsInt32(p.sy[i]);
+    fits = stream::ScaleToInt32(p.xs[i], f, p.sx[i]) && fits;
+    fits = stream::ScaleToInt32(p.ys[i], f, p.sy[i]) && fits;
   }
   return fits;
 }
@@ -56,6 +68,8 @@ std::string CheckAt(const StrmoutRun& run, std::string_view text, int x, int y, 
   return CheckMessage(text, static_cast<float>(x) / per, static_cast<float>(y) / per, layer);
 }
 
+}  // namespace
+
 void ShowCounts(StrmoutRun& run) {
   console::Console& c = *run.console;
   const std::int16_t counts[3] = {run.counts.boundaries, run.counts.paths, run.counts.srefs};
@@ -66,29 +80,39 @@ void ShowCounts(StrmoutRun& run) {
   }
 }
 
+namespace {
+
+// Counts change with every element; the screen gets them whenever it can be
+// seen: before a message may pause, and at the end of the structure.
+void CountElement(std::int16_t& count, float& total) {
+  ++count;
+  ++total;
+}
+
 void Refuse(StrmoutRun& run, const std::string& text) {
   ShowCheckMessage(run, text, kRed);
   run.elementRefused = true;
 }
 
 void WriteElementStart(StrmoutRun& run, RecordType kind, int layer) {
-  stream::PutNoDataRecord(run.writer, kind);
-  stream::PutInt16Record(run.writer, RecordType::kLayer, CalmaLayer(run, layer));
-  stream::PutInt16Record(run.writer, RecordType::kDatatype, run.job.datatype);
+  stream::PutElementStart(run.writer, kind, CalmaLayer(run, layer), run.job.datatype);
 }
 
 void ExportBox(StrmoutRun& run, const std::string& cellName, int number, const celldb::BoxRecord& b) {
   const int layer = celldb::LayerOf(b.layerWord);
-  PointList p;
-  p.xs = {b.x1, b.x2, b.x2, b.x1, b.x1};
-  p.ys = {b.y1, b.y1, b.y2, b.y2, b.y1};
   if (b.x2 == b.x1 || b.y2 == b.y1) ShowCheckMessage(run, CheckAt(run, kDegenerateBox, b.x1, b.y1, layer), kLightGreen);
-  if (!Scale(run, p)) return Refuse(run, OutOfRangeMessage(cellName, "Box", number));
-  ++run.counts.boundaries;
-  ++run.totalBoundaries;
-  ShowCounts(run);
+  const double f = run.job.scaleFactor;
+  std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!stream::ScaleToInt32(b.x1, f, x1) || !stream::ScaleToInt32(b.y1, f, y1) ||
+      !stream::ScaleToInt32(b.x2, f, x2) || !stream::ScaleToInt32(b.y2, f, y2)) {
+    return Refuse(run, OutOfRangeMessage(cellName, "Box", number));
+  }
+  // (x1, y1), (x2, y1), (x2, y2), (x1, y2), and (x1, y1) again: closed.
+  const std::int32_t xs[5] = {x1, x2, x2, x1, x1};
+  const std::int32_t ys[5] = {y1, y1, y2, y2, y1};
+  CountElement(run.counts.boundaries, run.totalBoundaries);
   WriteElementStart(run, RecordType::kBoundary, layer);
-  stream::PutXyRecord(run.writer, p.sx, p.sy);
+  stream::PutXyRecord(run.writer, std::span<const std::int32_t>(xs), std::span<const std::int32_t>(ys));
   stream::PutNoDataRecord(run.writer, RecordType::kEndEl);
 }
 
@@ -97,8 +121,10 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
   const celldb::PathRecord& rec = t.paths[static_cast<std::size_t>(number)];
   const int layer = celldb::LayerOf(rec.layerWord);
   const bool polygon = rec.width == 0;
-  PointList p;
-  const std::vector<int> chain = WalkVertexChain(t, number);
+  PointList& p = Scratch();
+  p.Clear();
+  std::vector<int>& chain = p.chain;
+  WalkVertexChain(t, number, chain);
   for (int v : chain) {
     const celldb::VertexRecord& vertex = t.vertices[static_cast<std::size_t>(v)];
     if (static_cast<int>(p.xs.size()) == kMaxPoints) {
@@ -120,53 +146,57 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
   if (n < 2) {
     ShowCheckMessage(run, CheckAt(run, kSinglePoint, p.xs[0], p.ys[0], layer), kLightGreen);
   } else {
-    const std::vector<int> repeats = CoincidentCounts(p.xs, p.ys);
+    std::vector<int>& repeats = p.repeats;
+    CoincidentCounts(p.xs, p.ys, repeats);
     for (std::size_t i = 0; i < n; ++i) {
       for (int k = 0; k < repeats[i]; ++k) {
         ShowCheckMessage(run, CheckAt(run, kCoincidentVertex, p.xs[i], p.ys[i], layer), kLightGreen);
       }
     }
   }
-  const double width = std::abs(static_cast<int>(rec.width)) * static_cast<double>(run.job.scaleFactor);
-  if (!Scale(run, p) || !stream::FitsInt32(width)) {
+  std::int32_t width = 0;
+  const bool widthFits = stream::ScaleToInt32(std::abs(static_cast<int>(rec.width)), run.job.scaleFactor, width);
+  if (!Scale(run, p) || !widthFits) {
     return Refuse(run, OutOfRangeMessage(cellName, polygon ? "Polygon" : "Path", number));
   }
   if (polygon) {
-    ++run.counts.boundaries;
-    ++run.totalBoundaries;
-    ShowCounts(run);
+    CountElement(run.counts.boundaries, run.totalBoundaries);
     WriteElementStart(run, RecordType::kBoundary, layer);
   } else {
-    ++run.counts.paths;
-    ++run.totalPaths;
-    ShowCounts(run);
+    CountElement(run.counts.paths, run.totalPaths);
     WriteElementStart(run, RecordType::kPath, layer);
     stream::PutInt16Record(run.writer, RecordType::kPathType, static_cast<std::int16_t>(rec.width > 0 ? 0 : 2));
-    stream::PutInt32Record(run.writer, RecordType::kWidth, width);
+    stream::PutRecordHeader(run.writer, 8, RecordType::kWidth, stream::DataType::kInt32);
+    stream::PutInt32Value(run.writer, width);
   }
-  stream::PutXyRecord(run.writer, p.sx, p.sy);
+  stream::PutXyRecord(run.writer, std::span<const std::int32_t>(p.sx), std::span<const std::int32_t>(p.sy));
   stream::PutNoDataRecord(run.writer, RecordType::kEndEl);
 }
 
-void ExportReference(StrmoutRun& run, const std::string& cellName, int number, const celldb::CellRefRecord& r) {
+void ExportReference(StrmoutRun& run, const std::string& cellName, int ownRank, int number,
+                     const celldb::CellRefRecord& r) {
   const int index = celldb::CellIndexOf(r);
   if (index < 1 || index > run.catalogue.count) {
     return Refuse(run, UnknownCellMessage(cellName, number, index));
   }
-  const double f = run.job.scaleFactor;
-  const double x = r.dx * f, y = r.dy * f;
-  if (!stream::FitsInt32(x) || !stream::FitsInt32(y)) return Refuse(run, OutOfRangeMessage(cellName, "Reference", number));
+  // A placed cell ranks below the cell placing it; one that does not (a cell
+  // placing itself, a cycle) would make the file's hierarchy recursive.
+  const celldb::CatalogueEntry& placed = run.catalogue.slots[static_cast<std::size_t>(index)];
+  if (placed.Rank() >= ownRank) {
+    return Refuse(run, RankNotBelowMessage(cellName, number, placed.name));
+  }
+  std::int32_t xy[2] = {};
+  if (!stream::ScaleToInt32(r.dx, run.job.scaleFactor, xy[0]) || !stream::ScaleToInt32(r.dy, run.job.scaleFactor, xy[1])) {
+    return Refuse(run, OutOfRangeMessage(cellName, "Reference", number));
+  }
   const int k = celldb::OrientationOf(r);
-  ++run.counts.srefs;
-  ++run.totalSrefs;
-  ShowCounts(run);
+  CountElement(run.counts.srefs, run.totalSrefs);
   stream::PutNoDataRecord(run.writer, RecordType::kSref);
   stream::PutTextRecord(run.writer, RecordType::kSname, run.catalogue.slots[static_cast<std::size_t>(index)].name);
   stream::PutBitArrayRecord(run.writer, RecordType::kStrans, k >= 4 ? stream::kStransReflect : 0);
   stream::PutReal8Record(run.writer, RecordType::kMag, 1.0);
   stream::PutReal8Record(run.writer, RecordType::kAngle, 90.0 * (k % 4));
-  const double xs[] = {x}, ys[] = {y};
-  stream::PutXyRecord(run.writer, xs, ys);
+  stream::PutXyRecord(run.writer, std::span<const std::int32_t>(xy, 1), std::span<const std::int32_t>(xy + 1, 1));
   stream::PutNoDataRecord(run.writer, RecordType::kEndEl);
 }
 
@@ -182,26 +212,59 @@ void ExportReferences(StrmoutRun& run, int index, const std::string& cellName) {
   }
   if (IsRefusedFile(read)) return Refuse(run, RefusedFileMessage(read));
   const celldb::CellTables::RefList& list = t.refLists[0];
-  for (int i = 1; i <= list.count; ++i) ExportReference(run, cellName, i, list.refs[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= list.count; ++i) {
+    ExportReference(run, cellName, entry.Rank(), i, list.refs[static_cast<std::size_t>(i)]);
+  }
 }
 
 }  // namespace
 
-std::vector<int> WalkVertexChain(const celldb::CellTables& t, int path) {
-  std::vector<int> chain;
+void WalkVertexChain(const celldb::CellTables& t, int path, std::vector<int>& chain) {
+  chain.clear();
   int v = t.paths[static_cast<std::size_t>(path)].firstVertex;
   while (v >= 1 && v <= t.nVertices && static_cast<int>(chain.size()) <= kMaxPoints &&
          static_cast<int>(chain.size()) < t.nVertices) {
     chain.push_back(v);
     v = t.vertices[static_cast<std::size_t>(v)].next;
   }
-  return chain;
 }
 
-std::vector<int> CoincidentCounts(const std::vector<std::int16_t>& xs, const std::vector<std::int16_t>& ys) {
+namespace {
+
+// True when two of points 0 to n-2 are equal: one pass through a small
+// open-addressed table, so that the usual list without repeats costs little.
+bool AnyRepeat(const std::vector<std::int16_t>& xs, const std::vector<std::int16_t>& ys, std::size_t n) {
+  constexpr std::size_t kSlots = 1024;  // more than four times the most points
+  static std::uint32_t keys[kSlots];
+  static std::uint32_t stamps[kSlots];
+  static std::uint32_t stamp = 0;
+  if (n > kSlots / 4) return true;
+  if (++stamp == 0) {  // wrapped: every slot is free again
+    std::fill(std::begin(stamps), std::end(stamps), 0u);
+    stamp = 1;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t key = (static_cast<std::uint32_t>(static_cast<std::uint16_t>(xs[i])) << 16) |
+                              static_cast<std::uint16_t>(ys[i]);
+    std::size_t slot = (key * 2654435761u) >> 22;
+    while (stamps[slot] == stamp) {
+      if (keys[slot] == key) return true;
+      slot = (slot + 1) % kSlots;
+    }
+    stamps[slot] = stamp;
+    keys[slot] = key;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CoincidentCounts(const std::vector<std::int16_t>& xs, const std::vector<std::int16_t>& ys,
+                      std::vector<int>& counts) {
   const std::size_t n = xs.size();
-  std::vector<int> counts(n, 0);
-  if (n < 3) return counts;
+  counts.assign(n, 0);
+  // The last point takes part in no pair.
+  if (n < 3 || !AnyRepeat(xs, ys, n - 1)) return;
   // Points 0 to n-2 by position, then by index: within a run of equal points
   // each one pairs with all that follow it.
   std::vector<std::size_t> order(n - 1);
@@ -217,11 +280,11 @@ std::vector<int> CoincidentCounts(const std::vector<std::int16_t>& xs, const std
     for (std::size_t k = start; k < end; ++k) counts[order[k]] = static_cast<int>(end - k - 1);
     start = end;
   }
-  return counts;
 }
 
 void ShowCheckMessage(StrmoutRun& run, const std::string& text, int colour) {
   console::Console& c = *run.console;
+  ShowCounts(run);  // the list may pause here: the counters are seen as they stand
   console::NextMessageRow(c);
   const std::string shown = text.size() > kMessageRoom ? text.substr(0, kMessageRoom) : text;
   console::WriteAt(c, c.frame.listRow, kMessageColumn, colour, kPanel, shown);
@@ -253,6 +316,7 @@ void ExportCell(StrmoutRun& run, int index) {
   ExportReferences(run, index, name);
   stream::PutNoDataRecord(run.writer, RecordType::kEndStr);
   ++run.structuresWritten;
+  ShowCounts(run);
 
   PrintCellCounts(run);
   if (run.messageShown && !run.job.printing && run.job.pausing) console::ShowPausedContinue(c);

@@ -14,16 +14,20 @@ inline constexpr int kMaxPoints = 200;
 
 // The vertex chain of a path from its head, at most kMaxPoints + 1 entries
 // (so a 201st vertex shows), never leaving the loaded vertices or looping.
-std::vector<int> WalkVertexChain(const celldb::CellTables& t, int path);
+void WalkVertexChain(const celldb::CellTables& t, int path, std::vector<int>& chain);
 
 // For each point of a list, how many later points equal it, counting only
 // points 1 to n-1 (the last point takes part in no pair): the number of
 // "Coincident Vertex" messages it gives.
-std::vector<int> CoincidentCounts(const std::vector<std::int16_t>& xs, const std::vector<std::int16_t>& ys);
+void CoincidentCounts(const std::vector<std::int16_t>& xs, const std::vector<std::int16_t>& ys,
+                      std::vector<int>& counts);
 
 // Writes the structure of catalogue cell `index`, whose geometry is in the
 // tables, and shows and prints its counters and messages.
 void ExportCell(StrmoutRun& run, int index);
+
+// The structure's counters and the run's totals on the working screen.
+void ShowCounts(StrmoutRun& run);
 
 // A check message in the message list (and on the printer).
 void ShowCheckMessage(StrmoutRun& run, const std::string& text, int colour);

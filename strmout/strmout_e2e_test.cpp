@@ -415,6 +415,36 @@ TEST(StrmoutRun, RanksAboveTheConfiguredNumberAreNeverConverted) {
   EXPECT_EQ(StructureNames(ran), (std::vector<std::string>{"INV", "TOP"}));
 }
 
+TEST(StrmoutRun, ADamagedCatalogueNeitherRepeatsAStructureNorWalksForEver) {
+  testkit::TempDir dir;
+  FixtureDrawing d;
+  FixtureCell a, again, self;
+  a.name = "A";
+  a.boxes = {{1, 0, 0, 1, 1}};
+  again = a;  // the same name twice: one file, one structure
+  self.name = "SELF";
+  self.rank = 2;
+  self.refs = {{"A", 0, false, 0, 0}};
+  d.cells = {a, again, self};
+  d.WriteTo(dir.path());
+  // SELF's reference names SELF itself (catalogue index 3).
+  std::string cel = testkit::ReadBytes(dir / "SELF.CEL");
+  cel[0] = 3;
+  testkit::WriteBytes(dir / "SELF.CEL", cel);
+  Answers named;
+  named.cells = {"self"};
+  named.lesser = "y";
+  const Ran ran = Export(dir, named);
+  EXPECT_FALSE(ran.result.timedOut);
+  // The file's hierarchy must not be recursive: the reference is left out.
+  EXPECT_EQ(ran.result.exitStatus, 1) << ran.result.err;
+  EXPECT_TRUE(Has(ran.result.err, "Reference 1 of SELF Places SELF, not of a Lower Rank ... Not Written!"))
+      << ran.result.err;
+  EXPECT_EQ(StructureNames(ran), (std::vector<std::string>{"SELF"}));
+  for (const StreamRecord& r : ran.records) EXPECT_NE(r.type, gds::SREF);
+  EXPECT_EQ(StructureNames(Export(dir, Answers{})), (std::vector<std::string>{"A", "SELF"}));
+}
+
 TEST(StrmoutRun, AFailedWriteLeavesTheOldFileWhole) {
   testkit::TempDir dir;
   FixtureDrawing d;

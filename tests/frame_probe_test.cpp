@@ -235,21 +235,27 @@ TEST(FrameProbeTerminal, ATerminalSmallerThan80By25GetsOnePlainMessage) {
 }
 
 // A signal that ends the program while its screen is up gives the terminal
-// back as it was (modes, normal screen) before the one-line report.
+// back as it was (modes, normal screen) before the one-line report; Ctrl-C
+// typed at the question ends the run the same way, status 1.
 TEST(FrameProbeTerminal, ASignalWhileTheScreenIsUpRestoresTheTerminalFirst) {
   const std::string tmux = RequireTmux();
   if (tmux.empty()) GTEST_SKIP() << "tmux is not installed";
   struct Case { int sig; const char* report; };
   for (const Case& c : {Case{SIGTERM, "frame_probe: terminated (SIGTERM)"},
-                      Case{SIGHUP, "frame_probe: hung up (SIGHUP)"}}) {
+                      Case{SIGHUP, "frame_probe: hung up (SIGHUP)"},
+                      Case{SIGINT, "frame_probe: interrupted (SIGINT)"}}) {
     TmuxSession session(tmux, 100, 30);
     session.WaitFor("$");
     session.Type(ProbeCommand());
     session.Press("Enter");
     session.WaitFor("Cell Name (TOP)? ");
-    const pid_t probe = session.ForegroundChild();
-    ASSERT_GT(probe, 0);
-    ASSERT_EQ(::kill(probe, c.sig), 0);
+    if (c.sig == SIGINT) {
+      session.Press("C-c");
+    } else {
+      const pid_t probe = session.ForegroundChild();
+      ASSERT_GT(probe, 0);
+      ASSERT_EQ(::kill(probe, c.sig), 0);
+    }
     const std::string pane = session.WaitFor("MODES-");
     EXPECT_NE(pane.find("MODES-KEPT-1"), std::string::npos) << pane;
     EXPECT_NE(pane.find(c.report), std::string::npos) << pane;

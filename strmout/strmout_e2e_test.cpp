@@ -178,6 +178,8 @@ TEST(StrmoutRun, UnitsScreenSetsScaleAndUnits) {
       {"UM typed, 500 per um, 2 per um", "3.10\r\n 4 \r\nMIL\r\n", {"n", "UM", "500", "2"}, 750, 0.002, 2e-9, ""},
       {"mm refused, then um", "3.10\r\n 4 \r\nUM\r\n", {"n", "mm", "1000", "", "n", "um", "1000", ""}, 750, 0.001,
        1e-9, "Unknown Physical Units!"},
+      {"0 DRAV units refused", "3.10\r\n 4 \r\nUM\r\n", {"n", "um", "1000", "0", "n", "um", "1000", "4"}, 750, 0.001,
+       1e-9, "Units per Scale Unit Must be Above 0!"},
       // Standard units for a drawing in mils: 25.4 um per mil keeps UNITS true.
       {"standard, drawing in mils", "3.10\r\n 4 \r\nMIL\r\n", {"", ""}, 19050, 0.001, 1e-9, ""},
   };
@@ -226,10 +228,11 @@ TEST(StrmoutRun, RelocatedLayerAndDatatype) {
   testkit::TempDir dir;
   TwoCells().WriteTo(dir.path());
   Answers a;
-  a.layer = "5";
+  a.layer = "70000\n5";  // beyond 16 bits: "Overflow", and asked again
   a.datatype = "7";
   const Ran ran = Export(dir, a);
   EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+  EXPECT_TRUE(Has(ran.result.err, "strmout: Overflow\n")) << ran.result.err;
   const std::string expected =
       LibraryEnd(LibraryStart("CHIP.DB") + InvStructure(250, 7, 5) + TopStructure(250, 7));
   EXPECT_TRUE(ran.csf == expected);

@@ -281,7 +281,7 @@ TEST(StrmoutRun, GeometryChecksShowTheirMessagesAndKeepTheElements) {
   // Every element is written; the long path keeps its first 200 points.
   const auto xy = XyRecords(ran);
   ASSERT_EQ(xy.size(), 7u);
-  EXPECT_EQ(xy[1].size(), 8u) << "the open polygon is not closed";
+  EXPECT_EQ(xy[1], (std::vector<std::int64_t>{0, 0, 5000, 0, 5000, 5000, 0, 5000, 0, 0})) << "the open polygon is closed";
   EXPECT_EQ(xy[5].size(), 400u);
   for (const StreamRecord& r : ran.records) {
     if (r.type == gds::XY && r.payload.size() == 1600) SUCCEED();

@@ -52,8 +52,10 @@ namespace {
 void NotWritten(StrminRun& run, const std::string& fileName, int code) {
   run.writeFailed = true;
   // A wrong path has had its message from the trap already.
-  if (code == platform::kPathNotFound || code == platform::kPathFileAccessError) return;
-  const StrminMessage m = {fileName + " Not Written ... " + FileErrorText(code), 15, 4};
+  if (code == platform::kPathNotFound) return;
+  const std::string reason =
+      code == platform::kPathFileAccessError ? std::string("Not a Regular File, Left Alone!") : FileErrorText(code);
+  const StrminMessage m = {fileName + " Not Written ... " + reason, 15, 4};
   ShowPausedMessage(run, m);
   PrintStructureWarning(run, m.text);
 }

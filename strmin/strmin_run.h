@@ -39,6 +39,13 @@ struct ReadingState {
   std::string libraryName;
 };
 
+// Where the records a hierarchy pass uses start, found by the first whole
+// pass, so that the further passes need not read everything again.
+struct HierarchyReplay {
+  std::vector<std::size_t> starts;
+  bool complete = false;
+};
+
 struct HierarchyState {
   bool anotherPass = false;
   int currentRank = 1;
@@ -100,6 +107,7 @@ struct StrminRun {
   Selections selections;
   ReadingState reading;
   HierarchyState hierarchy;
+  HierarchyReplay hierarchyReplay;
   StructureTable table;
   LayerState layer;
   ElementState element;

@@ -292,6 +292,32 @@ TEST(StrmoutRun, GeometryChecksShowTheirMessagesAndKeepTheElements) {
   EXPECT_TRUE(Has(ran.result.err, "strmout: 1 structure written to OUT.CSF (4096 bytes) from ., 5 warnings\n")) << ran.result.err;
 }
 
+TEST(StrmoutRun, TheMessageListPausesWhenFullAndStartsAgainAtRow13) {
+  testkit::TempDir dir;
+  FixtureDrawing d;
+  FixtureCell c;
+  c.name = "MANY";
+  for (int i = 0; i < 12; ++i) c.boxes.push_back({1, 4 * i, 0, 4 * i, 8});  // 12 degenerate boxes
+  d.cells = {c};
+  d.WriteTo(dir.path());
+  Answers a;
+  a.pause = "y";
+  const Ran ran = Export(dir, a);
+  EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+  std::vector<const std::vector<std::string>*> pauses;
+  for (const auto& shot : ran.shots)
+    if (Has(shot.at(24), "Paused ... Hit any Key to Continue")) pauses.push_back(&shot);
+  ASSERT_EQ(pauses.size(), 2u) << ran.Screens();
+  const auto message = [](int i) { return "Degenerate Box at: X= " + std::to_string(i) + " , Y= 0 , L= 1 "; };
+  // Ten messages fill rows 13 to 22; the eleventh pages the list.
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(Columns(pauses[0]->at(static_cast<std::size_t>(12 + i))).substr(9, message(i).size()), message(i));
+  }
+  EXPECT_EQ(Columns(pauses[1]->at(12)).substr(9, message(10).size()), message(10));
+  EXPECT_EQ(Columns(pauses[1]->at(13)).substr(9, message(11).size()), message(11));
+  EXPECT_EQ(Columns(pauses[1]->at(14)).find_first_not_of("# "), std::string::npos);
+}
+
 TEST(StrmoutRun, NamedCellsWithTheirLesserCellsInRankOrder) {
   testkit::TempDir dir;
   FixtureDrawing d;

@@ -17,7 +17,9 @@ namespace {
 std::int16_t Limited(double v) {
   if (std::isnan(v)) return 0;
   v = std::clamp(v, -32768.0, 32767.0);
-  return static_cast<std::int16_t>(platform::RoundHalfEven(v));
+  // The default rounding of the hardware is to the nearest, halves to even,
+  // as RoundHalfEven rounds; this runs for every coordinate of the file.
+  return static_cast<std::int16_t>(std::nearbyint(v));
 }
 
 std::int16_t SaturatedSum(int a, int b) { return static_cast<std::int16_t>(std::clamp(a + b, -32768, 32767)); }
@@ -71,12 +73,10 @@ bool IsRectangle(const std::vector<Point>& p) {
 void WriteBox(StrminRun& run) {
   if (!CountElement(run, kBoxes, BoxLimitMessage())) return;
   const auto& p = run.element.points;
-  CellElement e;
-  e.kind = CellElement::kBox;
-  e.layer = run.layer.dravLayer;
-  e.box = {std::min(p[0].x, p[2].x), std::min(p[0].y, p[2].y), std::max(p[0].x, p[2].x), std::max(p[0].y, p[2].y)};
-  Widen(run.structure, e.box[0], e.box[1], e.box[2], e.box[3]);
-  run.structure.elements.push_back(std::move(e));
+  const std::int16_t left = std::min(p[0].x, p[2].x), bottom = std::min(p[0].y, p[2].y);
+  const std::int16_t right = std::max(p[0].x, p[2].x), top = std::max(p[0].y, p[2].y);
+  run.structure.writer.Box(run.layer.dravLayer, left, bottom, right, top);
+  Widen(run.structure, left, bottom, right, top);
   ElementWritten(run);
 }
 
@@ -84,10 +84,10 @@ void WritePolygonOrPath(StrminRun& run) {
   auto& counts = run.structure.counts;
   if (counts[kVertices] >= kLimits[kVertices] || counts[kPaths] >= kLimits[kPaths]) return;
   if (!CountElement(run, kPaths, PathLimitMessage())) return;
-  CellElement e;
-  e.kind = CellElement::kPath;
-  e.layer = run.layer.dravLayer;
-  e.width = run.element.isPath ? static_cast<std::int16_t>(run.element.pathWidth * run.element.pathSign) : 0;
+  const auto width =
+      static_cast<std::int16_t>(run.element.isPath ? run.element.pathWidth * run.element.pathSign : 0);
+  std::vector<pxfformat::PxfPoint>& kept = run.structure.pathPoints;
+  kept.clear();
   for (const Point& pt : run.element.points) {
     ++counts[kVertices];
     run.results.totals[kVertices] += 1;
@@ -96,11 +96,11 @@ void WritePolygonOrPath(StrminRun& run) {
       PrintStructureWarning(run, LimitReportText(kVertices));
       break;
     }
-    e.points.push_back(pt);
+    kept.push_back({pt.x, pt.y});
   }
-  const int half = static_cast<int>(platform::RoundHalfEven(std::abs(static_cast<int>(e.width)) / 2.0));
-  for (const Point& pt : e.points) Widen(run.structure, pt.x - half, pt.y - half, pt.x + half, pt.y + half);
-  run.structure.elements.push_back(std::move(e));
+  run.structure.writer.Path(run.layer.dravLayer, width, kept);
+  const int half = static_cast<int>(platform::RoundHalfEven(std::abs(static_cast<int>(width)) / 2.0));
+  for (const auto& pt : kept) Widen(run.structure, pt.x - half, pt.y - half, pt.x + half, pt.y + half);
   ElementWritten(run);
 }
 
@@ -122,13 +122,8 @@ void WriteReference(StrminRun& run, Point at) {
     ShowPausedMessage(run, m);
     PrintStructureWarning(run, m.text);
   }
-  CellElement e;
-  e.kind = CellElement::kReference;
-  e.refName = k == 0 ? run.element.refName : run.table[k].dosName;
-  e.orientation = static_cast<std::int16_t>(run.element.placement);
-  e.dx = at.x;
-  e.dy = at.y;
-  run.structure.elements.push_back(std::move(e));
+  run.structure.writer.Reference(k == 0 ? run.element.refName : run.table[k].dosName, run.element.placement, at.x,
+                                 at.y, 0);
   ElementWritten(run);
 }
 
@@ -168,7 +163,7 @@ std::int16_t ToDrav(double streamValue, double calmaPerDrav) { return Limited(st
 void StartStructure(StrminRun& run, const std::string& name) {
   StructureOutput& s = run.structure;
   s.skipStructure = true;
-  s.elements.clear();
+  s.writer = pxfformat::PxfTextWriter();
   if (!IsSelected(run.selections, name)) return;
   const int k = FindStructure(run.table, name);
   run.lastLookedUp = name;
@@ -265,7 +260,10 @@ void SetRefName(StrminRun& run, const std::string& name) {
   run.element.refName = name;
 }
 
-void ClearPoints(StrminRun& run) { run.element.points.clear(); }
+void ClearPoints(StrminRun& run) {
+  run.element.points.clear();
+  run.element.points.reserve(kMaxPoints);
+}
 
 void AddPoint(StrminRun& run, std::int32_t x, std::int32_t y) {
   if (run.element.points.size() >= static_cast<std::size_t>(kMaxPoints)) return;
@@ -320,7 +318,6 @@ void FinishStructure(StrminRun& run) {
   entry.extent = s.extent;
   const bool written = WritePxfFile(run);
   s.skipStructure = true;
-  s.elements.clear();
   if (written) ++run.results.filesMade;
   console::BlinkMarker(c);
 }

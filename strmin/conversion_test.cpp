@@ -217,3 +217,20 @@ TEST(Conversion, ReportOfAWholeRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Conversion, APrinterThatIsNotReadyStopsTheReportNotTheRun) {
+  StreamBuilder b;
+  b.BeginStructure("TOP").Boundary(1, 0, kSquare).EndStructure();
+  StreamDir d(b.Finish());
+  Answers a;
+  a.print = "y";
+  const auto r = RunStrmin(d.dir, a, d.dir / "no/such/folder/printer");
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(Count(r.err, "strmin: LP Not Ready ... Correct and Hit any Key!"), 1) << r.err;
+  EXPECT_FALSE(d.Pxf("TOP").empty());
+  EXPECT_NE(r.out.find("*** Finished with 1 PXF Files Made ***"), std::string::npos);
+}
+
+}  // namespace

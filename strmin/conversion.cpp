@@ -22,8 +22,6 @@ std::int16_t Limited(double v) {
   return static_cast<std::int16_t>(std::nearbyint(v));
 }
 
-std::int16_t SaturatedSum(int a, int b) { return static_cast<std::int16_t>(std::clamp(a + b, -32768, 32767)); }
-
 bool Skipping(const StrminRun& run) { return run.structure.skipStructure; }
 
 void Widen(StructureOutput& s, int xmin, int ymin, int xmax, int ymax) {
@@ -143,15 +141,26 @@ void WriteArray(StrminRun& run) {
   const int c = run.element.columns, r = run.element.rows;
   const std::int16_t cx = Step(p1.x, p2.x, c), cy = Step(p1.y, p2.y, c);
   const std::int16_t rx = Step(p1.x, p3.x, r), ry = Step(p1.y, p3.y, r);
+  bool outside = false;
   for (int a = 0; a < c; ++a) {
     for (int i = 0; i < r; ++i) {
       // Members past the placement limit change nothing, so a huge array
       // ends as soon as the limit is reached.
       if (run.structure.counts[kPlacements] >= kLimits[kPlacements]) return;
-      Point at;
-      at.x = SaturatedSum(p1.x, a * cx + i * rx);
-      at.y = SaturatedSum(p1.y, a * cy + i * ry);
-      WriteReference(run, at);
+      const int x = p1.x + a * cx + i * rx, y = p1.y + a * cy + i * ry;
+      if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+        // A member beyond the 16-bit range is counted but not placed at a
+        // wrong position; one message for the array.
+        if (!CountElement(run, kPlacements, CellLimitMessage())) continue;
+        if (!outside) {
+          const StrminMessage m = ArrayOutsideMessage(run.table[run.structure.tableIndex].structName);
+          ShowPausedMessage(run, m);
+          PrintStructureWarning(run, m.text);
+        }
+        outside = true;
+        continue;
+      }
+      WriteReference(run, {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
     }
   }
 }

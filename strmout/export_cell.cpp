@@ -140,9 +140,8 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
     ShowCheckMessage(run, EmptyChainMessage(layer), kLightGreen);
     return;
   }
-  if (polygon && (p.xs[n - 1] != p.xs[0] || p.ys[n - 1] != p.ys[0])) {
-    ShowCheckMessage(run, CheckAt(run, kOpenBoundary, p.xs[0], p.ys[0], layer), kYellow);
-  }
+  const bool open = polygon && (p.xs[n - 1] != p.xs[0] || p.ys[n - 1] != p.ys[0]);
+  if (open) ShowCheckMessage(run, CheckAt(run, kOpenBoundary, p.xs[0], p.ys[0], layer), kYellow);
   if (n < 2) {
     ShowCheckMessage(run, CheckAt(run, kSinglePoint, p.xs[0], p.ys[0], layer), kLightGreen);
   } else {
@@ -153,6 +152,13 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
         ShowCheckMessage(run, CheckAt(run, kCoincidentVertex, p.xs[i], p.ys[i], layer), kLightGreen);
       }
     }
+  }
+  // A boundary's last point repeats its first: readers that take that for
+  // granted drop the last vertex of one left open, so it is closed here,
+  // after the checks have seen it as it is.
+  if (open && n > 1) {
+    p.xs.push_back(p.xs[0]);
+    p.ys.push_back(p.ys[0]);
   }
   std::int32_t width = 0;
   const bool widthFits = stream::ScaleToInt32(std::abs(static_cast<int>(rec.width)), run.job.scaleFactor, width);

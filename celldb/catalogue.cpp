@@ -60,14 +60,50 @@ int Catalogue::FindIn(const std::unordered_map<std::string, std::vector<int>>& i
 }
 
 int Catalogue::FindCell(std::string_view name, FindRule rule) const {
+  if (indexed_ && indexedCount_ >= 0 && count > indexedCount_ && count <= kMaxCatalogueCells) {
+    // Entries appended since: index only those.
+    for (int i = indexedCount_ + 1; i <= count; ++i) {
+      const std::string& added = slots[static_cast<std::size_t>(i)].name;
+      byName_[added].push_back(i);
+      byUpperName_[platform::UpperCase(added)].push_back(i);
+    }
+    indexedCount_ = count;
+  }
   if (!indexed_ || indexedCount_ != count) Reindex();
   if (const int exact = FindIn(byName_, std::string(name), rule, true); exact != 0) return exact;
   return FindIn(byUpperName_, platform::UpperCase(name), rule, false);
 }
 
+namespace {
+
+void Unindex(std::unordered_map<std::string, std::vector<int>>& index, const std::string& key, int slot) {
+  const auto it = index.find(key);
+  if (it == index.end()) return;
+  std::erase(it->second, slot);
+}
+
+void Index(std::unordered_map<std::string, std::vector<int>>& index, const std::string& key, int slot) {
+  std::vector<int>& slots = index[key];
+  slots.insert(std::lower_bound(slots.begin(), slots.end(), slot), slot);
+}
+
+}  // namespace
+
 void Catalogue::SetName(int index, std::string name) {
-  slots[std::clamp(index, 0, kMaxCatalogueCells)].name = std::move(name);
-  indexed_ = false;
+  index = std::clamp(index, 0, kMaxCatalogueCells);
+  std::string& current = slots[index].name;
+  // An import renames one slot per cell: the index follows instead of being
+  // built anew for the next lookup. A name set behind the index's back is
+  // caught by the lookup itself.
+  if (indexed_ && index >= 1 && index <= indexedCount_ && indexedCount_ <= count) {
+    Unindex(byName_, current, index);
+    Unindex(byUpperName_, platform::UpperCase(current), index);
+    Index(byName_, name, index);
+    Index(byUpperName_, platform::UpperCase(name), index);
+  } else if (index <= indexedCount_) {
+    indexed_ = false;
+  }
+  current = std::move(name);
 }
 
 void Catalogue::Clear() {

@@ -261,7 +261,6 @@ AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
   if (::fchmod(fd_, mode) != 0) {
     // A mode the file system refuses is no reason to lose the data.
   }
-  buffer_.reserve(kBlock * 4);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -271,6 +270,9 @@ AtomicFileWriter::~AtomicFileWriter() {
 void AtomicFileWriter::Write(std::string_view bytes) {
   if (done_) ThrowRunTimeError(kBadFileNumber, target_ + ": written after it was closed");
   written_ += static_cast<std::int64_t>(bytes.size());
+  // The buffer is made on the first write: a writer given its whole content
+  // at once (and every one a commit holds) never needs it.
+  if (buffer_.capacity() < kBlock * 4) buffer_.reserve(kBlock * 4);
   // Large pieces go straight out rather than through a copy.
   if (buffer_.size() + bytes.size() >= kBlock * 4) {
     Flush();

@@ -94,6 +94,23 @@ TEST(Files, AFileLongerThanTheLimitIsRefusedUnread) {
   EXPECT_EQ(ReadWholeFileUpTo(huge, 1 << 20), std::nullopt);
 }
 
+// A file that may be absent: its bytes, kMissing, or kTooLarge; a missing
+// directory is still a path error.
+TEST(Files, AFileThatMayBeAbsentIsReadMissingOrTooLarge) {
+  testkit::TempDir dir;
+  Put(dir / "top.bpv", "abc");
+  std::string bytes = "old";
+  EXPECT_EQ(ReadFileIfPresent(dir / "TOP.BPV", bytes), FileRead::kRead);
+  EXPECT_EQ(bytes, "abc");
+  EXPECT_EQ(ReadFileIfPresent(dir / "TOP.BPV", bytes, 3), FileRead::kRead);
+  bytes = "old";
+  EXPECT_EQ(ReadFileIfPresent(dir / "TOP.BPV", bytes, 2), FileRead::kTooLarge);
+  EXPECT_EQ(ReadFileIfPresent(dir / "NONE.BPV", bytes), FileRead::kMissing);
+  EXPECT_EQ(ReadFileIfPresent(dir / "NONE.BPV", bytes, 10), FileRead::kMissing);
+  EXPECT_EQ(bytes, "old");
+  EXPECT_EQ(CodeOf([&] { ReadFileIfPresent(dir / "NODIR/TOP.BPV", bytes); }), kPathNotFound);
+}
+
 TEST(Files, RealFailuresReachTheirRunTimeCodes) {
   testkit::TempDir dir;
   std::filesystem::create_directory(dir / "sub");

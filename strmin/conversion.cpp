@@ -17,10 +17,10 @@ namespace {
 std::int16_t Limited(double v) {
   if (std::isnan(v)) return 0;
   v = std::clamp(v, -32768.0, 32767.0);
-  return static_cast<std::int16_t>(platform::RoundHalfEven(v));
+  // The default rounding of the hardware is to the nearest, halves to even,
+  // as RoundHalfEven rounds; this runs for every coordinate of the file.
+  return static_cast<std::int16_t>(std::nearbyint(v));
 }
-
-std::int16_t SaturatedSum(int a, int b) { return static_cast<std::int16_t>(std::clamp(a + b, -32768, 32767)); }
 
 bool Skipping(const StrminRun& run) { return run.structure.skipStructure; }
 
@@ -71,12 +71,10 @@ bool IsRectangle(const std::vector<Point>& p) {
 void WriteBox(StrminRun& run) {
   if (!CountElement(run, kBoxes, BoxLimitMessage())) return;
   const auto& p = run.element.points;
-  CellElement e;
-  e.kind = CellElement::kBox;
-  e.layer = run.layer.dravLayer;
-  e.box = {std::min(p[0].x, p[2].x), std::min(p[0].y, p[2].y), std::max(p[0].x, p[2].x), std::max(p[0].y, p[2].y)};
-  Widen(run.structure, e.box[0], e.box[1], e.box[2], e.box[3]);
-  run.structure.elements.push_back(std::move(e));
+  const std::int16_t left = std::min(p[0].x, p[2].x), bottom = std::min(p[0].y, p[2].y);
+  const std::int16_t right = std::max(p[0].x, p[2].x), top = std::max(p[0].y, p[2].y);
+  run.structure.writer.Box(run.layer.dravLayer, left, bottom, right, top);
+  Widen(run.structure, left, bottom, right, top);
   ElementWritten(run);
 }
 
@@ -84,10 +82,10 @@ void WritePolygonOrPath(StrminRun& run) {
   auto& counts = run.structure.counts;
   if (counts[kVertices] >= kLimits[kVertices] || counts[kPaths] >= kLimits[kPaths]) return;
   if (!CountElement(run, kPaths, PathLimitMessage())) return;
-  CellElement e;
-  e.kind = CellElement::kPath;
-  e.layer = run.layer.dravLayer;
-  e.width = run.element.isPath ? static_cast<std::int16_t>(run.element.pathWidth * run.element.pathSign) : 0;
+  const auto width =
+      static_cast<std::int16_t>(run.element.isPath ? run.element.pathWidth * run.element.pathSign : 0);
+  std::vector<pxfformat::PxfPoint>& kept = run.structure.pathPoints;
+  kept.clear();
   for (const Point& pt : run.element.points) {
     ++counts[kVertices];
     run.results.totals[kVertices] += 1;
@@ -96,11 +94,11 @@ void WritePolygonOrPath(StrminRun& run) {
       PrintStructureWarning(run, LimitReportText(kVertices));
       break;
     }
-    e.points.push_back(pt);
+    kept.push_back({pt.x, pt.y});
   }
-  const int half = static_cast<int>(platform::RoundHalfEven(std::abs(static_cast<int>(e.width)) / 2.0));
-  for (const Point& pt : e.points) Widen(run.structure, pt.x - half, pt.y - half, pt.x + half, pt.y + half);
-  run.structure.elements.push_back(std::move(e));
+  run.structure.writer.Path(run.layer.dravLayer, width, kept);
+  const int half = static_cast<int>(platform::RoundHalfEven(std::abs(static_cast<int>(width)) / 2.0));
+  for (const auto& pt : kept) Widen(run.structure, pt.x - half, pt.y - half, pt.x + half, pt.y + half);
   ElementWritten(run);
 }
 
@@ -122,13 +120,8 @@ void WriteReference(StrminRun& run, Point at) {
     ShowPausedMessage(run, m);
     PrintStructureWarning(run, m.text);
   }
-  CellElement e;
-  e.kind = CellElement::kReference;
-  e.refName = k == 0 ? run.element.refName : run.table[k].dosName;
-  e.orientation = static_cast<std::int16_t>(run.element.placement);
-  e.dx = at.x;
-  e.dy = at.y;
-  run.structure.elements.push_back(std::move(e));
+  run.structure.writer.Reference(k == 0 ? run.element.refName : run.table[k].dosName, run.element.placement, at.x,
+                                 at.y, 0);
   ElementWritten(run);
 }
 
@@ -148,15 +141,26 @@ void WriteArray(StrminRun& run) {
   const int c = run.element.columns, r = run.element.rows;
   const std::int16_t cx = Step(p1.x, p2.x, c), cy = Step(p1.y, p2.y, c);
   const std::int16_t rx = Step(p1.x, p3.x, r), ry = Step(p1.y, p3.y, r);
+  bool outside = false;
   for (int a = 0; a < c; ++a) {
     for (int i = 0; i < r; ++i) {
       // Members past the placement limit change nothing, so a huge array
       // ends as soon as the limit is reached.
       if (run.structure.counts[kPlacements] >= kLimits[kPlacements]) return;
-      Point at;
-      at.x = SaturatedSum(p1.x, a * cx + i * rx);
-      at.y = SaturatedSum(p1.y, a * cy + i * ry);
-      WriteReference(run, at);
+      const int x = p1.x + a * cx + i * rx, y = p1.y + a * cy + i * ry;
+      if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+        // A member beyond the 16-bit range is counted but not placed at a
+        // wrong position; one message for the array.
+        if (!CountElement(run, kPlacements, CellLimitMessage())) continue;
+        if (!outside) {
+          const StrminMessage m = ArrayOutsideMessage(run.table[run.structure.tableIndex].structName);
+          ShowPausedMessage(run, m);
+          PrintStructureWarning(run, m.text);
+        }
+        outside = true;
+        continue;
+      }
+      WriteReference(run, {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
     }
   }
 }
@@ -168,7 +172,7 @@ std::int16_t ToDrav(double streamValue, double calmaPerDrav) { return Limited(st
 void StartStructure(StrminRun& run, const std::string& name) {
   StructureOutput& s = run.structure;
   s.skipStructure = true;
-  s.elements.clear();
+  s.writer = pxfformat::PxfTextWriter();
   if (!IsSelected(run.selections, name)) return;
   const int k = FindStructure(run.table, name);
   run.lastLookedUp = name;
@@ -265,7 +269,10 @@ void SetRefName(StrminRun& run, const std::string& name) {
   run.element.refName = name;
 }
 
-void ClearPoints(StrminRun& run) { run.element.points.clear(); }
+void ClearPoints(StrminRun& run) {
+  run.element.points.clear();
+  run.element.points.reserve(kMaxPoints);
+}
 
 void AddPoint(StrminRun& run, std::int32_t x, std::int32_t y) {
   if (run.element.points.size() >= static_cast<std::size_t>(kMaxPoints)) return;
@@ -320,7 +327,6 @@ void FinishStructure(StrminRun& run) {
   entry.extent = s.extent;
   const bool written = WritePxfFile(run);
   s.skipStructure = true;
-  s.elements.clear();
   if (written) ++run.results.filesMade;
   console::BlinkMarker(c);
 }

@@ -63,6 +63,21 @@ TEST(Conversion, ArrayOfThreeColumnsAndTwoRows) {
   EXPECT_EQ(Records(d.Pxf("TOP")), want);
 }
 
+TEST(Conversion, ArrayMembersBeyondTheRangeAreCountedNotPlaced) {
+  StreamBuilder b;
+  b.BeginStructure("LEAF").Boundary(1, 0, kSquare).EndStructure();
+  // Steps of 6384 from 20000 (the points themselves are limited to 32767):
+  // the member one column and one row on lies at 32768.
+  b.BeginStructure("TOP").Aref("LEAF", 2, 2, {{5000000, 0}, {10000000, 0}, {10000000, 250000}}).EndStructure();
+  StreamDir d(b.Finish());
+  const HereResult r = RunHere(d.dir, {});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(Records(d.Pxf("TOP")), Lines({"=C", "LEAF", " 0  20000  0  0 ", "=C", "LEAF", " 0  26384  500  0 ", "=C",
+                                          "LEAF", " 0  26384  0  0 "}));
+  EXPECT_NE(d.Pxf("TOP").find(" 0  0  0  4 \r\n"), std::string::npos);
+  EXPECT_EQ(Count(r.AllWaits(), "Array Members Beyond 16-Bit Range in TOP ... Not Placed!"), 1);
+}
+
 TEST(Conversion, LayerAndDatatypeSelectionsAndEquates) {
   StreamBuilder b;
   b.BeginStructure("TOP")
@@ -214,6 +229,23 @@ TEST(Conversion, ReportOfAWholeRun) {
                    "",
                    "*** Finished with 2 PXF Files Made ***",
                    ""}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Conversion, APrinterThatIsNotReadyStopsTheReportNotTheRun) {
+  StreamBuilder b;
+  b.BeginStructure("TOP").Boundary(1, 0, kSquare).EndStructure();
+  StreamDir d(b.Finish());
+  Answers a;
+  a.print = "y";
+  const auto r = RunStrmin(d.dir, a, d.dir / "no/such/folder/printer");
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(Count(r.err, "strmin: LP Not Ready ... Correct and Hit any Key!"), 1) << r.err;
+  EXPECT_FALSE(d.Pxf("TOP").empty());
+  EXPECT_NE(r.out.find("*** Finished with 1 PXF Files Made ***"), std::string::npos);
 }
 
 }  // namespace

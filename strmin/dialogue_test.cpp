@@ -99,14 +99,16 @@ TEST(Dialogue, EmptyStreamNameAndUnitsOfZeroAreAskedAgain) {
   }
 }
 
-// The number of records one pass reads.
-int RecordsInPass(const std::string& csf) {
+// The number of records one pass reads; with `structureOnly`, only those
+// of the library and its structures, as a pass after the first one reads.
+int RecordsInPass(const std::string& csf, bool structureOnly = false) {
   stream::StreamReader r;
   stream::OpenMemoryStream(r, csf, false);
   int n = 0;
   for (;;) {
     const stream::RecordHeader h = stream::ReadRecordHeader(r);
-    ++n;
+    const int t = h.recordType;
+    if (!structureOnly || t == 0 || t == 2 || t == 3 || t == 4 || t == 5 || t == 6 || t == 7 || t == 18) ++n;
     if (h.recordType == 4 || r.fatal) return n;
     stream::SkipPayload(r, h.length);
   }
@@ -122,9 +124,11 @@ TEST(Dialogue, EscDuringTheConversionKeepsTheFilesFinished) {
   const int perPass = RecordsInPass(csf);
   // Records of the conversion pass up to SECOND's ENDSTR.
   const int upToSecond = RecordsInPass(head + std::string("\x00\x04\x04\x00", 4)) - 1;
-  // Two hierarchy passes poll once a record, the listing waits once, then
-  // the conversion polls: the Esc arrives just after SECOND is finished.
-  std::deque<int> keys(static_cast<std::size_t>(2 * perPass + 1 + upToSecond - 1), 'x');
+  // The hierarchy passes poll once a record they read (the second only the
+  // records of the library and its structures), the listing waits once,
+  // then the conversion polls: the Esc arrives just after SECOND is finished.
+  const int secondPass = RecordsInPass(csf, true);
+  std::deque<int> keys(static_cast<std::size_t>(perPass + secondPass + 1 + upToSecond - 1), 'x');
   keys.push_back(platform::kKeyEscape);
   StreamDir d(csf);
   const HereResult r = RunHere(d.dir, {}, keys);

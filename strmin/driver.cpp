@@ -56,8 +56,11 @@ int AbortEnding(StrminRun& run) {
 // Frames of the working screens: separators at rows 14 and 18.
 void WorkingFrame(StrminRun& run, std::string_view title) {
   console::Console& c = *run.console;
-  c.choices.separatorRows = {14, 18};
   console::DrawScreenFrame(c);
+  // The separators belong to these two screens, not to every frame.
+  for (const int row : {14, 18})
+    console::WriteAt(c, row, 1, 7, c.frame.panelBackground,
+                     std::string(80, static_cast<char>(c.choices.shadeChar)));
   console::DrawPanelTitle(c, 3, 36, title);
   console::DrawPanelTitle(c, 14, 34, " CSF Location ");
   console::DrawPanelTitle(c, 18, 36, " Messages ");

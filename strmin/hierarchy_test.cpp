@@ -71,6 +71,10 @@ TEST(Hierarchy, ListingSortedByRankWithWhereEachWasFound) {
     if (w.find("Cells in New Cell Collection") != std::string::npos) listing = w;
   ASSERT_FALSE(listing.empty());
   EXPECT_NE(listing.find("░░░   3 Cells in New Cell Collection"), std::string::npos) << listing;
+  // The listing's frame has no separator rows.
+  std::string shadeRow;
+  for (int i = 0; i < 80; ++i) shadeRow += "░";
+  EXPECT_EQ(Count(listing, shadeRow + "\n"), 3);  // rows 2, 3 and 24
   EXPECT_NE(listing.find("Cell      Rank   CSF   PXF    Structure Name"), std::string::npos);
   const auto first = listing.find("VERTER_A   1      Y     N     INVERTER_A");
   const auto ghost = listing.find("GHOST      1      N     N     GHOST");

@@ -53,6 +53,9 @@ std::string_view LimitReportText(int kind) {
 StrminMessage CellMissingMessage(std::string_view refName) {
   return Warning("Cell " + std::string(refName) + " Missing ...  Cells using it may be Faulty!");
 }
+StrminMessage ArrayOutsideMessage(std::string_view structName) {
+  return Warning("Array Members Beyond 16-Bit Range in " + std::string(structName) + " ... Not Placed!");
+}
 StrminMessage TooManyPointsMessage(std::string_view structName, int kept) {
   return Warning("Too Many Points in " + std::string(structName) + " ... First" + Str(kept) + " Kept!");
 }

@@ -234,15 +234,43 @@ bool SetScale(StrminRun& run, double userUnitsPerCalma) {
   return true;
 }
 
+namespace {
+
+// The records a hierarchy pass does something with; every other record it
+// only checks and skips.
+bool UsedByHierarchy(int type) {
+  switch (type) {
+    case 0: case 2: case 3: case 4: case 5: case 6: case 7: case 18: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 bool RunPass(StrminRun& run, StreamReader& r, PassKind kind) {
   console::Console& c = *run.console;
   stream::RewindStream(r);
+  // A hierarchy pass after a whole first one reads the same bytes and finds
+  // the same checks passed, so it visits only the records the first one saw
+  // it use (the VAX filter aside, whose count runs over every byte).
+  HierarchyReplay& replay = run.hierarchyReplay;
+  const bool hierarchy = kind == PassKind::kHierarchy;
+  const bool replaying = hierarchy && replay.complete && !r.vaxFilter;
+  const bool recording = hierarchy && !replay.complete && !r.vaxFilter;
+  if (recording) replay.starts.clear();
+  std::size_t next = 0;
   // The counter panel is brought up to date every so many records, often
   // enough for the eye, and whenever the run stops to show something.
   constexpr unsigned kRecordsPerRefresh = 64;
   unsigned records = 0;
   for (;;) {
+    if (replaying) {
+      if (next == replay.starts.size()) return true;  // cannot happen: ENDLIB is among them
+      r.position = replay.starts[next++];
+    }
+    const std::size_t start = r.position;
     const RecordHeader h = stream::ReadRecordHeader(r);
+    if (recording && UsedByHierarchy(h.recordType)) replay.starts.push_back(start);
     run.reading.recordLength = h.length;
     run.reading.recordType = h.recordType;
     run.reading.recordDataType = h.dataType;
@@ -270,12 +298,13 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind) {
       ShowChangedCounters(run);
       return false;
     }
-    if (kind == PassKind::kHierarchy && run.hierarchy.tableFull) return false;
+    if (hierarchy && run.hierarchy.tableFull) return false;
     if (run.reading.fatal) {
       ShowPausedMessage(run, RecordHeaderMessage(h.length, h.recordType, h.dataType));
       return false;
     }
     if (end) {
+      if (recording) replay.complete = true;
       ShowChangedCounters(run);
       return true;
     }

@@ -14,21 +14,8 @@
 
 namespace strmin {
 
-std::string FormatStructure(const StrminRun& run) {
-  const StructureOutput& s = run.structure;
-  pxfformat::PxfTextWriter w;
-  std::vector<pxfformat::PxfPoint> points;
-  for (const CellElement& e : s.elements) {
-    switch (e.kind) {
-      case CellElement::kReference: w.Reference(e.refName, e.orientation, e.dx, e.dy, 0); break;
-      case CellElement::kBox: w.Box(e.layer, e.box[0], e.box[1], e.box[2], e.box[3]); break;
-      case CellElement::kPath:
-        points.clear();
-        for (const Point& p : e.points) points.push_back({p.x, p.y});
-        w.Path(e.layer, e.width, points);
-        break;
-    }
-  }
+std::string FormatStructure(StrminRun& run) {
+  StructureOutput& s = run.structure;
   pxfformat::PxfHeader h;
   h.name = s.dosName;
   h.drawingVersion = std::string(kVersion);
@@ -43,8 +30,8 @@ std::string FormatStructure(const StrminRun& run) {
   h.paths = s.counts[kPaths];
   h.vertices = s.counts[kVertices];
   h.references = s.counts[kPlacements];
-  w.Header(h);
-  return w.TakeText();
+  s.writer.Header(h);
+  return s.writer.TakeText();
 }
 
 namespace {
@@ -52,8 +39,10 @@ namespace {
 void NotWritten(StrminRun& run, const std::string& fileName, int code) {
   run.writeFailed = true;
   // A wrong path has had its message from the trap already.
-  if (code == platform::kPathNotFound || code == platform::kPathFileAccessError) return;
-  const StrminMessage m = {fileName + " Not Written ... " + FileErrorText(code), 15, 4};
+  if (code == platform::kPathNotFound) return;
+  const std::string reason =
+      code == platform::kPathFileAccessError ? std::string("Not a Regular File, Left Alone!") : FileErrorText(code);
+  const StrminMessage m = {fileName + " Not Written ... " + reason, 15, 4};
   ShowPausedMessage(run, m);
   PrintStructureWarning(run, m.text);
 }

@@ -7,8 +7,9 @@
 
 namespace strmin {
 
-// The text of the finished structure `run.structure`.
-std::string FormatStructure(const StrminRun& run);
+// The text of the finished structure `run.structure`: its records, then
+// the header. Takes the text from the structure's writer.
+std::string FormatStructure(StrminRun& run);
 
 // Writes it as the replacement of destination + DOS name + ".PXF"; a file
 // of that name is replaced only by CommitPxfFiles. False (after a message

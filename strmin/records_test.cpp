@@ -179,3 +179,22 @@ TEST(Records, VaxFilterDropsTheLengthWordsAfterEvery2048Bytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Records, AFileThatCannotBeReplacedIsNamedAndFailsTheRun) {
+  StreamBuilder b;
+  b.BeginStructure("GOOD").Boundary(1, 0, kSquare).EndStructure();
+  b.BeginStructure("LINKED").Boundary(1, 0, kSquare).EndStructure();
+  StreamDir d(b.Finish());
+  testkit::WriteBytes(d.dir / "elsewhere.txt", "not a cell\r\n");
+  std::filesystem::create_symlink(d.dir / "elsewhere.txt", d.dir / "OUT/LINKED.PXF");
+  const HereResult r = RunHere(d.dir, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.AllWaits().find("LINKED.PXF Not Written ... Not a Regular File, Left Alone!"), std::string::npos) << r.AllWaits();
+  EXPECT_NE(r.AllWaits().find("*** Finished with 1 PXF Files Made ***"), std::string::npos);
+  EXPECT_EQ(testkit::ReadBytes(d.dir / "elsewhere.txt"), "not a cell\r\n");
+  EXPECT_FALSE(d.Pxf("GOOD").empty());
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "platform/files.h"
+#include "pxfformat/pxf_writer.h"
 #include "strmin/selections.h"
 #include "strmin/structure_table.h"
 
@@ -39,6 +40,13 @@ struct ReadingState {
   std::string libraryName;
 };
 
+// Where the records a hierarchy pass uses start, found by the first whole
+// pass, so that the further passes need not read everything again.
+struct HierarchyReplay {
+  std::vector<std::size_t> starts;
+  bool complete = false;
+};
+
 struct HierarchyState {
   bool anotherPass = false;
   int currentRank = 1;
@@ -63,17 +71,6 @@ struct ElementState {
   std::int16_t columns = 0, rows = 0;
 };
 
-// One element of a PXF file as the conversion writes it.
-struct CellElement {
-  enum Kind { kReference, kBox, kPath } kind = kBox;
-  std::int16_t layer = 0;
-  std::array<std::int16_t, 4> box = {0, 0, 0, 0};  // left, bottom, right, top
-  std::int16_t width = 0;
-  std::vector<Point> points;
-  std::string refName;  // DOS name of the placed structure
-  std::int16_t orientation = 0, dx = 0, dy = 0;
-};
-
 struct StructureOutput {
   bool skipStructure = true;
   int tableIndex = 0;
@@ -82,7 +79,9 @@ struct StructureOutput {
   std::array<int, 4> counts = {0, 0, 0, 0};
   bool extentSet = false;
   std::array<std::int16_t, 4> extent = {0, 0, 0, 0};
-  std::vector<CellElement> elements;
+  // The records so far, in element order; the header follows at the end.
+  pxfformat::PxfTextWriter writer;
+  std::vector<pxfformat::PxfPoint> pathPoints;  // the points of the path being written
   std::string reportLine;      // the report line being built
   bool warningPrinted = false;  // a warning took the report line's place
 };
@@ -100,6 +99,7 @@ struct StrminRun {
   Selections selections;
   ReadingState reading;
   HierarchyState hierarchy;
+  HierarchyReplay hierarchyReplay;
   StructureTable table;
   LayerState layer;
   ElementState element;

@@ -22,16 +22,17 @@ console::TrapTable StrminTrapTable() {
           .Show(TrapShow::kMessageWithPause, std::string(console::kPrinterNotReady), 15, kPrinterMessageBackground)
           .ThenClearFrom(19)
           .Then(TrapAction::kRetry),
-      OnCode(platform::kPathFileAccessError)
+      // A PXF file to be replaced that is a link or no regular file: the
+      // writing step names it and the run goes on without it.
+      OnCode(platform::kPathFileAccessError).InStep(kStepWriting),
+      OnCodes(platform::kPathFileAccessError, platform::kPathNotFound)
           .Show(TrapShow::kMessageWithPause, path, 15, 4)
+          .WithDetail()
           .ThenClearFrom(19)
           .ThenAbortRun(),
-      OnCode(platform::kPathNotFound).Show(TrapShow::kMessageWithPause, path, 15, 4).ThenClearFrom(19).ThenAbortRun(),
       OnCode(platform::kFileNotFound).InStep(kStepProbing),
-      OnCodes(0, 49).Then(TrapAction::kEndProgram),
-      // The internal error code lies among the file codes but is a program error.
-      OnCode(platform::kInternalError).Then(TrapAction::kEndProgram),
-      OnCodes(50, 255),
+      console::OnProgramErrors().Then(TrapAction::kEndProgram),
+      console::OnAnyCode(),
   });
 }
 

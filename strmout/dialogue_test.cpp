@@ -19,14 +19,21 @@
 namespace strmout {
 namespace {
 
+// What the device saw; it outlives the device, which the console owns and
+// destroys at the end of the run.
+struct Seen {
+  std::vector<platform::ScreenMemory> atRead;
+  std::vector<platform::ScreenMemory> atWait;
+};
+
 class RecordingDevice : public testkit::TestDevice {
  public:
   std::optional<std::string> ReadLine(platform::ScreenMemory& screen) override {
-    atRead.push_back(screen);
+    seen->atRead.push_back(screen);
     return TestDevice::ReadLine(screen);
   }
   int WaitKey(const platform::ScreenMemory& screen) override {
-    atWait.push_back(screen);
+    seen->atWait.push_back(screen);
     return TestDevice::WaitKey(screen);
   }
   // The blink after each structure: Esc is pressed then, once.
@@ -34,14 +41,13 @@ class RecordingDevice : public testkit::TestDevice {
     if (escAfterBlinks > 0 && --escAfterBlinks == 0) keys.push_back(platform::kKeyEscape);
     TestDevice::Delay(seconds);
   }
-  std::vector<platform::ScreenMemory> atRead;
-  std::vector<platform::ScreenMemory> atWait;
+  std::shared_ptr<Seen> seen = std::make_shared<Seen>();
   int escAfterBlinks = 0;
 };
 
 // Runs the program in `dir` (its current directory) on a recording device.
 struct InProcessRun {
-  RecordingDevice* device = nullptr;
+  std::shared_ptr<Seen> device;
   int status = -1;
 };
 
@@ -50,7 +56,7 @@ InProcessRun RunIn(const testkit::TempDir& dir, const std::vector<std::string>& 
   for (const auto& l : lines) device->lines.push_back(l);
   device->escAfterBlinks = escAfterBlinks;
   InProcessRun run;
-  run.device = device.get();
+  run.device = device->seen;
   char here[4096];
   EXPECT_NE(::getcwd(here, sizeof here), nullptr);
   EXPECT_EQ(::chdir(dir.path().c_str()), 0);

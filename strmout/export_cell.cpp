@@ -140,9 +140,8 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
     ShowCheckMessage(run, EmptyChainMessage(layer), kLightGreen);
     return;
   }
-  if (polygon && (p.xs[n - 1] != p.xs[0] || p.ys[n - 1] != p.ys[0])) {
-    ShowCheckMessage(run, CheckAt(run, kOpenBoundary, p.xs[0], p.ys[0], layer), kYellow);
-  }
+  const bool open = polygon && (p.xs[n - 1] != p.xs[0] || p.ys[n - 1] != p.ys[0]);
+  if (open) ShowCheckMessage(run, CheckAt(run, kOpenBoundary, p.xs[0], p.ys[0], layer), kYellow);
   if (n < 2) {
     ShowCheckMessage(run, CheckAt(run, kSinglePoint, p.xs[0], p.ys[0], layer), kLightGreen);
   } else {
@@ -153,6 +152,13 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
         ShowCheckMessage(run, CheckAt(run, kCoincidentVertex, p.xs[i], p.ys[i], layer), kLightGreen);
       }
     }
+  }
+  // A boundary's last point repeats its first: readers that take that for
+  // granted drop the last vertex of one left open, so it is closed here,
+  // after the checks have seen it as it is.
+  if (open && n > 1) {
+    p.xs.push_back(p.xs[0]);
+    p.ys.push_back(p.ys[0]);
   }
   std::int32_t width = 0;
   const bool widthFits = stream::ScaleToInt32(std::abs(static_cast<int>(rec.width)), run.job.scaleFactor, width);
@@ -173,10 +179,17 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
   stream::PutNoDataRecord(run.writer, RecordType::kEndEl);
 }
 
-void ExportReference(StrmoutRun& run, const std::string& cellName, int number, const celldb::CellRefRecord& r) {
+void ExportReference(StrmoutRun& run, const std::string& cellName, int ownRank, int number,
+                     const celldb::CellRefRecord& r) {
   const int index = celldb::CellIndexOf(r);
   if (index < 1 || index > run.catalogue.count) {
     return Refuse(run, UnknownCellMessage(cellName, number, index));
+  }
+  // A placed cell ranks below the cell placing it; one that does not (a cell
+  // placing itself, a cycle) would make the file's hierarchy recursive.
+  const celldb::CatalogueEntry& placed = run.catalogue.slots[static_cast<std::size_t>(index)];
+  if (placed.Rank() >= ownRank) {
+    return Refuse(run, RankNotBelowMessage(cellName, number, placed.name));
   }
   std::int32_t xy[2] = {};
   if (!stream::ScaleToInt32(r.dx, run.job.scaleFactor, xy[0]) || !stream::ScaleToInt32(r.dy, run.job.scaleFactor, xy[1])) {
@@ -205,7 +218,9 @@ void ExportReferences(StrmoutRun& run, int index, const std::string& cellName) {
   }
   if (IsRefusedFile(read)) return Refuse(run, RefusedFileMessage(read));
   const celldb::CellTables::RefList& list = t.refLists[0];
-  for (int i = 1; i <= list.count; ++i) ExportReference(run, cellName, i, list.refs[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= list.count; ++i) {
+    ExportReference(run, cellName, entry.Rank(), i, list.refs[static_cast<std::size_t>(i)]);
+  }
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ std::string UnknownCellMessage(std::string_view cellName, int reference, int ind
          std::to_string(index) + ") ... Not Written!";
 }
 
+std::string RankNotBelowMessage(std::string_view cellName, int reference, std::string_view placed) {
+  return "Reference " + std::to_string(reference) + " of " + std::string(cellName) + " Places " +
+         std::string(placed) + ", not of a Lower Rank ... Not Written!";
+}
+
 std::string EmptyChainMessage(int layer) {
   return std::string(kSinglePoint) + " none , Y= none , L=" + platform::PrintedNumber(layer);
 }

@@ -95,6 +95,7 @@ std::string CheckMessage(std::string_view text, float x, float y, int layer);
 // Elements that cannot be written at all.
 std::string OutOfRangeMessage(std::string_view cellName, std::string_view element, int number);
 std::string UnknownCellMessage(std::string_view cellName, int reference, int index);
+std::string RankNotBelowMessage(std::string_view cellName, int reference, std::string_view placed);
 std::string EmptyChainMessage(int layer);
 std::string TooLongMessage(std::string_view fileName, std::string_view limitName);
 std::string TooLargeMessage(std::string_view fileName);

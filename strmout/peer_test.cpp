@@ -129,8 +129,8 @@ TEST(StreamPeers, KLayoutReadsWhatTheDrawingHolds) {
                    "result=" + (dir / "klayout.txt")},
         options);
     ASSERT_EQ(peer.exitStatus, 0) << peer.err << peer.out;
-    EXPECT_EQ(peer.err.find("arning"), std::string::npos) << peer.err;
-    EXPECT_EQ(peer.err.find("rror"), std::string::npos) << peer.err;
+    // KLayout writes its warnings to standard output.
+    EXPECT_EQ(peer.out + peer.err, "");
     EXPECT_EQ(Read(dir / "klayout.txt"), ExpectedDump(d, c.scale, c.datatype, c.relocated, c.dbu));
   }
 }
@@ -161,6 +161,53 @@ TEST(StreamPeers, GdspyReadsWhatTheDrawingHolds) {
     EXPECT_EQ(peer.err, "");
     EXPECT_EQ(Read(dir / "gdspy.txt"), ExpectedDump(d, c.scale, c.datatype, c.relocated, c.dbu));
   }
+}
+
+// The elements the checks report are written all the same; both peers must
+// read them alike. KLayout says of the one-point path that other tools may
+// read it differently, and nothing else.
+TEST(StreamPeers, BothReadTheElementsTheChecksReportAlike) {
+  const std::optional<std::string> klayout = testkit::FindOnPath("klayout");
+  if (!klayout || !testkit::Exists("/usr/bin/python3")) {
+    if (testkit::PeersRequired()) FAIL() << "klayout or python3 is not installed";
+    GTEST_SKIP() << "klayout or python3 is not installed";
+  }
+  testkit::TempDir dir;
+  FixtureDrawing d;
+  FixtureCell c;
+  c.name = "CHECKS";
+  c.boxes = {{3, 4, 6, 4, 10}};  // degenerate
+  testkit::FixturePath longPath{2, 2, {}};
+  for (int i = 0; i < 250; ++i) longPath.points.push_back({i, (i % 2) * 3});
+  c.paths = {{1, 0, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},  // open
+             {1, 2, {{6, 8}, {6, 8}, {20, 8}}},             // coincident vertices
+             longPath,
+             {4, 2, {{-3, 5}}}};  // a single point
+  d.cells = {c};
+  d.WriteTo(dir.path());
+  const strmout_test::Ran ran = strmout_test::RunStrmout(kStrmout, dir, strmout_test::Answers{}.Text());
+  ASSERT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+  testkit::RunOptions options;
+  options.cwd = dir.path();
+  const testkit::RunResult k = testkit::RunProgram(
+      *klayout, {"-b", "-r", kPeers + "klayout_stream_dump.py", "-rd", "stream=" + (dir / "OUT.CSF"), "-rd",
+                 "result=" + (dir / "klayout.txt")},
+      options);
+  ASSERT_EQ(k.exitStatus, 0) << k.err;
+  std::string rest = k.out + k.err;
+  const std::string expectedWarning = "Warning: PATH with less than two points encountered";
+  const std::size_t at = rest.find(expectedWarning);
+  ASSERT_NE(at, std::string::npos) << rest;
+  rest.erase(at, rest.find('\n', at) + 1 - at);
+  EXPECT_EQ(rest, "");
+  const testkit::RunResult g = testkit::RunProgram(
+      "/usr/bin/python3", {kPeers + "gdspy_stream_dump.py", dir / "OUT.CSF", dir / "gdspy.txt"}, options);
+  ASSERT_EQ(g.exitStatus, 0) << g.err;
+  EXPECT_EQ(g.err, "");
+  const std::string dump = Read(dir / "klayout.txt");
+  EXPECT_EQ(Read(dir / "gdspy.txt"), dump);
+  // The open polygon keeps its four corners.
+  EXPECT_NE(dump.find("G 1 0 0,0 0,2500 2500,0 2500,2500\n"), std::string::npos) << dump;
 }
 
 }  // namespace

@@ -178,6 +178,8 @@ TEST(StrmoutRun, UnitsScreenSetsScaleAndUnits) {
       {"UM typed, 500 per um, 2 per um", "3.10\r\n 4 \r\nMIL\r\n", {"n", "UM", "500", "2"}, 750, 0.002, 2e-9, ""},
       {"mm refused, then um", "3.10\r\n 4 \r\nUM\r\n", {"n", "mm", "1000", "", "n", "um", "1000", ""}, 750, 0.001,
        1e-9, "Unknown Physical Units!"},
+      {"0 DRAV units refused", "3.10\r\n 4 \r\nUM\r\n", {"n", "um", "1000", "0", "n", "um", "1000", "4"}, 750, 0.001,
+       1e-9, "Units per Scale Unit Must be Above 0!"},
       // Standard units for a drawing in mils: 25.4 um per mil keeps UNITS true.
       {"standard, drawing in mils", "3.10\r\n 4 \r\nMIL\r\n", {"", ""}, 19050, 0.001, 1e-9, ""},
   };
@@ -226,10 +228,11 @@ TEST(StrmoutRun, RelocatedLayerAndDatatype) {
   testkit::TempDir dir;
   TwoCells().WriteTo(dir.path());
   Answers a;
-  a.layer = "5";
+  a.layer = "70000\n5";  // beyond 16 bits: "Overflow", and asked again
   a.datatype = "7";
   const Ran ran = Export(dir, a);
   EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+  EXPECT_TRUE(Has(ran.result.err, "strmout: Overflow\n")) << ran.result.err;
   const std::string expected =
       LibraryEnd(LibraryStart("CHIP.DB") + InvStructure(250, 7, 5) + TopStructure(250, 7));
   EXPECT_TRUE(ran.csf == expected);
@@ -278,7 +281,7 @@ TEST(StrmoutRun, GeometryChecksShowTheirMessagesAndKeepTheElements) {
   // Every element is written; the long path keeps its first 200 points.
   const auto xy = XyRecords(ran);
   ASSERT_EQ(xy.size(), 7u);
-  EXPECT_EQ(xy[1].size(), 8u) << "the open polygon is not closed";
+  EXPECT_EQ(xy[1], (std::vector<std::int64_t>{0, 0, 5000, 0, 5000, 5000, 0, 5000, 0, 0})) << "the open polygon is closed";
   EXPECT_EQ(xy[5].size(), 400u);
   for (const StreamRecord& r : ran.records) {
     if (r.type == gds::XY && r.payload.size() == 1600) SUCCEED();
@@ -287,6 +290,32 @@ TEST(StrmoutRun, GeometryChecksShowTheirMessagesAndKeepTheElements) {
   // Each message also goes to standard error, and the run ends with its summary.
   EXPECT_TRUE(Has(ran.result.err, "strmout: Degenerate Box at: X= 2 , Y= 3 , L= 3 \n")) << ran.result.err;
   EXPECT_TRUE(Has(ran.result.err, "strmout: 1 structure written to OUT.CSF (4096 bytes) from ., 5 warnings\n")) << ran.result.err;
+}
+
+TEST(StrmoutRun, TheMessageListPausesWhenFullAndStartsAgainAtRow13) {
+  testkit::TempDir dir;
+  FixtureDrawing d;
+  FixtureCell c;
+  c.name = "MANY";
+  for (int i = 0; i < 12; ++i) c.boxes.push_back({1, 4 * i, 0, 4 * i, 8});  // 12 degenerate boxes
+  d.cells = {c};
+  d.WriteTo(dir.path());
+  Answers a;
+  a.pause = "y";
+  const Ran ran = Export(dir, a);
+  EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+  std::vector<const std::vector<std::string>*> pauses;
+  for (const auto& shot : ran.shots)
+    if (Has(shot.at(24), "Paused ... Hit any Key to Continue")) pauses.push_back(&shot);
+  ASSERT_EQ(pauses.size(), 2u) << ran.Screens();
+  const auto message = [](int i) { return "Degenerate Box at: X= " + std::to_string(i) + " , Y= 0 , L= 1 "; };
+  // Ten messages fill rows 13 to 22; the eleventh pages the list.
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(Columns(pauses[0]->at(static_cast<std::size_t>(12 + i))).substr(9, message(i).size()), message(i));
+  }
+  EXPECT_EQ(Columns(pauses[1]->at(12)).substr(9, message(10).size()), message(10));
+  EXPECT_EQ(Columns(pauses[1]->at(13)).substr(9, message(11).size()), message(11));
+  EXPECT_EQ(Columns(pauses[1]->at(14)).find_first_not_of("# "), std::string::npos);
 }
 
 TEST(StrmoutRun, NamedCellsWithTheirLesserCellsInRankOrder) {
@@ -325,6 +354,53 @@ TEST(StrmoutRun, NamedCellsWithTheirLesserCellsInRankOrder) {
   // A name that matches no cell is simply never converted.
   named.cells = {"nosuch", "other"};
   EXPECT_EQ(StructureNames(Export(dir, named)), (std::vector<std::string>{"OTHER"}));
+}
+
+TEST(StrmoutRun, TheLesserCellListPagesAtRow23) {
+  testkit::TempDir dir;
+  FixtureDrawing d;
+  FixtureCell top;
+  top.name = "TOP";
+  top.rank = 2;
+  for (int i = 0; i < 104; ++i) {
+    FixtureCell leaf;
+    leaf.name = "L" + std::to_string(i);
+    leaf.boxes = {{1, 0, 0, 1, 1}};
+    d.cells.push_back(leaf);
+    top.refs.push_back({leaf.name, 0, false, i, 0});
+  }
+  d.cells.push_back(top);
+  d.WriteTo(dir.path());
+  Answers a;
+  a.cells = {"top"};
+  a.lesser = "y";
+  a.pause = "y";
+  const Ran ran = Export(dir, a);
+  EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+  std::vector<std::vector<std::string>> lists;
+  for (const auto& shot : ran.shots)
+    if (Has(shot.at(4), "Lesser Cells Added:")) lists.push_back(shot);
+  // 17 rows of 6 names fill rows 6 to 22: a pause, then the 103rd name at row 6 over the first.
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(Columns(lists[0].at(5)).substr(5, 62), "L0          L1          L2          L3          L4          L5");
+  EXPECT_EQ(Columns(lists[0].at(21)).substr(65, 4), "L101");
+  EXPECT_EQ(Columns(lists[1].at(5)).substr(5, 24), "L102        L103        ");
+  EXPECT_EQ(Columns(lists[1].at(5)).substr(29, 2), "L2");
+  EXPECT_EQ(StructureNames(ran).size(), 105u);
+}
+
+TEST(StrmoutRun, APrinterThatIsNotReadyIsReportedOnceAndTheRunFails) {
+  testkit::TempDir dir;
+  TwoCells().WriteTo(dir.path());
+  Answers a;
+  a.print = "y";
+  testkit::RunOptions options;
+  options.env["DRAV_PRINTER"] = dir / "no/such/printer";
+  const Ran ran = Export(dir, a, options);
+  EXPECT_FALSE(ran.result.timedOut);
+  EXPECT_EQ(ran.result.exitStatus, 1);
+  EXPECT_TRUE(Has(ran.result.err, "LP Not Ready ... Correct and Hit any Key!")) << ran.result.err;
+  EXPECT_EQ(StructureNames(ran), (std::vector<std::string>{"INV", "TOP"}));
 }
 
 TEST(StrmoutRun, AMissingCellFileStopsAfterItsStructure) {
@@ -413,6 +489,36 @@ TEST(StrmoutRun, RanksAboveTheConfiguredNumberAreNeverConverted) {
   const Ran ran = Export(dir, Answers{});
   EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
   EXPECT_EQ(StructureNames(ran), (std::vector<std::string>{"INV", "TOP"}));
+}
+
+TEST(StrmoutRun, ADamagedCatalogueNeitherRepeatsAStructureNorWalksForEver) {
+  testkit::TempDir dir;
+  FixtureDrawing d;
+  FixtureCell a, again, self;
+  a.name = "A";
+  a.boxes = {{1, 0, 0, 1, 1}};
+  again = a;  // the same name twice: one file, one structure
+  self.name = "SELF";
+  self.rank = 2;
+  self.refs = {{"A", 0, false, 0, 0}};
+  d.cells = {a, again, self};
+  d.WriteTo(dir.path());
+  // SELF's reference names SELF itself (catalogue index 3).
+  std::string cel = testkit::ReadBytes(dir / "SELF.CEL");
+  cel[0] = 3;
+  testkit::WriteBytes(dir / "SELF.CEL", cel);
+  Answers named;
+  named.cells = {"self"};
+  named.lesser = "y";
+  const Ran ran = Export(dir, named);
+  EXPECT_FALSE(ran.result.timedOut);
+  // The file's hierarchy must not be recursive: the reference is left out.
+  EXPECT_EQ(ran.result.exitStatus, 1) << ran.result.err;
+  EXPECT_TRUE(Has(ran.result.err, "Reference 1 of SELF Places SELF, not of a Lower Rank ... Not Written!"))
+      << ran.result.err;
+  EXPECT_EQ(StructureNames(ran), (std::vector<std::string>{"SELF"}));
+  for (const StreamRecord& r : ran.records) EXPECT_NE(r.type, gds::SREF);
+  EXPECT_EQ(StructureNames(Export(dir, Answers{})), (std::vector<std::string>{"A", "SELF"}));
 }
 
 TEST(StrmoutRun, AFailedWriteLeavesTheOldFileWhole) {

@@ -110,18 +110,6 @@ void TextBuilder::Write(std::string_view text) {
   used_ += text.size();
 }
 
-void TextBuilder::WriteNumber(std::int64_t value) {
-  // As PrintedNumber, written in place rather than through a string of its
-  // own for every number.
-  Room(24);
-  char* const buffer = out_.data() + used_;
-  buffer[0] = ' ';
-  char* const start = value < 0 ? buffer : buffer + 1;
-  auto result = std::to_chars(start, buffer + 22, value);
-  *result.ptr++ = ' ';
-  used_ += static_cast<std::size_t>(result.ptr - buffer);
-}
-
 void TextBuilder::Reserve(std::size_t bytes) {
   if (out_.size() < used_ + bytes) out_.resize(used_ + bytes);
 }

@@ -48,8 +48,23 @@ class TextBuilder {
     Write(text);
     EndLine();
   }
-  // A number in the printed number form, straight into the text.
-  void WriteNumber(std::int64_t value);
+  // A number in the printed number form, straight into the text: the hot
+  // path of every writer, so it is inline and builds the digits itself.
+  void WriteNumber(std::int64_t value) {
+    if (out_.size() < used_ + 24) Room(24);
+    char* p = out_.data() + used_;
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    *p++ = value < 0 ? '-' : ' ';
+    char digits[20];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    while (n > 0) *p++ = digits[--n];
+    *p++ = ' ';
+    used_ = static_cast<std::size_t>(p - out_.data());
+  }
   void EndLine() { Write("\r\n"); }
   // Room for this many more bytes, so the text grows no more for them.
   void Reserve(std::size_t bytes);

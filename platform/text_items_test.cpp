@@ -1,6 +1,8 @@
 #include "platform/text_items.h"
 
 #include <gtest/gtest.h>
+#include "platform/number_form.h"
+#include <limits>
 
 #include <functional>
 #include <vector>
@@ -111,6 +113,28 @@ TEST(TextBuilder, WritesCrLfLineEnds) {
   out.WriteLine("X");
   out.WriteLine();
   EXPECT_EQ(out.Text(), " 5 X\r\n\r\n");
+}
+
+// The builder prints numbers itself, and must print them exactly as
+// PrintedNumber does, however long the text grows.
+TEST(TextBuilder, NumbersAndLinesAsThePrintedForm) {
+  const std::int64_t values[] = {0, 5, -5, 9, 10, -10, 32767, -32768, 1234567890123,
+                                 std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
+  TextBuilder out;
+  std::string expected;
+  for (int round = 0; round < 3000; ++round) {
+    for (std::int64_t v : values) {
+      out.WriteNumber(v);
+      expected += PrintedNumber(v);
+    }
+    out.WriteLine("=B");
+    expected += "=B\r\n";
+  }
+  EXPECT_EQ(out.Text(), expected);
+  EXPECT_EQ(out.Take(), expected);
+  EXPECT_EQ(out.Text(), "");
+  out.WriteNumber(-7);
+  EXPECT_EQ(out.Text(), "-7 ");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "plotgl/configure_dialogue.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "console/error_trap.h"
 #include "plotgl/pcf_file.h"
@@ -258,6 +261,33 @@ TEST(PcfFile, AFailedLoadKeepsWhatWasReadAndAFailedStoreSaysSo) {
   EXPECT_TRUE(StorePlotConfig(*t, config, "GOOD"));
   EXPECT_TRUE(LoadPlotConfig(*t, config, "good"));  // names resolve case-insensitively
   EXPECT_EQ(t.device->seenAtWait.size(), 0u);      // none of this is shown
+}
+
+// A configuration is a file of the current directory: a title naming a
+// folder neither reads nor replaces a file elsewhere.
+TEST(PcfFile, ATitleWithAFolderReachesNoFileOutsideTheCurrentDirectory) {
+  InTempDir here;
+  std::filesystem::create_directories(here.dir / "inner/sub");
+  const std::string stored = FormatPlotConfig(PlotConfig{});
+  testkit::WriteBytes(here.dir / "OUT.PCF", stored);
+  testkit::WriteBytes(here.dir / "inner/sub/IN.PCF", stored);
+  ASSERT_EQ(chdir((here.dir / "inner").c_str()), 0);
+  PlotterConsole t = MakePlotterConsole({});
+  PlotConfig config;
+  config.baudRate = 1200;
+  const std::string absolute = here.dir / "OUT";
+  for (const std::string title : {"..\\OUT", "../OUT", "SUB\\IN", "sub/IN", absolute.c_str(), "C:OUT"}) {
+    EXPECT_FALSE(LoadPlotConfig(*t, config, title)) << title;
+    EXPECT_FALSE(StorePlotConfig(*t, config, title)) << title;
+  }
+  EXPECT_EQ(config.baudRate, 1200);  // nothing was read
+  EXPECT_EQ(testkit::ListFolder(here.dir.path()), "OUT.PCF inner");
+  EXPECT_EQ(testkit::ListFolder(here.dir / "inner"), "sub");
+  EXPECT_EQ(testkit::ListFolder(here.dir / "inner/sub"), "IN.PCF");
+  EXPECT_EQ(testkit::ReadBytes(here.dir / "OUT.PCF"), stored);
+  EXPECT_EQ(testkit::ReadBytes(here.dir / "inner/sub/IN.PCF"), stored);
+  EXPECT_TRUE(StorePlotConfig(*t, config, "HERE"));
+  EXPECT_TRUE(testkit::Exists(here.dir / "inner/HERE.PCF"));
 }
 
 }  // namespace

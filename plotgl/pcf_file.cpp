@@ -7,17 +7,29 @@
 
 namespace plotgl {
 
+namespace {
+
+// A configuration lives in the current directory under its title; a title
+// that names a folder ("..\PLOT", "/tmp/X") would read or replace a file
+// elsewhere, so it is a bad file name (code 64) like any other.
+std::string PcfFileName(std::string_view title) {
+  if (title.find_first_of("\\/:") != std::string_view::npos) platform::ThrowRunTimeError(64, std::string(title));
+  return std::string(title) + ".PCF";
+}
+
+}  // namespace
+
 bool LoadPlotConfig(console::Console& c, PlotConfig& config, std::string_view title) {
   bool notFound = false;
   console::RunStep(c, notFound, 0, [&] {
-    ParsePlotConfig(platform::ReadWholeFile(std::string(title) + ".PCF"), config);
+    ParsePlotConfig(platform::ReadWholeFile(PcfFileName(title)), config);
   });
   return !notFound;
 }
 
 bool StorePlotConfig(console::Console& c, const PlotConfig& config, std::string_view name) {
   bool failed = false;
-  console::RunStep(c, failed, 0, [&] { platform::ReplaceFile(std::string(name) + ".PCF", FormatPlotConfig(config)); });
+  console::RunStep(c, failed, 0, [&] { platform::ReplaceFile(PcfFileName(name), FormatPlotConfig(config)); });
   return !failed;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/number_form.h"
+#include "platform/text_case.h"
 
 namespace plotgl {
 namespace {
@@ -52,8 +53,11 @@ SetupProblem BeginPlotSetup(const PlotSetupInput& in, PlotSetup& s) {
   const float heightMils = hi * 1000.0f;
   s.aspect = heightMils / widthMils;
   const float widthMicrons = widthMils * 25.4f;
-  s.unitsKnown = in.unitName == "um" || in.unitName == "mil";
-  s.paperWidthPhys = in.unitName == "um" ? widthMicrons : in.unitName == "mil" ? widthMils : 0.0f;
+  // CONSTS.DBD may hold "UM" or "Mil": the other tools read the unit name
+  // without regard to case, and so does the plotter.
+  const std::string unit = platform::LowerCase(in.unitName);
+  s.unitsKnown = unit == "um" || unit == "mil";
+  s.paperWidthPhys = unit == "um" ? widthMicrons : unit == "mil" ? widthMils : 0.0f;
   return SetupProblem::kNone;
 }
 

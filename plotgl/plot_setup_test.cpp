@@ -55,12 +55,24 @@ TEST(PlotSetup, AreaEdgesBeyondTheStepRangeSaturate) {
   EXPECT_EQ(s.areaSteps[2], 32767);
 }
 
-TEST(PlotSetup, MicrometreWidth) {
-  PlotSetupInput in = MilCell(0, 1000, 0, 500);
-  in.unitName = "um";
-  PlotSetup s;
-  ASSERT_EQ(BeginPlotSetup(in, s), SetupProblem::kNone);
-  EXPECT_EQ(T(s.paperWidthPhys), "241300");
+TEST(PlotSetup, KnownUnitNamesInAnyCase) {
+  // CONSTS.DBD written by hand or by other systems holds "UM" or "Mil".
+  const struct {
+    const char* unit;
+    bool known;
+    const char* width;
+  } cases[] = {
+      {"um", true, "241300"}, {"UM", true, "241300"}, {"Um", true, "241300"}, {"mil", true, "9500"},
+      {"MIL", true, "9500"},  {"mm", false, "0"},     {"", false, "0"},       {"umm", false, "0"},
+  };
+  for (const auto& c : cases) {
+    PlotSetupInput in = MilCell(0, 1000, 0, 500);
+    in.unitName = c.unit;
+    PlotSetup s;
+    ASSERT_EQ(BeginPlotSetup(in, s), SetupProblem::kNone) << c.unit;
+    EXPECT_EQ(s.unitsKnown, c.known) << c.unit;
+    EXPECT_EQ(T(s.paperWidthPhys), c.width) << c.unit;
+  }
 }
 
 TEST(PlotSetup, MaximumScalesAndWindows) {

@@ -141,9 +141,8 @@ TEST(Hp2xxPeer, TheSampleTopCellIsNotAnEmptyPicture) {
   config.outputKind = "F";
   testkit::WriteBytes(drawing / "DRAWING/PLOT_1.PCF", FormatPlotConfig(config));
   options.cwd = dir / "DRAWING";
-  // The sample's unit name is not one PLOTGL knows: the paper width is
-  // given in its units.
-  options.input = "\n\n9500\ny\n";
+  // The sample's unit name is "UM", a known unit: no paper width is asked.
+  options.input = "\n\ny\n";
   const testkit::RunResult ran = testkit::RunProgram(kPlotgl, {"TOP"}, options);
   ASSERT_EQ(ran.exitStatus, 0) << ran.err;
   const testkit::RunResult read =

@@ -6,10 +6,9 @@ PLOTGL=$(cd "$DEMO/.." && pwd)/plotgl/plotgl
 
 # Configure y; the title; page 1 (11 questions); F for a plot file; page 3
 # (5 questions and the layer table); satisfied; stored as PLOT_1. Then the
-# cell; the configuration; the plot file name; the paper width in the
-# drawing's units (its unit name, UM, is not one PLOTGL knows: 9.5 inches
-# are 241300 micrometres); the largest scale; not turned; ready.
-answers=$(printf 'y\n\n\n\n\n\n\n\n\n\n\n\n\nF\n\n\n\n\n\n\ny\n\nTOP\n\n\n241300\n\n\ny\n')
+# cell; the configuration; the plot file name; the largest scale; not
+# turned; ready.
+answers=$(printf 'y\n\n\n\n\n\n\n\n\n\n\n\n\nF\n\n\n\n\n\n\ny\n\nTOP\n\n\n\n\ny\n')
 echo "plotgl   (a configuration PLOT_1.PCF, then TOP into a plot file)"
 (cd DRAWING && printf '%s\n' "$answers" | "$PLOTGL" > ../plot.log 2> ../plot.err) || {
   cat plot.err >&2

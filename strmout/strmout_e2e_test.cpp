@@ -356,6 +356,53 @@ TEST(StrmoutRun, NamedCellsWithTheirLesserCellsInRankOrder) {
   EXPECT_EQ(StructureNames(Export(dir, named)), (std::vector<std::string>{"OTHER"}));
 }
 
+TEST(StrmoutRun, TheLesserCellListPagesAtRow23) {
+  testkit::TempDir dir;
+  FixtureDrawing d;
+  FixtureCell top;
+  top.name = "TOP";
+  top.rank = 2;
+  for (int i = 0; i < 104; ++i) {
+    FixtureCell leaf;
+    leaf.name = "L" + std::to_string(i);
+    leaf.boxes = {{1, 0, 0, 1, 1}};
+    d.cells.push_back(leaf);
+    top.refs.push_back({leaf.name, 0, false, i, 0});
+  }
+  d.cells.push_back(top);
+  d.WriteTo(dir.path());
+  Answers a;
+  a.cells = {"top"};
+  a.lesser = "y";
+  a.pause = "y";
+  const Ran ran = Export(dir, a);
+  EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+  std::vector<std::vector<std::string>> lists;
+  for (const auto& shot : ran.shots)
+    if (Has(shot.at(4), "Lesser Cells Added:")) lists.push_back(shot);
+  // 17 rows of 6 names fill rows 6 to 22: a pause, then the 103rd name at row 6 over the first.
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(Columns(lists[0].at(5)).substr(5, 62), "L0          L1          L2          L3          L4          L5");
+  EXPECT_EQ(Columns(lists[0].at(21)).substr(65, 4), "L101");
+  EXPECT_EQ(Columns(lists[1].at(5)).substr(5, 24), "L102        L103        ");
+  EXPECT_EQ(Columns(lists[1].at(5)).substr(29, 2), "L2");
+  EXPECT_EQ(StructureNames(ran).size(), 105u);
+}
+
+TEST(StrmoutRun, APrinterThatIsNotReadyIsReportedOnceAndTheRunFails) {
+  testkit::TempDir dir;
+  TwoCells().WriteTo(dir.path());
+  Answers a;
+  a.print = "y";
+  testkit::RunOptions options;
+  options.env["DRAV_PRINTER"] = dir / "no/such/printer";
+  const Ran ran = Export(dir, a, options);
+  EXPECT_FALSE(ran.result.timedOut);
+  EXPECT_EQ(ran.result.exitStatus, 1);
+  EXPECT_TRUE(Has(ran.result.err, "LP Not Ready ... Correct and Hit any Key!")) << ran.result.err;
+  EXPECT_EQ(StructureNames(ran), (std::vector<std::string>{"INV", "TOP"}));
+}
+
 TEST(StrmoutRun, AMissingCellFileStopsAfterItsStructure) {
   testkit::TempDir dir;
   FixtureDrawing d;

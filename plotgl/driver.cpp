@@ -124,9 +124,11 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
 bool AskCell(PlotglRun& run) {
   console::Console& c = *run.console;
   for (bool again = false;; again = true) {
-    if (again) console::BeforeAskingAgain(c, kAskCellname);
     DrawPlotterFrame(c, kTitlePlotSetup);
     const std::string answer = console::UpperCase(AskLine(c, 5, kColumn, 15, kAskCellname));
+    // Input that ends after a name not in the catalogue has not chosen to
+    // leave: the script's cell is missing.
+    if (again) console::BeforeAskingAgain(c, kAskCellname);
     if (answer.empty()) return false;
     const int index = run.catalogue.FindCell(answer);
     if (index > 0) {

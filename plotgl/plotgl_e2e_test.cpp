@@ -123,6 +123,7 @@ TEST(PlotglBatch, EndingsThatPlotNothing) {
     const char* input;
     int status;
     const char* shown;
+    bool noAnswerLeft = false;  // ended by a question asked again after input ended
   } cases[] = {
       {"two words", {"CELLA", "100"}, "", 2, "plotgl cellname x y width"},
       {"five words", {"CELLA", "1", "2", "3", "4"}, "", 2, "plotgl cellname x y width"},
@@ -131,7 +132,10 @@ TEST(PlotglBatch, EndingsThatPlotNothing) {
       {"window of a device name", {"CON", "1", "2", "3"}, "\n\ny\n", 1, "CON Missing from CELLS.DBD!"},
       {"not ready", {"CELLA"}, "\n\n\n", 0, "*** Finished ***"},
       {"interactive without a cell", {}, "n\n\n", 0, "Cellname "},
-      {"no such configuration", {"CELLA"}, "NONE\n", 1, "PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit!"},
+      {"interactive, a cell not in the catalogue, then Enter", {}, "n\nNOCELL\n\n", 0, "Cellname NOCELL"},
+      {"interactive, a cell not in the catalogue, then no input", {}, "n\nNOCELL\n", 1, "Cellname NOCELL", true},
+      {"no such configuration", {"CELLA"}, "NONE\n", 1, "PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit!",
+       true},
       {"zero height", {"FLAT"}, "\n\ny\n", 1, "Drawing Extent is Empty!"},
       {"zero width window", {"CELLA", "1", "2", "0"}, "\n\ny\n", 1, "Drawing Extent is Empty!"},
   };
@@ -143,8 +147,9 @@ TEST(PlotglBatch, EndingsThatPlotNothing) {
     EXPECT_TRUE(ran.Showed(c.shown)) << c.what << "\n" << ran.result.out;
     EXPECT_EQ(testkit::ListFolder(d.dir.path()).find(".PGL"), std::string::npos) << c.what;
     // A question that would come round again with no input left ends at once.
-    if (c.status == 1 && std::string(c.what) == "no such configuration") {
-      EXPECT_NE(ran.result.err.find("No answer left on standard input"), std::string::npos) << ran.result.err;
+    if (c.noAnswerLeft) {
+      EXPECT_NE(ran.result.err.find("No answer left on standard input"), std::string::npos) << c.what << "\n"
+                                                                                             << ran.result.err;
       continue;
     }
     ASSERT_FALSE(ran.shots.empty()) << c.what;

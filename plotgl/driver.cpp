@@ -29,7 +29,10 @@ namespace {
 
 constexpr int kColumn = 6;
 
-void ShowError(console::Console& c, std::string_view text) { console::ShowMessageWithPause(c, text, 15, 4); }
+void ShowError(console::Console& c, std::string_view text, std::string_view detail = {}) {
+  console::ShowBoxedMessage(c, text, 15, 4, c.frame.messageRow, detail);
+  console::ShowPausedContinue(c);
+}
 
 // The ending of every run, also of every "ends the program".
 int Ending(PlotglRun& run, int status) {
@@ -42,8 +45,8 @@ int Ending(PlotglRun& run, int status) {
   return status;
 }
 
-int EndWithError(PlotglRun& run, std::string_view text) {
-  ShowError(*run.console, text);
+int EndWithError(PlotglRun& run, std::string_view text, std::string_view detail = {}) {
+  ShowError(*run.console, text, detail);
   return Ending(run, console::kExitFailed);
 }
 
@@ -124,9 +127,11 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
 bool AskCell(PlotglRun& run) {
   console::Console& c = *run.console;
   for (bool again = false;; again = true) {
-    if (again) console::BeforeAskingAgain(c, kAskCellname);
     DrawPlotterFrame(c, kTitlePlotSetup);
     const std::string answer = console::UpperCase(AskLine(c, 5, kColumn, 15, kAskCellname));
+    // Input that ends after a name not in the catalogue has not chosen to
+    // leave: the script's cell is missing.
+    if (again) console::BeforeAskingAgain(c, kAskCellname);
     if (answer.empty()) return false;
     const int index = run.catalogue.FindCell(answer);
     if (index > 0) {
@@ -275,7 +280,7 @@ int Plot(PlotglRun& run) {
   bool failed = false;
   if (run.config.outputKind == "F") {
     console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
-    if (failed) return EndWithError(run, kPlotFileNotWritten);
+    if (failed) return EndWithError(run, kPlotFileNotWritten, run.lastFileError);
   }
   console::ShowWorking(c);
   bool started = true;
@@ -307,7 +312,9 @@ int Plot(PlotglRun& run) {
     console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
     written = !failed;
   }
-  if (!written) ShowError(c, run.link.toFile ? kPlotFileNotWritten : kPortNotAvailable);
+  if (!written) {
+    ShowError(c, run.link.toFile ? kPlotFileNotWritten : kPortNotAvailable, run.lastFileError);
+  }
   const bool complete = written && !run.Aborted() && !run.somethingFailed;
   const std::string where = run.link.toFile ? "into " + run.plotFileName + ".PGL"
                                             : "on port " + std::to_string(run.config.portNumber);
@@ -358,7 +365,7 @@ int RunJob(PlotglRun& run) {
         const DialogueResult result = ConfigureDialogue(c, run.config, run.constants.layerColours);
         if (!result.stored) {
           run.somethingFailed = true;
-          ShowError(c, kPcfNotWritten);
+          ShowError(c, kPcfNotWritten, run.lastFileError);
         }
       }
       if (!AskCell(run)) return Ending(run, run.somethingFailed ? console::kExitFailed : console::kExitCompleted);
@@ -404,7 +411,7 @@ console::FrameChoices PlotterFrameChoices() {
 int RunPlotgl(const std::string& commandTail, std::unique_ptr<platform::ConsoleDevice> device, PortOps ports) {
   auto run = std::make_unique<PlotglRun>();
   std::unique_ptr<console::Console> c =
-      console::StartConsole(PlotterFrameChoices(), PlotterTrapTable(), std::move(device));
+      console::StartConsole(PlotterFrameChoices(), PlotterTrapTable(&run->lastFileError), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
   run->link.console = c.get();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +124,7 @@ TEST(PlotglBatch, EndingsThatPlotNothing) {
     const char* input;
     int status;
     const char* shown;
+    bool noAnswerLeft = false;  // ended by a question asked again after input ended
   } cases[] = {
       {"two words", {"CELLA", "100"}, "", 2, "plotgl cellname x y width"},
       {"five words", {"CELLA", "1", "2", "3", "4"}, "", 2, "plotgl cellname x y width"},
@@ -131,7 +133,10 @@ TEST(PlotglBatch, EndingsThatPlotNothing) {
       {"window of a device name", {"CON", "1", "2", "3"}, "\n\ny\n", 1, "CON Missing from CELLS.DBD!"},
       {"not ready", {"CELLA"}, "\n\n\n", 0, "*** Finished ***"},
       {"interactive without a cell", {}, "n\n\n", 0, "Cellname "},
-      {"no such configuration", {"CELLA"}, "NONE\n", 1, "PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit!"},
+      {"interactive, a cell not in the catalogue, then Enter", {}, "n\nNOCELL\n\n", 0, "Cellname NOCELL"},
+      {"interactive, a cell not in the catalogue, then no input", {}, "n\nNOCELL\n", 1, "Cellname NOCELL", true},
+      {"no such configuration", {"CELLA"}, "NONE\n", 1, "PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit!",
+       true},
       {"zero height", {"FLAT"}, "\n\ny\n", 1, "Drawing Extent is Empty!"},
       {"zero width window", {"CELLA", "1", "2", "0"}, "\n\ny\n", 1, "Drawing Extent is Empty!"},
   };
@@ -143,8 +148,9 @@ TEST(PlotglBatch, EndingsThatPlotNothing) {
     EXPECT_TRUE(ran.Showed(c.shown)) << c.what << "\n" << ran.result.out;
     EXPECT_EQ(testkit::ListFolder(d.dir.path()).find(".PGL"), std::string::npos) << c.what;
     // A question that would come round again with no input left ends at once.
-    if (c.status == 1 && std::string(c.what) == "no such configuration") {
-      EXPECT_NE(ran.result.err.find("No answer left on standard input"), std::string::npos) << ran.result.err;
+    if (c.noAnswerLeft) {
+      EXPECT_NE(ran.result.err.find("No answer left on standard input"), std::string::npos) << c.what << "\n"
+                                                                                             << ran.result.err;
       continue;
     }
     ASSERT_FALSE(ran.shots.empty()) << c.what;
@@ -252,6 +258,46 @@ TEST(PlotglBatch, AFullDiskLeavesTheOldPlotWhole) {
     EXPECT_EQ(testkit::ReadBytes(dir / "CELLA.PGL"), "the plot before\r\n");
     const std::string files = testkit::ListFolder(dir.path());
     EXPECT_EQ(files.find("tmp"), std::string::npos) << files;
+  }
+}
+
+
+// A plot file or configuration that cannot stand where it is to go is
+// refused with the reason named, and nothing is written through a link.
+TEST(PlotglBatch, AnUnusableDestinationIsRefusedWithItsReason) {
+  struct Case {
+    const char* what;
+    const char* file;    // made before the run
+    const char* make;    // how: link, link-full, folder
+    std::string input;
+    const char* reason;  // on standard error beside the message
+  } cases[] = {
+      {"plot file a link", "CELLA.PGL", "link", "\n\ny\n", "Plot File Could not be Written! (CELLA.PGL: a symbolic link"},
+      {"plot file a link to /dev/full", "CELLA.PGL", "link-full", "\n\ny\n",
+       "Plot File Could not be Written! (CELLA.PGL: a symbolic link"},
+      {"plot file a folder", "CELLA.PGL", "folder", "\n\ny\n", "Plot File Could not be Written! (CELLA.PGL: not a regular"},
+      {"configuration a link", "PLOT_1.PCF", "link", "y\n" + std::string(12, '\n') + "F\n" + std::string(6, '\n') + "y\n\n\n",
+       "PCF File Could not be Written! (PLOT_1.PCF: a symbolic link"},
+  };
+  for (const Case& k : cases) {
+    PlotDir d;
+    testkit::TempDir& dir = const_cast<testkit::TempDir&>(d.dir);
+    testkit::TempDir elsewhere;
+    testkit::WriteBytes(elsewhere / "kept", "kept\r\n");
+    const std::string at = dir / k.file;
+    std::filesystem::remove(at);
+    const std::string how = k.make;
+    if (how == "link") std::filesystem::create_symlink(elsewhere / "kept", at);
+    if (how == "link-full") std::filesystem::create_symlink("/dev/full", at);
+    if (how == "folder") std::filesystem::create_directory(at);
+    const std::vector<std::string> args = std::string(k.file).ends_with(".PCF") ? std::vector<std::string>{}
+                                                                                 : std::vector<std::string>{"CELLA"};
+    const Ran ran = d.Run(args, k.input);
+    EXPECT_EQ(ran.result.exitStatus, 1) << k.what << "\n" << ran.result.err;
+    EXPECT_NE(ran.result.err.find(k.reason), std::string::npos) << k.what << "\n" << ran.result.err;
+    EXPECT_EQ(testkit::ReadBytes(elsewhere / "kept"), "kept\r\n") << k.what;
+    EXPECT_EQ(std::filesystem::is_symlink(at), how.starts_with("link")) << k.what;
+    EXPECT_EQ(testkit::ListFolder(dir.path()).find("tmp"), std::string::npos) << k.what;
   }
 }
 

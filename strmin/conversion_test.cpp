@@ -161,6 +161,20 @@ TEST(Conversion, LimitsWarnOnceAndTheHeaderCountsTheElementThatReachedThem) {
       << report;
 }
 
+TEST(Conversion, PathLimitWarnsOnceAndDropsTheRest) {
+  StreamBuilder b;
+  b.BeginStructure("TOP");
+  for (int i = 0; i < 4097; ++i) b.Path(1, 0, 250, 0, {{0, 0}, {250, 0}});
+  b.EndStructure();
+  StreamDir d(b.Finish());
+  const HereResult r = RunHere(d.dir, {});
+  ASSERT_EQ(r.status, 0);
+  const std::string top = d.Pxf("TOP");
+  EXPECT_EQ(Count(top, "=P\r\n"), 4094);
+  EXPECT_NE(top.find(" 0  4095  8188  0 \r\n"), std::string::npos);
+  EXPECT_EQ(Count(r.AllWaits(), "Warning ... Poly/Path Limit Reached!"), 1);
+}
+
 TEST(Conversion, VertexLimitKeepsThePointsBeforeIt) {
   testkit::StreamPoints line;
   for (int i = 0; i < 200; ++i) line.push_back({250.0 * (i % 50), 250.0 * (i / 50)});

@@ -326,6 +326,38 @@ TEST(PlotglBatch, AFullDiskLeavesTheOldPlotWhole) {
 }
 
 
+// A cell file that cannot be read is named once, however often the walk
+// comes to it (each placement, each layer pass); the rest is plotted and
+// the run does not count as complete.
+TEST(PlotglBatch, AMissingCellFileIsReportedOnceAndTheRestIsPlotted) {
+  testkit::TempDir dir;
+  testkit::FixtureDrawing d = Drawing();
+  testkit::FixtureCell child;
+  child.name = "CHILD";
+  child.outline = {0, 0, 10, 10};
+  child.boxes = {{2, 0, 0, 10, 10}};
+  d.cells.push_back(child);
+  d.cells[0].rank = 2;
+  d.cells[0].refs = {{"CHILD", 0, false, 200, 100}, {"CHILD", 0, false, 400, 100}, {"CHILD", 0, false, 600, 100}};
+  d.WriteTo(dir.path());
+  std::filesystem::remove(dir / "CHILD.BPV");
+  PlotConfig file;
+  file.outputKind = "F";
+  testkit::WriteBytes(dir / "PLOT_1.PCF", FormatPlotConfig(file));
+  testkit::RunOptions options;
+  options.cwd = dir.path();
+  options.input = "\n\ny\n";
+  const testkit::RunResult ran = testkit::RunProgram(kPlotgl, {"CELLA"}, options);
+  EXPECT_EQ(ran.exitStatus, 1) << ran.err;
+  std::size_t named = 0;
+  for (std::size_t at = 0; (at = ran.err.find("CHILD.BPV Missing!", at)) != std::string::npos; ++at) ++named;
+  EXPECT_EQ(named, 1u) << ran.err;
+  EXPECT_NE(ran.err.find(", 1 warning"), std::string::npos) << ran.err;
+  // One pause for the message, not one per placement and pass.
+  EXPECT_EQ(testkit::SplitSnapshots(ran.out).size(), 6u) << ran.out;
+  EXPECT_NE(testkit::ReadBytes(dir / "CELLA.PGL").find("\r\nPA100,50;\r\n"), std::string::npos);
+}
+
 // A plot file or configuration that cannot stand where it is to go is
 // refused with the reason named, and nothing is written through a link.
 TEST(PlotglBatch, AnUnusableDestinationIsRefusedWithItsReason) {

@@ -364,7 +364,7 @@ TEST(PlotglBatch, AnUnusableDestinationIsRefusedWithItsReason) {
   struct Case {
     const char* what;
     const char* file;    // made before the run
-    const char* make;    // how: link, link-full, folder
+    const char* make;    // how: link, link-full, folder, none
     std::string input;
     const char* reason;  // on standard error beside the message
   } cases[] = {
@@ -374,6 +374,9 @@ TEST(PlotglBatch, AnUnusableDestinationIsRefusedWithItsReason) {
       {"plot file a folder", "CELLA.PGL", "folder", "\n\ny\n", "Plot File Could not be Written! (CELLA.PGL: not a regular"},
       {"configuration a link", "PLOT_1.PCF", "link", "y\n" + std::string(12, '\n') + "F\n" + std::string(6, '\n') + "y\n\n\n",
        "PCF File Could not be Written! (PLOT_1.PCF: a symbolic link"},
+      {"configuration title naming a folder", "PLOT_1.PCF", "none",
+       "y\n" + std::string(12, '\n') + "F\n" + std::string(6, '\n') + "y\n..\\EVIL\n\n",
+       "PCF File Could not be Written! (..\\EVIL: a configuration title cannot name a folder)"},
   };
   for (const Case& k : cases) {
     PlotDir d;
@@ -394,6 +397,7 @@ TEST(PlotglBatch, AnUnusableDestinationIsRefusedWithItsReason) {
     EXPECT_EQ(testkit::ReadBytes(elsewhere / "kept"), "kept\r\n") << k.what;
     EXPECT_EQ(std::filesystem::is_symlink(at), how.starts_with("link")) << k.what;
     EXPECT_EQ(testkit::ListFolder(dir.path()).find("tmp"), std::string::npos) << k.what;
+    EXPECT_FALSE(testkit::Exists(std::filesystem::path(dir.path()).parent_path() / "EVIL.PCF")) << k.what;
   }
 }
 

@@ -99,6 +99,15 @@ int RunStrmout(const std::vector<std::string>& words, std::unique_ptr<platform::
   if (!c) return console::kExitFailed;
   auto run = std::make_unique<StrmoutRun>();
   run->console = c.get();
+  // Questions are asked only before the stream file is opened: a run cut
+  // short at one leaves no file and says so where the Esc ending stands.
+  c->escEnding = [](console::Console& con) {
+    console::SetRunSummary(con, "aborted, no stream file written");
+    console::ClearMessageArea(con, 12);
+    const std::string text(kAbortedNoFile);
+    console::WriteAt(con, 16, console::CentringColumn(41, static_cast<int>(text.size())), 14, 6, text);
+    console::ShowPausedExit(con);
+  };
   return console::RunProgram(*c, [&] { return RunJob(*run, words); });
 }
 

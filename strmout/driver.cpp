@@ -75,8 +75,23 @@ int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
   PrintReportHeader(run);
   if (run.job.addLesserCells) AddLesserCells(run);
 
-  const int status = RunConversion(run);
-  console::SetRunSummary(c, SummaryWords(run));
+  int status = RunConversion(run);
+  std::string summary = SummaryWords(run);
+  if (run.streamLength > 0) {
+    // A typed name the drawing does not hold was asked for and not done: the
+    // run must not report success.
+    std::string unknown;
+    for (const std::string& name : run.job.namedCells) {
+      if (run.catalogue.FindCell(name) != 0) continue;
+      console::ReportNotice(c, NamedCellNotFoundMessage(name));
+      unknown += " " + name;
+    }
+    if (!unknown.empty()) {
+      summary += ", not in the drawing:" + unknown;
+      status = console::kExitFailed;
+    }
+  }
+  console::SetRunSummary(c, summary);
   console::ShowPausedExit(c);
   return status;
 }

@@ -64,6 +64,10 @@ std::string DamagedFileMessage(std::string_view fileName, int code) {
   return name + " Could not be Read ... Not Read!";
 }
 
+std::string NamedCellNotFoundMessage(std::string_view name) {
+  return "Cell " + std::string(name) + " is not in the Drawing ... Not Converted!";
+}
+
 std::string CatalogueRefusedMessage(const celldb::CatalogueRead& read) {
   // A name as read may hold any byte: control characters are shown as "?".
   std::string name = read.cellName;

@@ -107,6 +107,8 @@ bool IsRefusedFile(const celldb::CellFileRead& read);
 std::string RefusedFileMessage(const celldb::CellFileRead& read);
 // A cell file that could not be read whole, by the run-time error code met.
 std::string DamagedFileMessage(std::string_view fileName, int code);
+// A named cell the catalogue does not hold.
+std::string NamedCellNotFoundMessage(std::string_view name);
 // Why CELLS.DBD was refused.
 std::string CatalogueRefusedMessage(const celldb::CatalogueRead& read);
 // The line the units screen and the report show when standard units are

@@ -182,6 +182,11 @@ TEST(StrmoutRun, UnitsScreenSetsScaleAndUnits) {
        1e-9, "Unknown Physical Units!"},
       {"0 DRAV units refused", "3.10\r\n 4 \r\nUM\r\n", {"n", "um", "1000", "0", "n", "um", "1000", "4"}, 750, 0.001,
        1e-9, "Units per Scale Unit Must be Above 0!"},
+      // Beyond the 32-bit real: every point would land at the origin.
+      {"1E40 DRAV units refused", "3.10\r\n 4 \r\nUM\r\n", {"n", "um", "1000", "1E40", "n", "um", "1000", "4"}, 750,
+       0.001, 1e-9, "Overflow"},
+      {"1E40 CALMA units refused", "3.10\r\n 4 \r\nUM\r\n", {"n", "um", "1E40", "4", "n", "um", "1000", "4"}, 750,
+       0.001, 1e-9, "Overflow"},
       // Standard units for a drawing in mils: 25.4 um per mil keeps UNITS true.
       {"standard, drawing in mils", "3.10\r\n 4 \r\nMIL\r\n", {"", ""}, 19050, 0.001, 1e-9, ""},
   };
@@ -353,9 +358,15 @@ TEST(StrmoutRun, NamedCellsWithTheirLesserCellsInRankOrder) {
 
   named.lesser = "n";
   EXPECT_EQ(StructureNames(Export(dir, named)), (std::vector<std::string>{"C"}));
-  // A name that matches no cell is simply never converted.
+  // A name that matches no cell is never converted, and the run says so:
+  // what was asked for was not all done.
   named.cells = {"nosuch", "other"};
-  EXPECT_EQ(StructureNames(Export(dir, named)), (std::vector<std::string>{"OTHER"}));
+  const Ran unknown = Export(dir, named);
+  EXPECT_EQ(StructureNames(unknown), (std::vector<std::string>{"OTHER"}));
+  EXPECT_EQ(unknown.result.exitStatus, 1);
+  EXPECT_TRUE(Has(unknown.result.err, "strmout: Cell NOSUCH is not in the Drawing ... Not Converted!\n"))
+      << unknown.result.err;
+  EXPECT_TRUE(Has(unknown.result.err, "from ., not in the drawing: NOSUCH, 1 warning")) << unknown.result.err;
 }
 
 TEST(StrmoutRun, TheLesserCellListPagesAtRow23) {

@@ -285,6 +285,12 @@ int Plot(PlotglRun& run) {
   DrawPlotterFrame(c, kTitlePlotting);
   bool failed = false;
   if (run.config.outputKind == "F") {
+    // A run aborted before its plot began (the screen log was lost) has
+    // nothing to put in a plot file: the old one stays as it was.
+    if (run.Aborted()) {
+      console::SetRunSummary(c, "plot of " + run.cellName + " aborted before it began");
+      return Ending(run, console::kExitFailed);
+    }
     console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
     if (failed) return EndWithError(run, kPlotFileNotWritten, run.lastFileError);
   }

@@ -358,6 +358,27 @@ TEST(PlotglBatch, AMissingCellFileIsReportedOnceAndTheRestIsPlotted) {
   EXPECT_NE(testkit::ReadBytes(dir / "CELLA.PGL").find("\r\nPA100,50;\r\n"), std::string::npos);
 }
 
+// A run whose screen log cannot be written is aborted at once; the plot
+// that was asked for afterwards must not replace a good plot file with an
+// empty, aborted one.
+TEST(PlotglBatch, ALostScreenLogLeavesTheOldPlotWhole) {
+  for (const bool readerGone : {false, true}) {
+    PlotDir d;
+    testkit::WriteBytes(d.dir / "CELLA.PGL", "the plot before\r\n");
+    testkit::RunOptions options;
+    if (readerGone) {
+      options.stdoutReaderGone = true;
+    } else {
+      options.stdoutPath = "/dev/full";
+    }
+    const Ran ran = d.Run({"CELLA"}, "\n\ny\n", options);
+    EXPECT_EQ(ran.result.exitStatus, 1) << readerGone << ran.result.err;
+    EXPECT_NE(ran.result.err.find("could not be written"), std::string::npos) << ran.result.err;
+    EXPECT_EQ(testkit::ReadBytes(d.dir / "CELLA.PGL"), "the plot before\r\n") << readerGone;
+    EXPECT_EQ(testkit::ListFolder(d.dir.path()).find("tmp"), std::string::npos);
+  }
+}
+
 // A plot file or configuration that cannot stand where it is to go is
 // refused with the reason named, and nothing is written through a link.
 TEST(PlotglBatch, AnUnusableDestinationIsRefusedWithItsReason) {

@@ -1,6 +1,8 @@
 #include "plotgl/driver.h"
 
 #include <optional>
+#include <set>
+#include <string>
 
 #include "celldb/cell_files.h"
 #include "celldb/drawing_lock.h"
@@ -253,9 +255,12 @@ class DriverHost : public TraversalHost {
   std::string CellName(int cell) const { return run_.catalogue.slots[static_cast<std::size_t>(cell)].name; }
 
   // The walk goes on without the file; the run no longer counts as complete.
+  // A file is read again at every placement and in every layer pass: it is
+  // reported (and the operator made to pause) only the first time.
   void Report(bool failed, const celldb::CellFileRead& read, int cell, std::string_view extension) {
     run_.somethingFailed = true;
     const std::string file = read.fileName.empty() ? CellName(cell) + std::string(extension) : read.fileName;
+    if (!reported_.insert(file).second) return;
     std::string text;
     if (failed) {
       text = file + " Could not be Read!";
@@ -271,6 +276,7 @@ class DriverHost : public TraversalHost {
 
   PlotglRun& run_;
   console::Console& c_;
+  std::set<std::string> reported_;
 };
 
 // Plot steps 1 to 7; the exit status of the run so far.
@@ -279,6 +285,12 @@ int Plot(PlotglRun& run) {
   DrawPlotterFrame(c, kTitlePlotting);
   bool failed = false;
   if (run.config.outputKind == "F") {
+    // A run aborted before its plot began (the screen log was lost) has
+    // nothing to put in a plot file: the old one stays as it was.
+    if (run.Aborted()) {
+      console::SetRunSummary(c, "plot of " + run.cellName + " aborted before it began");
+      return Ending(run, console::kExitFailed);
+    }
     console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
     if (failed) return EndWithError(run, kPlotFileNotWritten, run.lastFileError);
   }

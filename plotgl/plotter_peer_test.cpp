@@ -22,6 +22,7 @@
 #include "tests/testkit/peer_program.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_dir.h"
+#include "tests/testkit/tmux_pane.h"
 
 extern char** environ;
 
@@ -318,6 +319,35 @@ TEST_F(PlotterStandIn, AnXonThatNeverComesEndsOnSigtermAsAnAbort) {
   // The plotter is told to drop what it holds; nothing waits for it after.
   EXPECT_EQ(Read(4096, 200), kEsc + ".K");
   EXPECT_NE(testkit::ReadBytes(dir_ / "screens.log").find("*** Finished ***"), std::string::npos);
+}
+
+// The same endless wait met by an operator on a real terminal: Esc, then
+// y at the confirmation, ends it; the plotter is told to drop what it holds
+// and the terminal is given back.
+TEST_F(PlotterStandIn, OnATerminalEscAndYEndTheWaitForAnXon) {
+  if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  testkit::WriteBytes(dir_ / "PLOT_1.PCF", FormatPlotConfig(PlotConfig{}));  // port 1, Xon/Xoff
+  Send('\x13');
+  testkit::TmuxPane pane("cd " + dir_.path() + " && env TERM=xterm-256color LC_ALL=C.UTF-8 DRAV_COM1=" + slave_ + " " +
+                             kPlotgl + " TOP; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon" +
+                             " -e echo -e -echo | tr '\\n' ' '; echo TTY-END",
+                         80, 25);
+  ASSERT_FALSE(pane.WaitFor("Configuration File (PLOT_1)? ").empty()) << pane.Capture();
+  pane.Keys("Enter");
+  ASSERT_FALSE(pane.WaitFor("Plotter or Disk Ready? (y or n) (n)? ").empty()) << pane.Capture();
+  pane.Keys("y Enter");
+  ASSERT_FALSE(pane.WaitFor(" Waiting ").empty()) << pane.Capture();
+  ASSERT_TRUE(Read(kXonXoffStart.size(), 10000).starts_with(kXonXoffStart));
+  pane.Keys("Escape");
+  ASSERT_FALSE(pane.WaitFor("Aborting ... You Sure (y or n)").empty()) << pane.Capture();
+  pane.Keys("y");
+  ASSERT_FALSE(pane.WaitFor("Paused ... Hit any Key to Exit").empty()) << pane.Capture();
+  pane.Keys("x");
+  const std::string after = pane.WaitFor("TTY-END");
+  ASSERT_FALSE(after.empty()) << pane.Capture();
+  EXPECT_NE(after.find("EXIT=1\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("icanon echo"), std::string::npos) << after;
+  EXPECT_NE(Read(4096, 300).find(kEsc + ".K"), std::string::npos);
 }
 
 }  // namespace

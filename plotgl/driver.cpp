@@ -157,7 +157,7 @@ bool LoadConfiguration(PlotglRun& run) {
     run.config.configTitle =
         console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
     if (LoadPlotConfig(c, run.config, run.config.configTitle)) return true;
-    console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow);
+    console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, run.lastFileError);
     const int key = console::WaitAnyKey(c);
     DrawPlotterFrame(c, kTitlePlotSetup);
     if (key == platform::kKeyEscape) return false;

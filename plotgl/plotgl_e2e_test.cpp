@@ -248,6 +248,10 @@ TEST(PlotglBatch, AConfigurationNotFoundIsAskedAgainWhileInputLasts) {
   const Ran ran = d.Run({"CELLA"}, "nothing\nother\n\ny\n");
   EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
   EXPECT_TRUE(ran.Showed("PCF File Not Found"));
+  // Standard error names the file that was looked for.
+  EXPECT_NE(ran.result.err.find("PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit! (NOTHING.PCF)"),
+            std::string::npos)
+      << ran.result.err;
   // Layer 1 is not drawn: the plot holds only its start and end.
   const std::string plot = testkit::ReadBytes(d.dir / "CELLA.PGL");
   EXPECT_EQ(plot.find("PA0,0;"), std::string::npos);

@@ -10,7 +10,7 @@ namespace {
 // Moves the reader just past the next line that is exactly `marker`.
 bool SkipToMarker(platform::ItemReader& r, std::string_view marker) {
   while (!r.AtEnd()) {
-    if (r.NextLine() == marker) return true;
+    if (r.NextLineView() == marker) return true;
   }
   return false;
 }
@@ -157,7 +157,7 @@ void ReadPxfRecords(std::string_view text, const celldb::Catalogue& cat, celldb:
   platform::ItemReader r(text);
   RecordReader reader{r, cat, t, level, out, onHighLayer};
   while (!r.AtEnd() && !reader.Stopped()) {
-    const std::string line = r.NextLine();
+    const std::string_view line = r.NextLineView();
     if (line == kReferenceMarker) {
       reader.Reference();
     } else if (line == kBoxMarker) {

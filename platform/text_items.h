@@ -26,7 +26,7 @@ class ItemReader {
   bool AtEnd() const { return pos_ >= text_.size(); }
 
   // Reading past the end throws RunTimeError 62 (input past end of file).
-  double NextNumber() {
+  [[gnu::always_inline]] double NextNumber() {
     // Nearly every item is a short integer: read inline, in the one pass that
     // finds its end. Anything else takes the general way.
     const char* const s = text_.data();

@@ -29,24 +29,23 @@ class ItemReader {
   [[gnu::always_inline]] double NextNumber() {
     // Nearly every item is a short integer: read inline, in the one pass that
     // finds its end. Anything else takes the general way.
-    const char* const s = text_.data();
-    const std::size_t n = text_.size();
-    std::size_t i = pos_;
-    while (i < n && (IsBlank(s[i]) || IsLineEnd(s[i]))) ++i;
-    if (i < n) {
-      const bool negative = s[i] == '-';
-      const std::size_t firstDigit = negative ? i + 1 : i;
-      std::size_t j = firstDigit;
-      std::int64_t whole = 0;
-      while (j < n && j - firstDigit < 15 && s[j] >= '0' && s[j] <= '9') whole = whole * 10 + (s[j++] - '0');
-      if (j > firstDigit && (j == n || IsBlank(s[j]) || IsLineEnd(s[j]) || s[j] == ',')) {
-        pos_ = j;
-        SkipItemEnd();
-        const auto magnitude = static_cast<double>(whole);
-        return negative ? -magnitude : magnitude;
-      }
+    std::int64_t whole = 0;
+    bool negative = false;
+    if (NextPlainWhole(whole, negative)) {
+      const auto magnitude = static_cast<double>(whole);
+      return negative ? -magnitude : magnitude;
     }
     return NextNumberInGeneral();
+  }
+  // The next item when it is a plain whole number of up to 15 digits (what
+  // NextNumber would read as that value): true and the reader past it.
+  // Otherwise false, and the reader has not moved.
+  [[gnu::always_inline]] bool NextWhole(std::int64_t& value) {
+    std::int64_t whole = 0;
+    bool negative = false;
+    if (!NextPlainWhole(whole, negative)) return false;
+    value = negative ? -whole : whole;
+    return true;
   }
   std::string NextText();
   std::string NextLine() { return std::string(NextLineView()); }
@@ -59,6 +58,22 @@ class ItemReader {
  private:
   static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
   static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+  [[gnu::always_inline]] bool NextPlainWhole(std::int64_t& whole, bool& negative) {
+    const char* const s = text_.data();
+    const std::size_t n = text_.size();
+    std::size_t i = pos_;
+    while (i < n && (IsBlank(s[i]) || IsLineEnd(s[i]))) ++i;
+    if (i >= n) return false;
+    negative = s[i] == '-';
+    const std::size_t firstDigit = negative ? i + 1 : i;
+    std::size_t j = firstDigit;
+    whole = 0;
+    while (j < n && j - firstDigit < 15 && s[j] >= '0' && s[j] <= '9') whole = whole * 10 + (s[j++] - '0');
+    if (j == firstDigit || (j < n && !IsBlank(s[j]) && !IsLineEnd(s[j]) && s[j] != ',')) return false;
+    pos_ = j;
+    SkipItemEnd();
+    return true;
+  }
   double NextNumberInGeneral();
   void SkipBlanksAndLineEnds();
   // After an item: blanks, then one comma or one line end (CR LF, LF or CR).

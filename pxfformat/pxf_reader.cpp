@@ -66,7 +66,16 @@ struct RecordReader {
   void Full(RecordKind kind) { Stop(RecordStop::kTableFull, kind); }
 
   bool Word(std::int16_t& w) {
-    if (platform::ToWord(r.NextNumber(), w)) return true;
+    // Whole numbers, nearly all of a file, need no floating point.
+    std::int64_t whole = 0;
+    if (r.NextWhole(whole)) {
+      if (whole >= -32768 && whole <= 32767) {
+        w = static_cast<std::int16_t>(whole);
+        return true;
+      }
+    } else if (platform::ToWord(r.NextNumber(), w)) {
+      return true;
+    }
     Stop(RecordStop::kOutOfRange);
     return false;
   }

@@ -116,6 +116,9 @@ void WriteReference(StrminRun& run, Point at) {
   const int k = FindStructure(run.table, run.element.refName);
   run.lastLookedUp = run.element.refName;
   if (k == 0 || (!run.table[k].inStream && !run.table[k].pxfPresent)) {
+    // The file placing it is written, but the set is incomplete: the run
+    // fails, as a later import of it would.
+    run.cellsMissing = true;
     const StrminMessage m = CellMissingMessage(run.element.refName);
     ShowPausedMessage(run, m);
     PrintStructureWarning(run, m.text);

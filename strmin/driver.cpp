@@ -32,11 +32,14 @@ void PrintEnding(console::Console& c, const std::string& text) {
 // The summary line's words: files made, from which stream file, where to.
 std::string SummaryWords(const StrminRun& run, bool aborted) {
   const int n = run.results.filesMade;
-  std::string words = std::to_string(n) + (n == 1 ? " PXF file" : " PXF files") + " made from " +
-                      run.params.streamName + ".CSF in " +
-                      (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
+  std::string words = std::to_string(n) + (n == 1 ? " PXF file" : " PXF files") + " made";
+  // Before the stream file is named there is nothing to say where from.
+  if (!run.params.streamName.empty())
+    words += " from " + run.params.streamName + ".CSF in " +
+             (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
   if (aborted) return "aborted, " + words;
-  if (run.writeFailed) return words + ", some files could not be written";
+  if (run.writeFailed) words += ", some files could not be written";
+  if (run.cellsMissing) words += ", placed cells missing";
   return words;
 }
 
@@ -128,7 +131,7 @@ int RunJob(StrminRun& run) {
   console::PrintCentredLine(c, kEndingRow, 10, text);
   PrintEnding(c, text);
   console::ShowPausedExit(c);
-  return run.writeFailed ? console::kExitFailed : console::kExitCompleted;
+  return run.writeFailed || run.cellsMissing ? console::kExitFailed : console::kExitCompleted;
 }
 
 }  // namespace

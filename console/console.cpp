@@ -34,11 +34,28 @@ std::string DefaultSummary(int status) {
   }
 }
 
+// Every line to standard error goes through here. A notice repeated line
+// after line (one per record of a big file, say) is written once, then once
+// more with its count when something else follows.
+void Report(Console& c, const std::string& line, bool notice = false) {
+  if (notice && c.lastNotice == line) {
+    ++c.heldRepeats;
+    return;
+  }
+  if (c.heldRepeats > 0) {
+    c.device->Report(c.lastNotice + " (" + std::to_string(c.heldRepeats) +
+                     (c.heldRepeats == 1 ? " more time)" : " more times)"));
+    c.heldRepeats = 0;
+  }
+  c.lastNotice = notice ? line : std::string();
+  c.device->Report(line);
+}
+
 // The last line of every run; the screen has been given back.
 void WriteSummary(Console& c, int status) {
   std::string line = c.summary.empty() ? DefaultSummary(status) : c.summary;
   line += ", " + std::to_string(c.noticeCount) + (c.noticeCount == 1 ? " warning" : " warnings");
-  c.device->Report(line);
+  Report(c, line);
 }
 
 std::string LostLogText(const std::string& why) {
@@ -66,7 +83,7 @@ void ReportNotice(Console& c, std::string_view text, std::string_view detail) {
     for (char ch : detail) line += static_cast<unsigned char>(ch) < 32 || ch == 127 ? '?' : ch;
     line += ")";
   }
-  c.device->Report(line);
+  Report(c, line, true);
 }
 
 void SetRunSummary(Console& c, std::string words) { c.summary = std::move(words); }
@@ -122,7 +139,7 @@ int EndConsole(Console& c, int status) {
     ResetScreen(c);
     const std::string why = c.device->LogFailure();
     if (!why.empty()) {
-      c.device->Report(LostLogText(why));
+      Report(c, LostLogText(why));
       c.exitFailure = true;
     }
     WriteSummary(c, status == kExitCompleted && c.exitFailure ? kExitFailed : status);
@@ -136,7 +153,7 @@ void EndProgramWithError(Console& c, const platform::RunTimeError& error) {
   ResetScreen(c);
   std::string line = platform::RunTimeErrorText(error.code);
   if (!error.detail.empty()) line += " (" + error.detail + ")";
-  c.device->Report(line);
+  Report(c, line);
   WriteSummary(c, kExitProgramError);
   LeaveProgram(c, kExitProgramError);
 }
@@ -145,7 +162,7 @@ void EndRunWithoutOperator(Console& c, const std::string& message) {
   c.ended = true;
   c.device->Snapshot(c.screen);
   ResetScreen(c);
-  c.device->Report(message);
+  Report(c, message);
   WriteSummary(c, kExitFailed);
   LeaveProgram(c, kExitFailed);
 }

@@ -63,6 +63,8 @@ struct Console {
   std::uint64_t presentedGeneration = ~std::uint64_t{0};  // screen last shown
   // What the run tells standard error (ReportNotice, SetRunSummary).
   int noticeCount = 0;
+  std::string lastNotice;  // the line last written there
+  int heldRepeats = 0;     // the same line again since, not yet written
   std::string summary;
   // The tool's own ending after Esc (its abort line and exit pause). A
   // signal that cuts a question short in batch mode ends the run through it,

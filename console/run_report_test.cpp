@@ -47,6 +47,34 @@ TEST(RunReport, ScreenTextReachesStandardErrorAsTheLogShowsIt) {
   EXPECT_EQ(t.device->reports[0], "\u2190[2J\u00e9T\u2022 is Missing! (dir/?]0;x?.PXF)");
 }
 
+// A message shown once per record of a big file must not flood standard
+// error: a run of the same line is written once, then once with its count.
+// Every one still counts as a warning.
+TEST(RunReport, TheSameNoticeLineAfterLineIsWrittenOnceThenWithItsCount) {
+  TestConsole t = MakeTestConsole({}, AbandonFileErrors, true);
+  const int status = RunProgram(*t, [&] {
+    for (int i = 0; i < 50; ++i) ShowBoxedMessage(*t, "Layer 40 Changed to Layer 32", 0, 7, 20);
+    ReportNotice(*t, "Layer 41 Changed to Layer 32");
+    ReportNotice(*t, "Layer 41 Changed to Layer 32");
+    ReportNotice(*t, "Layer 40 Changed to Layer 32");
+    ReportNotice(*t, "Layer 40 Changed to Layer 32");
+    ReportNotice(*t, "Layer 40 Changed to Layer 32");
+    SetRunSummary(*t, "1 PXF file made");
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> expected = {
+      "Layer 40 Changed to Layer 32",
+      "Layer 40 Changed to Layer 32 (49 more times)",
+      "Layer 41 Changed to Layer 32",
+      "Layer 41 Changed to Layer 32 (1 more time)",
+      "Layer 40 Changed to Layer 32",
+      "Layer 40 Changed to Layer 32 (2 more times)",
+      "1 PXF file made, 55 warnings",
+  };
+  EXPECT_EQ(t.device->reports, expected);
+}
+
 TEST(RunReport, ASummaryWithoutTheToolsWordsSaysHowTheRunEnded) {
   struct Case { int status; bool lost; const char* line; };
   const Case cases[] = {

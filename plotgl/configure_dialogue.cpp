@@ -150,6 +150,9 @@ void PageTwo(console::Console& c, PlotConfig& config) {
 void DrawLayerTable(console::Console& c, const PlotConfig& config, std::string_view layerColours) {
   const int bg = c.frame.panelBackground;
   const char* labels[] = {"Layer:", "Pen:", "Line:", "Fill:", "Ref:"};
+  // The Fill row is the frame's message separator row: without this the
+  // shading and " Messages " would show between the layers' fills.
+  console::PaintPanelRow(c, 17);
   for (int i = 0; i < 5; ++i) console::WriteAt(c, 14 + i, kColumn, 15, bg, labels[i]);
   for (int layer = 1; layer <= kLayerCount; ++layer) {
     const int column = 11 + 2 * layer;

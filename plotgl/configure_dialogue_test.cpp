@@ -179,6 +179,10 @@ TEST(ConfigureDialogue, LayerTableShowsEachLayersStyleAndColour) {
   EXPECT_EQ(s.CharAt(15, 15), '2');
   EXPECT_EQ(s.CharAt(16, 11 + 2 * 3), '5');
   EXPECT_EQ(s.CharAt(17, 11 + 2 * 4), 'V');
+  // The Fill row stands on the frame's message separator: the table's row
+  // is a clean panel row, not the shading with "Messages" showing through.
+  EXPECT_EQ(s.RowBytes(17, 1, 19), "\xb0\xb0\xb0  Fill:  - - - V");
+  EXPECT_EQ(s.RowBytes(17, 37, 47), "- - - - - -");
   EXPECT_EQ(s.CharAt(18, 13), 'r');
   EXPECT_EQ(s.ForegroundAt(18, 13), 12);
   EXPECT_EQ(s.ForegroundAt(18, 15), 9);

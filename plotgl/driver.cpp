@@ -1,6 +1,8 @@
 #include "plotgl/driver.h"
 
 #include <optional>
+#include <set>
+#include <string>
 
 #include "celldb/cell_files.h"
 #include "celldb/drawing_lock.h"
@@ -29,7 +31,10 @@ namespace {
 
 constexpr int kColumn = 6;
 
-void ShowError(console::Console& c, std::string_view text) { console::ShowMessageWithPause(c, text, 15, 4); }
+void ShowError(console::Console& c, std::string_view text, std::string_view detail = {}) {
+  console::ShowBoxedMessage(c, text, 15, 4, c.frame.messageRow, detail);
+  console::ShowPausedContinue(c);
+}
 
 // The ending of every run, also of every "ends the program".
 int Ending(PlotglRun& run, int status) {
@@ -42,8 +47,8 @@ int Ending(PlotglRun& run, int status) {
   return status;
 }
 
-int EndWithError(PlotglRun& run, std::string_view text) {
-  ShowError(*run.console, text);
+int EndWithError(PlotglRun& run, std::string_view text, std::string_view detail = {}) {
+  ShowError(*run.console, text, detail);
   return Ending(run, console::kExitFailed);
 }
 
@@ -124,9 +129,11 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
 bool AskCell(PlotglRun& run) {
   console::Console& c = *run.console;
   for (bool again = false;; again = true) {
-    if (again) console::BeforeAskingAgain(c, kAskCellname);
     DrawPlotterFrame(c, kTitlePlotSetup);
     const std::string answer = console::UpperCase(AskLine(c, 5, kColumn, 15, kAskCellname));
+    // Input that ends after a name not in the catalogue has not chosen to
+    // leave: the script's cell is missing.
+    if (again) console::BeforeAskingAgain(c, kAskCellname);
     if (answer.empty()) return false;
     const int index = run.catalogue.FindCell(answer);
     if (index > 0) {
@@ -150,7 +157,7 @@ bool LoadConfiguration(PlotglRun& run) {
     run.config.configTitle =
         console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
     if (LoadPlotConfig(c, run.config, run.config.configTitle)) return true;
-    console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow);
+    console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, run.lastFileError);
     const int key = console::WaitAnyKey(c);
     DrawPlotterFrame(c, kTitlePlotSetup);
     if (key == platform::kKeyEscape) return false;
@@ -248,9 +255,12 @@ class DriverHost : public TraversalHost {
   std::string CellName(int cell) const { return run_.catalogue.slots[static_cast<std::size_t>(cell)].name; }
 
   // The walk goes on without the file; the run no longer counts as complete.
+  // A file is read again at every placement and in every layer pass: it is
+  // reported (and the operator made to pause) only the first time.
   void Report(bool failed, const celldb::CellFileRead& read, int cell, std::string_view extension) {
     run_.somethingFailed = true;
     const std::string file = read.fileName.empty() ? CellName(cell) + std::string(extension) : read.fileName;
+    if (!reported_.insert(file).second) return;
     std::string text;
     if (failed) {
       text = file + " Could not be Read!";
@@ -266,6 +276,7 @@ class DriverHost : public TraversalHost {
 
   PlotglRun& run_;
   console::Console& c_;
+  std::set<std::string> reported_;
 };
 
 // Plot steps 1 to 7; the exit status of the run so far.
@@ -274,8 +285,14 @@ int Plot(PlotglRun& run) {
   DrawPlotterFrame(c, kTitlePlotting);
   bool failed = false;
   if (run.config.outputKind == "F") {
+    // A run aborted before its plot began (the screen log was lost) has
+    // nothing to put in a plot file: the old one stays as it was.
+    if (run.Aborted()) {
+      console::SetRunSummary(c, "plot of " + run.cellName + " aborted before it began");
+      return Ending(run, console::kExitFailed);
+    }
     console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
-    if (failed) return EndWithError(run, kPlotFileNotWritten);
+    if (failed) return EndWithError(run, kPlotFileNotWritten, run.lastFileError);
   }
   console::ShowWorking(c);
   bool started = true;
@@ -307,7 +324,9 @@ int Plot(PlotglRun& run) {
     console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
     written = !failed;
   }
-  if (!written) ShowError(c, run.link.toFile ? kPlotFileNotWritten : kPortNotAvailable);
+  if (!written) {
+    ShowError(c, run.link.toFile ? kPlotFileNotWritten : kPortNotAvailable, run.lastFileError);
+  }
   const bool complete = written && !run.Aborted() && !run.somethingFailed;
   const std::string where = run.link.toFile ? "into " + run.plotFileName + ".PGL"
                                             : "on port " + std::to_string(run.config.portNumber);
@@ -358,7 +377,7 @@ int RunJob(PlotglRun& run) {
         const DialogueResult result = ConfigureDialogue(c, run.config, run.constants.layerColours);
         if (!result.stored) {
           run.somethingFailed = true;
-          ShowError(c, kPcfNotWritten);
+          ShowError(c, kPcfNotWritten, run.lastFileError);
         }
       }
       if (!AskCell(run)) return Ending(run, run.somethingFailed ? console::kExitFailed : console::kExitCompleted);
@@ -404,7 +423,7 @@ console::FrameChoices PlotterFrameChoices() {
 int RunPlotgl(const std::string& commandTail, std::unique_ptr<platform::ConsoleDevice> device, PortOps ports) {
   auto run = std::make_unique<PlotglRun>();
   std::unique_ptr<console::Console> c =
-      console::StartConsole(PlotterFrameChoices(), PlotterTrapTable(), std::move(device));
+      console::StartConsole(PlotterFrameChoices(), PlotterTrapTable(&run->lastFileError), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
   run->link.console = c.get();

@@ -13,7 +13,9 @@ namespace {
 // that names a folder ("..\PLOT", "/tmp/X") would read or replace a file
 // elsewhere, so it is a bad file name (code 64) like any other.
 std::string PcfFileName(std::string_view title) {
-  if (title.find_first_of("\\/:") != std::string_view::npos) platform::ThrowRunTimeError(64, std::string(title));
+  if (title.find_first_of("\\/:") != std::string_view::npos) {
+    platform::ThrowRunTimeError(64, std::string(title) + ": a configuration title cannot name a folder");
+  }
   return std::string(title) + ".PCF";
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,6 +117,70 @@ TEST(PlotglBatch, TheInteractiveRunShowsTheLargestScales) {
   ExpectHp2xxReads(d.dir, "CELLA.PGL");
 }
 
+// The log of a batch run shows every question of the dialogue and of the
+// plot, in order, each in the screen written after its answer, with the
+// answer taken.
+TEST(PlotglBatch, TheLogShowsEveryQuestionWithItsAnswer) {
+  const std::vector<std::pair<std::string, std::string>> asked = {
+      {"Configure  (y or n) (n)? ", "y"},
+      {"Configuration Title (PLOT_1)? ", ""},
+      {"Plotter Basic Step Unit in Inches ( .00098)? ", ""},
+      {"Line Dash Spacing (in Inches) ( .1)? ", ""},
+      {"Fill Spacing (in Inches) ( .1)? ", ""},
+      {"Center or Bottom-Left Plotter Origin (C or L) (L)? ", ""},
+      {"Paper Size (A,B,C,D,E) (A)? ", ""},
+      {"Bottom-Left Paper Border in Inches ( .5)? ", ""},
+      {"Top-Right Paper Border in Inches ( 1)? ", ""},
+      {"Bottom Paper Plot Area Edge in Inches ( .5 min) ( .5)? ", ""},
+      {"Left Paper Plot Area Edge in Inches ( .5 min) ( .5)? ", ""},
+      {"Top Paper Plot Area Edge in Inches ( 7.5 max) ( 7.5)? ", ""},
+      {"Right Paper Plot Area Edge in Inches ( 10 max) ( 10)? ", ""},
+      {"Use Port or Make File (P or F) (F)? ", "P"},
+      {"Baud Rate (1200,2400,4800,9600) ( 9600)? ", ""},
+      {"Data Bits (7 or 8) ( 8)? ", ""},
+      {"Stop Bits (1 or 2) ( 1)? ", ""},
+      {"Parity (N,O,E) (N)? ", ""},
+      {"Port (1,2,3,4) ( 1)? ", "2"},
+      {"Pen Velocity in cm/sec ( 20)? ", ""},
+      {"Hardwire or Xon/Xoff Handshake (H or X) (X)? ", ""},
+      {"Intercharacter Delay (see plotter manual) (0)? ", ""},
+      {"Turnaround Delay (see plotter manual) (0)? ", ""},
+      {"Layers to Draw  (-)? ", ""},
+      {"Use Plotter Poly Mode if Available (y or n)  (n)? ", ""},
+      {"Draw Path Center Line (y or n)  (n)? ", ""},
+      {"Fully Draw Outlined Cells (y or n)  (y)? ", ""},
+      {"Cell Outline Pen (1-8)  ( 1)? ", ""},
+      {"Layer? ", "3"},
+      {"Attribute (Pen,Line,Fill)? ", "P"},
+      {"Pen (1-8)? ", "5"},
+      {"Layer? ", ""},
+      {"Satisfied with Configuration (y or n)  (n)? ", "y"},
+      {"Store as Configuration Title (PLOT_1)? ", "PORTCFG"},
+      {"Cellname ", "cella"},
+      {"Configuration File (PLOT_1)? ", ""},
+      {"PATH\\NAME of File (<enter> only for Cellname, omit .PGL) ", ""},
+      {"New Scale? ", "4"},
+      {"Rotate 90 deg. (y or n) (n)? ", "n"},
+      {"Plotter or Disk Ready? (y or n) (n)? ", "y"},
+  };
+  std::string input;
+  for (const auto& [question, answer] : asked) input += answer + "\n";
+  PlotDir d;
+  const Ran ran = d.Run({}, input);
+  ASSERT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+  EXPECT_TRUE(testkit::Exists(d.dir / "PORTCFG.PCF"));
+  EXPECT_TRUE(testkit::Exists(d.dir / "CELLA.PGL"));
+  std::size_t shot = 0;
+  for (const auto& [question, answer] : asked) {
+    const std::string shown = question + answer;
+    bool found = false;
+    for (; shot < ran.shots.size() && !found; ++shot) {
+      for (const std::string& row : ran.shots[shot]) found = found || row.find(shown) != std::string::npos;
+    }
+    ASSERT_TRUE(found) << "\"" << shown << "\" not in a screen after the one before\n" << ran.result.out;
+  }
+}
+
 TEST(PlotglBatch, EndingsThatPlotNothing) {
   struct Case {
     const char* what;
@@ -123,6 +188,7 @@ TEST(PlotglBatch, EndingsThatPlotNothing) {
     const char* input;
     int status;
     const char* shown;
+    bool noAnswerLeft = false;  // ended by a question asked again after input ended
   } cases[] = {
       {"two words", {"CELLA", "100"}, "", 2, "plotgl cellname x y width"},
       {"five words", {"CELLA", "1", "2", "3", "4"}, "", 2, "plotgl cellname x y width"},
@@ -131,7 +197,10 @@ TEST(PlotglBatch, EndingsThatPlotNothing) {
       {"window of a device name", {"CON", "1", "2", "3"}, "\n\ny\n", 1, "CON Missing from CELLS.DBD!"},
       {"not ready", {"CELLA"}, "\n\n\n", 0, "*** Finished ***"},
       {"interactive without a cell", {}, "n\n\n", 0, "Cellname "},
-      {"no such configuration", {"CELLA"}, "NONE\n", 1, "PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit!"},
+      {"interactive, a cell not in the catalogue, then Enter", {}, "n\nNOCELL\n\n", 0, "Cellname NOCELL"},
+      {"interactive, a cell not in the catalogue, then no input", {}, "n\nNOCELL\n", 1, "Cellname NOCELL", true},
+      {"no such configuration", {"CELLA"}, "NONE\n", 1, "PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit!",
+       true},
       {"zero height", {"FLAT"}, "\n\ny\n", 1, "Drawing Extent is Empty!"},
       {"zero width window", {"CELLA", "1", "2", "0"}, "\n\ny\n", 1, "Drawing Extent is Empty!"},
   };
@@ -143,8 +212,9 @@ TEST(PlotglBatch, EndingsThatPlotNothing) {
     EXPECT_TRUE(ran.Showed(c.shown)) << c.what << "\n" << ran.result.out;
     EXPECT_EQ(testkit::ListFolder(d.dir.path()).find(".PGL"), std::string::npos) << c.what;
     // A question that would come round again with no input left ends at once.
-    if (c.status == 1 && std::string(c.what) == "no such configuration") {
-      EXPECT_NE(ran.result.err.find("No answer left on standard input"), std::string::npos) << ran.result.err;
+    if (c.noAnswerLeft) {
+      EXPECT_NE(ran.result.err.find("No answer left on standard input"), std::string::npos) << c.what << "\n"
+                                                                                             << ran.result.err;
       continue;
     }
     ASSERT_FALSE(ran.shots.empty()) << c.what;
@@ -178,6 +248,10 @@ TEST(PlotglBatch, AConfigurationNotFoundIsAskedAgainWhileInputLasts) {
   const Ran ran = d.Run({"CELLA"}, "nothing\nother\n\ny\n");
   EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
   EXPECT_TRUE(ran.Showed("PCF File Not Found"));
+  // Standard error names the file that was looked for.
+  EXPECT_NE(ran.result.err.find("PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit! (NOTHING.PCF)"),
+            std::string::npos)
+      << ran.result.err;
   // Layer 1 is not drawn: the plot holds only its start and end.
   const std::string plot = testkit::ReadBytes(d.dir / "CELLA.PGL");
   EXPECT_EQ(plot.find("PA0,0;"), std::string::npos);
@@ -252,6 +326,103 @@ TEST(PlotglBatch, AFullDiskLeavesTheOldPlotWhole) {
     EXPECT_EQ(testkit::ReadBytes(dir / "CELLA.PGL"), "the plot before\r\n");
     const std::string files = testkit::ListFolder(dir.path());
     EXPECT_EQ(files.find("tmp"), std::string::npos) << files;
+  }
+}
+
+
+// A cell file that cannot be read is named once, however often the walk
+// comes to it (each placement, each layer pass); the rest is plotted and
+// the run does not count as complete.
+TEST(PlotglBatch, AMissingCellFileIsReportedOnceAndTheRestIsPlotted) {
+  testkit::TempDir dir;
+  testkit::FixtureDrawing d = Drawing();
+  testkit::FixtureCell child;
+  child.name = "CHILD";
+  child.outline = {0, 0, 10, 10};
+  child.boxes = {{2, 0, 0, 10, 10}};
+  d.cells.push_back(child);
+  d.cells[0].rank = 2;
+  d.cells[0].refs = {{"CHILD", 0, false, 200, 100}, {"CHILD", 0, false, 400, 100}, {"CHILD", 0, false, 600, 100}};
+  d.WriteTo(dir.path());
+  std::filesystem::remove(dir / "CHILD.BPV");
+  PlotConfig file;
+  file.outputKind = "F";
+  testkit::WriteBytes(dir / "PLOT_1.PCF", FormatPlotConfig(file));
+  testkit::RunOptions options;
+  options.cwd = dir.path();
+  options.input = "\n\ny\n";
+  const testkit::RunResult ran = testkit::RunProgram(kPlotgl, {"CELLA"}, options);
+  EXPECT_EQ(ran.exitStatus, 1) << ran.err;
+  std::size_t named = 0;
+  for (std::size_t at = 0; (at = ran.err.find("CHILD.BPV Missing!", at)) != std::string::npos; ++at) ++named;
+  EXPECT_EQ(named, 1u) << ran.err;
+  EXPECT_NE(ran.err.find(", 1 warning"), std::string::npos) << ran.err;
+  // One pause for the message, not one per placement and pass.
+  EXPECT_EQ(testkit::SplitSnapshots(ran.out).size(), 6u) << ran.out;
+  EXPECT_NE(testkit::ReadBytes(dir / "CELLA.PGL").find("\r\nPA100,50;\r\n"), std::string::npos);
+}
+
+// A run whose screen log cannot be written is aborted at once; the plot
+// that was asked for afterwards must not replace a good plot file with an
+// empty, aborted one.
+TEST(PlotglBatch, ALostScreenLogLeavesTheOldPlotWhole) {
+  for (const bool readerGone : {false, true}) {
+    PlotDir d;
+    testkit::WriteBytes(d.dir / "CELLA.PGL", "the plot before\r\n");
+    testkit::RunOptions options;
+    if (readerGone) {
+      options.stdoutReaderGone = true;
+    } else {
+      options.stdoutPath = "/dev/full";
+    }
+    const Ran ran = d.Run({"CELLA"}, "\n\ny\n", options);
+    EXPECT_EQ(ran.result.exitStatus, 1) << readerGone << ran.result.err;
+    EXPECT_NE(ran.result.err.find("could not be written"), std::string::npos) << ran.result.err;
+    EXPECT_EQ(testkit::ReadBytes(d.dir / "CELLA.PGL"), "the plot before\r\n") << readerGone;
+    EXPECT_EQ(testkit::ListFolder(d.dir.path()).find("tmp"), std::string::npos);
+  }
+}
+
+// A plot file or configuration that cannot stand where it is to go is
+// refused with the reason named, and nothing is written through a link.
+TEST(PlotglBatch, AnUnusableDestinationIsRefusedWithItsReason) {
+  struct Case {
+    const char* what;
+    const char* file;    // made before the run
+    const char* make;    // how: link, link-full, folder, none
+    std::string input;
+    const char* reason;  // on standard error beside the message
+  } cases[] = {
+      {"plot file a link", "CELLA.PGL", "link", "\n\ny\n", "Plot File Could not be Written! (CELLA.PGL: a symbolic link"},
+      {"plot file a link to /dev/full", "CELLA.PGL", "link-full", "\n\ny\n",
+       "Plot File Could not be Written! (CELLA.PGL: a symbolic link"},
+      {"plot file a folder", "CELLA.PGL", "folder", "\n\ny\n", "Plot File Could not be Written! (CELLA.PGL: not a regular"},
+      {"configuration a link", "PLOT_1.PCF", "link", "y\n" + std::string(12, '\n') + "F\n" + std::string(6, '\n') + "y\n\n\n",
+       "PCF File Could not be Written! (PLOT_1.PCF: a symbolic link"},
+      {"configuration title naming a folder", "PLOT_1.PCF", "none",
+       "y\n" + std::string(12, '\n') + "F\n" + std::string(6, '\n') + "y\n..\\EVIL\n\n",
+       "PCF File Could not be Written! (..\\EVIL: a configuration title cannot name a folder)"},
+  };
+  for (const Case& k : cases) {
+    PlotDir d;
+    testkit::TempDir& dir = const_cast<testkit::TempDir&>(d.dir);
+    testkit::TempDir elsewhere;
+    testkit::WriteBytes(elsewhere / "kept", "kept\r\n");
+    const std::string at = dir / k.file;
+    std::filesystem::remove(at);
+    const std::string how = k.make;
+    if (how == "link") std::filesystem::create_symlink(elsewhere / "kept", at);
+    if (how == "link-full") std::filesystem::create_symlink("/dev/full", at);
+    if (how == "folder") std::filesystem::create_directory(at);
+    const std::vector<std::string> args = std::string(k.file).ends_with(".PCF") ? std::vector<std::string>{}
+                                                                                 : std::vector<std::string>{"CELLA"};
+    const Ran ran = d.Run(args, k.input);
+    EXPECT_EQ(ran.result.exitStatus, 1) << k.what << "\n" << ran.result.err;
+    EXPECT_NE(ran.result.err.find(k.reason), std::string::npos) << k.what << "\n" << ran.result.err;
+    EXPECT_EQ(testkit::ReadBytes(elsewhere / "kept"), "kept\r\n") << k.what;
+    EXPECT_EQ(std::filesystem::is_symlink(at), how.starts_with("link")) << k.what;
+    EXPECT_EQ(testkit::ListFolder(dir.path()).find("tmp"), std::string::npos) << k.what;
+    EXPECT_FALSE(testkit::Exists(std::filesystem::path(dir.path()).parent_path() / "EVIL.PCF")) << k.what;
   }
 }
 

@@ -6,12 +6,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plotgl/plot_config.h"
@@ -19,6 +22,7 @@
 #include "tests/testkit/peer_program.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_dir.h"
+#include "tests/testkit/tmux_pane.h"
 
 extern char** environ;
 
@@ -231,6 +235,17 @@ class PlotterStandIn : public ::testing::Test {
     return got;
   }
   void Send(char ch) { ASSERT_EQ(::write(master_, &ch, 1), 1); }
+  // Sends `ch` and returns once it waits in the port's input queue. A pty
+  // hands bytes on to the other side later, from a kernel worker; on a
+  // loaded machine the program could otherwise look before it is there.
+  void Queue(char ch) {
+    Send(ch);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int waiting = 0; ::ioctl(held_, FIONREAD, &waiting) == 0 && waiting == 0;) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the byte never reached the port";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   int Wait() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
@@ -278,7 +293,7 @@ TEST_F(PlotterStandIn, ReceivesTheFilesInstructionsAfterTheStartAndHoldsOnXoff) 
   // XOFF, waiting from the start, holds the first instruction after them.
   const std::size_t rawStart = instructions.find(firstCommand);
   ASSERT_NE(rawStart, std::string::npos);
-  Send('\x13');
+  Queue('\x13');
   Start("\ny\n");
   std::string got = Read(kXonXoffStart.size() + rawStart, 10000);
   ASSERT_EQ(got, kXonXoffStart + instructions.substr(0, rawStart));
@@ -294,7 +309,7 @@ TEST_F(PlotterStandIn, AnXonThatNeverComesEndsOnSigtermAsAnAbort) {
   std::string firstCommand;
   const std::string instructions = FileInstructions(&firstCommand);
   const std::size_t rawStart = instructions.find(firstCommand);
-  Send('\x13');
+  Queue('\x13');
   Start("\ny\n");
   ASSERT_EQ(Read(kXonXoffStart.size() + rawStart, 10000).size(), kXonXoffStart.size() + rawStart);
   EXPECT_EQ(Read(instructions.size(), 300), "");
@@ -304,6 +319,35 @@ TEST_F(PlotterStandIn, AnXonThatNeverComesEndsOnSigtermAsAnAbort) {
   // The plotter is told to drop what it holds; nothing waits for it after.
   EXPECT_EQ(Read(4096, 200), kEsc + ".K");
   EXPECT_NE(testkit::ReadBytes(dir_ / "screens.log").find("*** Finished ***"), std::string::npos);
+}
+
+// The same endless wait met by an operator on a real terminal: Esc, then
+// y at the confirmation, ends it; the plotter is told to drop what it holds
+// and the terminal is given back.
+TEST_F(PlotterStandIn, OnATerminalEscAndYEndTheWaitForAnXon) {
+  if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  testkit::WriteBytes(dir_ / "PLOT_1.PCF", FormatPlotConfig(PlotConfig{}));  // port 1, Xon/Xoff
+  Queue('\x13');
+  testkit::TmuxPane pane("cd " + dir_.path() + " && env TERM=xterm-256color LC_ALL=C.UTF-8 DRAV_COM1=" + slave_ + " " +
+                             kPlotgl + " TOP; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon" +
+                             " -e echo -e -echo | tr '\\n' ' '; echo TTY-END",
+                         80, 25);
+  ASSERT_FALSE(pane.WaitFor("Configuration File (PLOT_1)? ").empty()) << pane.Capture();
+  pane.Keys("Enter");
+  ASSERT_FALSE(pane.WaitFor("Plotter or Disk Ready? (y or n) (n)? ").empty()) << pane.Capture();
+  pane.Keys("y Enter");
+  ASSERT_FALSE(pane.WaitFor(" Waiting ").empty()) << pane.Capture();
+  ASSERT_TRUE(Read(kXonXoffStart.size(), 10000).starts_with(kXonXoffStart));
+  pane.Keys("Escape");
+  ASSERT_FALSE(pane.WaitFor("Aborting ... You Sure (y or n)").empty()) << pane.Capture();
+  pane.Keys("y");
+  ASSERT_FALSE(pane.WaitFor("Paused ... Hit any Key to Exit").empty()) << pane.Capture();
+  pane.Keys("x");
+  const std::string after = pane.WaitFor("TTY-END");
+  ASSERT_FALSE(after.empty()) << pane.Capture();
+  EXPECT_NE(after.find("EXIT=1\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("icanon echo"), std::string::npos) << after;
+  EXPECT_NE(Read(4096, 300).find(kEsc + ".K"), std::string::npos);
 }
 
 }  // namespace

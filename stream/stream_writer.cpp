@@ -1,6 +1,8 @@
 #include "stream/stream_writer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/number_form.h"
@@ -38,17 +40,17 @@ void Append(StreamWriter& w, const char* bytes, std::size_t n) {
 }
 
 
+// Big-endian stores as one swapped word each: in the XY loop the compiler
+// does not merge single byte stores.
 char* Store16(char* p, std::uint16_t v) {
-  p[0] = static_cast<char>(v >> 8);
-  p[1] = static_cast<char>(v & 0xFF);
+  if constexpr (std::endian::native == std::endian::little) v = static_cast<std::uint16_t>((v << 8) | (v >> 8));
+  std::memcpy(p, &v, 2);
   return p + 2;
 }
 
 char* Store32(char* p, std::uint32_t v) {
-  p[0] = static_cast<char>(v >> 24);
-  p[1] = static_cast<char>((v >> 16) & 0xFF);
-  p[2] = static_cast<char>((v >> 8) & 0xFF);
-  p[3] = static_cast<char>(v & 0xFF);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
   return p + 4;
 }
 

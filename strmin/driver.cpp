@@ -32,9 +32,11 @@ void PrintEnding(console::Console& c, const std::string& text) {
 // The summary line's words: files made, from which stream file, where to.
 std::string SummaryWords(const StrminRun& run, bool aborted) {
   const int n = run.results.filesMade;
-  std::string words = std::to_string(n) + (n == 1 ? " PXF file" : " PXF files") + " made from " +
-                      run.params.streamName + ".CSF in " +
-                      (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
+  std::string words = std::to_string(n) + (n == 1 ? " PXF file" : " PXF files") + " made";
+  // Before the stream file is named there is nothing to say where from.
+  if (!run.params.streamName.empty())
+    words += " from " + run.params.streamName + ".CSF in " +
+             (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
   if (aborted) return "aborted, " + words;
   if (run.writeFailed) return words + ", some files could not be written";
   return words;

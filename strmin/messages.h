@@ -13,7 +13,6 @@ struct StrminMessage {
 };
 
 inline constexpr std::string_view kVersion = "3.5";
-inline constexpr std::string_view kBannerTitle = "*** CALMA Stream to DRAV PXF Format Converter  Version 3.5 ***";
 
 // Fatal conditions and endings (15 on 4).
 StrminMessage CsfFileMissingMessage();

@@ -2,6 +2,9 @@
 // lengths that lie, nulls, files cut short. Every run ends, with a message.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <random>
 
 #include "tests/testkit/strmin_test_support.h"
@@ -195,6 +198,40 @@ TEST(Records, AFileThatCannotBeReplacedIsNamedAndFailsTheRun) {
   EXPECT_NE(r.AllWaits().find("*** Finished with 1 PXF Files Made ***"), std::string::npos);
   EXPECT_EQ(testkit::ReadBytes(d.dir / "elsewhere.txt"), "not a cell\r\n");
   EXPECT_FALSE(d.Pxf("GOOD").empty());
+}
+
+// What stands in the destination under a PXF file's name and is no
+// regular file: none is taken as present, none is opened for writing, and
+// the run goes on with the others.
+TEST(Records, ANameThatIsNoRegularFileInTheDestinationIsLeftAloneAndFailsTheRun) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::filesystem::path&);
+  };
+  const Case cases[] = {
+      {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+      {"link to a device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/full", p); }},
+      {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+  };
+  for (const Case& k : cases) {
+    for (const char* replace : {"n", "y"}) {
+      SCOPED_TRACE(std::string(k.what) + ", replace " + replace);
+      StreamBuilder b;
+      b.BeginStructure("GOOD").Boundary(1, 0, kSquare).EndStructure();
+      b.BeginStructure("ODD").Boundary(1, 0, kSquare).EndStructure();
+      StreamDir d(b.Finish());
+      k.make(d.dir / "OUT/ODD.PXF");
+      Answers a;
+      a.replace = replace;
+      const HereResult r = RunHere(d.dir, a);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.AllWaits().find("Path is Incorrect!"), std::string::npos) << r.AllWaits();
+      EXPECT_NE(r.AllWaits().find("ODD.PXF Not Written ... Not a Regular File, Left Alone!"), std::string::npos);
+      EXPECT_NE(r.AllWaits().find("*** Finished with 1 PXF Files Made ***"), std::string::npos);
+      EXPECT_FALSE(d.Pxf("GOOD").empty());
+      EXPECT_FALSE(std::filesystem::is_regular_file(d.dir / "OUT/ODD.PXF"));
+    }
+  }
 }
 
 }  // namespace

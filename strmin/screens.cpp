@@ -28,12 +28,6 @@ void ShowPausedMessage(StrminRun& run, const StrminMessage& m) {
   console::ClearMessageArea(c, kMessagePanelTop);
 }
 
-void ShowMessageBox(StrminRun& run, const StrminMessage& m) {
-  console::Console& c = *run.console;
-  ShowChangedCounters(run);
-  console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow);
-}
-
 void PadToColumn(std::string& line, int column) {
   const std::size_t want = static_cast<std::size_t>(column - 1);
   if (line.size() < want) {

@@ -11,8 +11,6 @@ namespace strmin {
 
 // Framed on rows 20 to 22, the pause, then the message panel cleared.
 void ShowPausedMessage(StrminRun& run, const StrminMessage& m);
-// Framed, no wait (the fatal boxes that the record header box follows).
-void ShowMessageBox(StrminRun& run, const StrminMessage& m);
 
 // Blanks appended so that the next text starts at `column` (from 1); a
 // text already past it gets one blank.

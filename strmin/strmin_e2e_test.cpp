@@ -1,8 +1,10 @@
 // The whole program in batch mode on stream files the tests write.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
+#include "tests/testkit/signal_at_question.h"
 #include "tests/testkit/strmin_test_support.h"
 
 namespace {
@@ -27,6 +29,38 @@ TEST(StrminRun, BoxesPolygonsAndPathsOfOneStructure) {
                                  " 5  1  2 ", " 0  0  0  10 "}) +
                               Header("TOP", " 1 -2 -2  12  10 ", " 2  3  9  0 "));
   EXPECT_NE(r.out.find("*** Finished with 1 PXF Files Made ***"), std::string::npos);
+}
+
+// A signal at any question of the dialogue, a line input or one with a
+// default, is never an answer: the run ends as Esc ends it, status 1, no
+// file made, and the "y" typed afterwards is not taken either.
+TEST(StrminRun, ASignalAtEveryQuestionEndsTheRunAsEscDoes) {
+  StreamBuilder b;
+  b.BeginStructure("TOP").Boundary(1, 0, {{0, 0}, {250, 0}, {250, 250}, {0, 250}, {0, 0}}).EndStructure();
+  StreamDir d(b.Finish());
+  // The answers before each question: OUT, IN, units, filter, datatypes,
+  // layers, the first equate, the first structure, replace, print.
+  const std::string answers[] = {"OUT\n", "IN\n", "\n", "\n", "\n", "\n", "\n", "\n", "\n", "\n"};
+  std::string before;
+  for (int question = 0; question < 10; ++question) {
+    const int sig = question % 2 == 0 ? SIGINT : SIGTERM;
+    SCOPED_TRACE("question " + std::to_string(question + 1) + ", signal " + std::to_string(sig));
+    testkit::SignalAtQuestion how;
+    how.cwd = d.dir.path();
+    how.env["SOURCE_DATE_EPOCH"] = kEpoch;
+    how.env["DRAV_PRINTER"] = d.dir / "printer.txt";
+    how.signal = sig;
+    how.typedBefore = before;
+    const testkit::SignalledRun r = testkit::RunWithSignalAtQuestion(DRAV_TOOL_PATH, {}, how);
+    ASSERT_TRUE(r.signalled) << r.out << r.err;
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(testkit::ListFolder(d.dir / "OUT"), "");
+    EXPECT_NE(r.out.rfind("Aborted While Working on  ... 0 PXF Files Made"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, question < 2 ? "strmin: aborted, 0 PXF files made, 0 warnings\n"
+                                  : "strmin: aborted, 0 PXF files made from IN.CSF in OUT\\, 0 warnings\n");
+    before += answers[question];
+  }
 }
 
 }  // namespace

@@ -113,7 +113,6 @@ struct StrminRun {
   // The PXF files finished so far, put in place together (one flush for the
   // run) at the end of the conversion or of an abort.
   std::unique_ptr<platform::FileCommit> pxfFiles;  // a PXF file could not be written: the run fails
-  std::string stopMessage;   // set when something ends the run (for the trap)
 };
 
 // The 32-bit copy of the units value that headers and the report show.

@@ -25,6 +25,9 @@ console::TrapTable StrminTrapTable() {
       // A PXF file to be replaced that is a link or no regular file: the
       // writing step names it and the run goes on without it.
       OnCode(platform::kPathFileAccessError).InStep(kStepWriting),
+      // The folder is there and the PXF name is a folder, a device or a
+      // FIFO: no file is present, and writing it later names it.
+      OnCode(platform::kPathFileAccessError).InStep(kStepProbing),
       OnCodes(platform::kPathFileAccessError, platform::kPathNotFound)
           .Show(TrapShow::kMessageWithPause, path, 15, 4)
           .WithDetail()

@@ -79,13 +79,22 @@ void ConvertRanks(StrmoutRun& run) {
       console::PollKeys(c);
       if (run.Stopping()) break;
       if (!IsChosen(run, index, rank)) continue;
-      const celldb::CellFileRead read =
-          celldb::ReadCellGeometry(run.job.drawingPath, run.catalogue, index, *run.tables);
-      if (read.status == celldb::CellFileStatus::kMissing) {
+      celldb::CellTables& t = *run.tables;
+      const CellFileOutcome outcome =
+          ReadCellFile(run.job.drawingPath + run.catalogue.slots[static_cast<std::size_t>(index)].name + ".BPV",
+                       [&] { return celldb::ReadCellGeometry(run.job.drawingPath, run.catalogue, index, t); });
+      const celldb::CellFileRead& read = outcome.read;
+      if (!outcome.damage.empty()) {
+        // The structure is still written, with its references, so that the
+        // cells placing it keep a structure to name.
+        t.nBoxes = t.nPaths = t.nVertices = 0;
+        t.loadedCell = 0;
+      } else if (read.status == celldb::CellFileStatus::kMissing) {
         run.missingFile = true;
         run.missingFileName = read.fileName;
       }
       ExportCell(run, index);
+      if (!outcome.damage.empty()) ReportDamagedFile(run, outcome);
       if (IsRefusedFile(read)) {
         ShowCheckMessage(run, RefusedFileMessage(read), 12);
         run.elementRefused = true;
@@ -112,7 +121,7 @@ std::array<std::int16_t, 12> TimeStamp(const StampParts& t) {
 int RunConversion(StrmoutRun& run) {
   console::Console& c = *run.console;
   DrawWorkingFrame(c);
-  const bool written = console::RunStep(c, kStepOther, [&] {
+  const bool written = console::RunStep(c, kStepWriting, [&] {
     stream::OpenStream(run.writer, run.job.streamName + ".CSF");
     WriteLibraryHeader(run);
     ConvertRanks(run);

@@ -166,11 +166,14 @@ void AskUnits(StrmoutRun& run) {
         static_cast<float>(console::AskNumberWithDefault(c, kAskDravUnits, job.dravUnitsPerUnit));
     job.scaleFactor = static_cast<float>(job.calmaUnitsPerUnit / job.dravUnitsPerUnit);
     const bool knownUnit = job.unitName == "um" || job.unitName == "mil";
-    const bool positive = job.calmaUnitsPerUnit > 0 && job.dravUnitsPerUnit > 0 &&
-                          std::isfinite(job.scaleFactor);
-    if (knownUnit && positive) return;
+    const bool positive = job.calmaUnitsPerUnit > 0 && job.dravUnitsPerUnit > 0;
+    // A unit count beyond the 32-bit real, or a scale that comes to 0 in
+    // it, would put every point of the drawing at the origin.
+    const bool held = std::isfinite(job.calmaUnitsPerUnit) && std::isfinite(job.dravUnitsPerUnit) &&
+                      std::isfinite(job.scaleFactor) && job.scaleFactor > 0;
+    if (knownUnit && positive && held) return;
     row += 2;
-    const std::string_view refusal = knownUnit ? kUnitsNotPositive : kUnknownUnits;
+    const std::string_view refusal = !knownUnit ? kUnknownUnits : !positive ? kUnitsNotPositive : kOverflow;
     console::WriteAt(c, row, kTextColumn, 12, kPanel, refusal);
     console::ReportNotice(c, refusal);
     console::ShowPausedContinue(c);

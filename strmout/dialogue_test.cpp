@@ -152,7 +152,7 @@ TEST(StrmoutDialogue, CellPromptsPageAtRow23AndNamesKeepTheirLast8Characters) {
   lines.push_back("");
   for (const char* rest : {"n", "n", "n"}) lines.push_back(rest);
   const InProcessRun run = RunIn(dir, lines);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);  // the named cells are not in the drawing
   // 12 prompts fill rows 11 to 22; the 13th starts again at row 11 on a clean panel.
   const platform::ScreenMemory& thirteenth = run.device->atRead.at(7 + 12);
   EXPECT_EQ(Text(thirteenth, 11, 10, 7), "Cell ? ");

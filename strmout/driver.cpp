@@ -75,8 +75,23 @@ int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
   PrintReportHeader(run);
   if (run.job.addLesserCells) AddLesserCells(run);
 
-  const int status = RunConversion(run);
-  console::SetRunSummary(c, SummaryWords(run));
+  int status = RunConversion(run);
+  std::string summary = SummaryWords(run);
+  if (run.streamLength > 0) {
+    // A typed name the drawing does not hold was asked for and not done: the
+    // run must not report success.
+    std::string unknown;
+    for (const std::string& name : run.job.namedCells) {
+      if (run.catalogue.FindCell(name) != 0) continue;
+      console::ReportNotice(c, NamedCellNotFoundMessage(name));
+      unknown += " " + name;
+    }
+    if (!unknown.empty()) {
+      summary += ", not in the drawing:" + unknown;
+      status = console::kExitFailed;
+    }
+  }
+  console::SetRunSummary(c, summary);
   console::ShowPausedExit(c);
   return status;
 }
@@ -99,6 +114,15 @@ int RunStrmout(const std::vector<std::string>& words, std::unique_ptr<platform::
   if (!c) return console::kExitFailed;
   auto run = std::make_unique<StrmoutRun>();
   run->console = c.get();
+  // Questions are asked only before the stream file is opened: a run cut
+  // short at one leaves no file and says so where the Esc ending stands.
+  c->escEnding = [](console::Console& con) {
+    console::SetRunSummary(con, "aborted, no stream file written");
+    console::ClearMessageArea(con, 12);
+    const std::string text(kAbortedNoFile);
+    console::WriteAt(con, 16, console::CentringColumn(41, static_cast<int>(text.size())), 14, 6, text);
+    console::ShowPausedExit(con);
+  };
   return console::RunProgram(*c, [&] { return RunJob(*run, words); });
 }
 

@@ -7,6 +7,7 @@
 #include "console/frame.h"
 #include "console/report_printer.h"
 #include "platform/number_form.h"
+#include "platform/run_time_error.h"
 #include "strmout/messages.h"
 #include "strmout/report.h"
 #include "stream/records.h"
@@ -210,7 +211,14 @@ void ExportReferences(StrmoutRun& run, int index, const std::string& cellName) {
   const celldb::CatalogueEntry& entry = run.catalogue.slots[static_cast<std::size_t>(index)];
   if (entry.refCount <= 0) return;
   celldb::CellTables& t = *run.tables;
-  const celldb::CellFileRead read = celldb::ReadCellRefs(run.job.drawingPath, run.catalogue, index, 0, t);
+  const CellFileOutcome outcome = ReadCellFile(run.job.drawingPath + entry.name + ".CEL", [&] {
+    return celldb::ReadCellRefs(run.job.drawingPath, run.catalogue, index, 0, t);
+  });
+  if (!outcome.damage.empty()) {
+    t.refLists[0].count = 0;
+    return ReportDamagedFile(run, outcome);
+  }
+  const celldb::CellFileRead& read = outcome.read;
   if (read.status == celldb::CellFileStatus::kMissing) {
     run.missingFile = true;
     run.missingFileName = read.fileName;
@@ -288,15 +296,34 @@ void CoincidentCounts(const std::vector<std::int16_t>& xs, const std::vector<std
   }
 }
 
-void ShowCheckMessage(StrmoutRun& run, const std::string& text, int colour) {
+void ShowCheckMessage(StrmoutRun& run, const std::string& text, int colour, std::string_view detail) {
   console::Console& c = *run.console;
   ShowCounts(run);  // the list may pause here: the counters are seen as they stand
   console::NextMessageRow(c);
   const std::string shown = text.size() > kMessageRoom ? text.substr(0, kMessageRoom) : text;
   console::WriteAt(c, c.frame.listRow, kMessageColumn, colour, kPanel, shown);
   run.messageShown = true;
-  console::ReportNotice(c, text);
+  console::ReportNotice(c, text, detail);
   PrintCheckLine(run, text);
+}
+
+CellFileOutcome ReadCellFile(const std::string& fileName, const std::function<celldb::CellFileRead()>& read) {
+  CellFileOutcome outcome;
+  try {
+    outcome.read = read();
+  } catch (const platform::RunTimeError& e) {
+    if (e.IsProgramError()) throw;
+    outcome.read = {};
+    outcome.read.fileName = fileName;
+    outcome.damage = DamagedFileMessage(fileName, e.code);
+    outcome.detail = e.detail;
+  }
+  return outcome;
+}
+
+void ReportDamagedFile(StrmoutRun& run, const CellFileOutcome& outcome) {
+  ShowCheckMessage(run, outcome.damage, kRed, outcome.detail);
+  run.elementRefused = true;
 }
 
 void ExportCell(StrmoutRun& run, int index) {

@@ -2,9 +2,12 @@
 // One cell as one stream structure: its boxes as boundaries, its polygons and
 // paths, its references, with the geometry checks and their messages.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "celldb/cell_files.h"
 #include "celldb/cell_tables.h"
 #include "strmout/strmout_run.h"
 
@@ -29,7 +32,20 @@ void ExportCell(StrmoutRun& run, int index);
 // The structure's counters and the run's totals on the working screen.
 void ShowCounts(StrmoutRun& run);
 
-// A check message in the message list (and on the printer).
-void ShowCheckMessage(StrmoutRun& run, const std::string& text, int colour);
+// A check message in the message list (and on the printer); `detail` goes to
+// standard error with it.
+void ShowCheckMessage(StrmoutRun& run, const std::string& text, int colour, std::string_view detail = {});
+
+// One read of a cell's .BPV or .CEL file. A file of the drawing that cannot
+// be read whole (cut short, a directory, unreadable) is the drawing's fault,
+// not the program's: `damage` then names it and the tables hold nothing of it.
+struct CellFileOutcome {
+  celldb::CellFileRead read;
+  std::string damage;
+  std::string detail;  // the host's words
+};
+CellFileOutcome ReadCellFile(const std::string& fileName, const std::function<celldb::CellFileRead()>& read);
+// Shows a damaged file's message; the file is left out, so the run fails.
+void ReportDamagedFile(StrmoutRun& run, const CellFileOutcome& outcome);
 
 }  // namespace strmout

@@ -53,7 +53,8 @@ std::string PlainHelp() {
              "Without a terminal (batch mode) no wait blocks, every screen is written to standard\n"
              "output as 25 lines of text and an empty line, each message also goes to standard\n"
              "error as \"strmout: text\", and the run ends with one summary line there. SIGINT or\n"
-             "SIGTERM stops the run before the next cell; the file then holds the cells written.\n"
+             "SIGTERM stops the run before the next cell; the file then holds the cells written\n"
+             "(at a question: no file is written).\n"
              "Example: strmout < answers.txt > strmout.log\n"
              "\n") +
          std::string(console::kExitStatusHelp) +

@@ -53,7 +53,14 @@ void Walk(StrmoutRun& run, int index, int level) {
   // A drawing whose ranks do not hold (a cell placing itself) would nest
   // without end; the allocated levels bound the walk.
   if (level >= static_cast<int>(t.refLists.size()) || run.missingFile) return;
-  const celldb::CellFileRead read = celldb::ReadCellRefs(run.job.drawingPath, run.catalogue, index, level, t);
+  const CellFileOutcome outcome =
+      ReadCellFile(run.job.drawingPath + run.catalogue.slots[static_cast<std::size_t>(index)].name + ".CEL",
+                   [&] { return celldb::ReadCellRefs(run.job.drawingPath, run.catalogue, index, level, t); });
+  if (!outcome.damage.empty()) {
+    t.refLists[static_cast<std::size_t>(level)].count = 0;
+    return ReportDamagedFile(run, outcome);
+  }
+  const celldb::CellFileRead& read = outcome.read;
   if (read.status == celldb::CellFileStatus::kMissing) {
     run.missingFile = true;
     run.missingFileName = read.fileName;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/number_form.h"
+#include "platform/run_time_error.h"
 
 namespace strmout {
 
@@ -54,6 +55,17 @@ bool IsRefusedFile(const celldb::CellFileRead& read) {
 std::string RefusedFileMessage(const celldb::CellFileRead& read) {
   if (read.status == celldb::CellFileStatus::kTooLarge) return TooLargeMessage(read.fileName);
   return TooLongMessage(read.fileName, celldb::FormKey(read.exceeded));
+}
+
+std::string DamagedFileMessage(std::string_view fileName, int code) {
+  const std::string name(fileName);
+  if (code == platform::kInputPastEnd) return name + " is Cut Short ... Not Read!";
+  if (code == platform::kPathFileAccessError) return name + " is no Regular File ... Not Read!";
+  return name + " Could not be Read ... Not Read!";
+}
+
+std::string NamedCellNotFoundMessage(std::string_view name) {
+  return "Cell " + std::string(name) + " is not in the Drawing ... Not Converted!";
 }
 
 std::string CatalogueRefusedMessage(const celldb::CatalogueRead& read) {

@@ -16,6 +16,9 @@ inline constexpr std::string_view kConfiguredFor = "Configured for:";
 inline constexpr std::string_view kFormMissing = " FORM.DBD Missing!";
 inline constexpr std::string_view kCatalogueMissing = "CELLS.DBD Missing!";
 inline constexpr std::string_view kConstantsMissing = "CONSTS.DBD Missing!";
+inline constexpr std::string_view kStreamNotWritten = "CSF File Could not be Written!";
+inline constexpr std::string_view kDiskFull = "Disk is Full!";
+inline constexpr std::string_view kAbortedNoFile = "Aborted ... No CSF File Written!";
 inline constexpr std::string_view kPathIncorrect = "Path is Incorrect!";
 inline constexpr std::string_view kDrawingInUse = "Drawing is in Use by Another Program!";
 
@@ -102,6 +105,10 @@ std::string TooLargeMessage(std::string_view fileName);
 // A .BPV or .CEL file longer than the tables allow.
 bool IsRefusedFile(const celldb::CellFileRead& read);
 std::string RefusedFileMessage(const celldb::CellFileRead& read);
+// A cell file that could not be read whole, by the run-time error code met.
+std::string DamagedFileMessage(std::string_view fileName, int code);
+// A named cell the catalogue does not hold.
+std::string NamedCellNotFoundMessage(std::string_view name);
 // Why CELLS.DBD was refused.
 std::string CatalogueRefusedMessage(const celldb::CatalogueRead& read);
 // The line the units screen and the report show when standard units are

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/run_program.h"
+#include "tests/testkit/signal_at_question.h"
 #include "tests/testkit/stream_records.h"
 #include "tests/testkit/strmout_support.h"
 #include "tests/testkit/temp_dir.h"
@@ -180,6 +182,11 @@ TEST(StrmoutRun, UnitsScreenSetsScaleAndUnits) {
        1e-9, "Unknown Physical Units!"},
       {"0 DRAV units refused", "3.10\r\n 4 \r\nUM\r\n", {"n", "um", "1000", "0", "n", "um", "1000", "4"}, 750, 0.001,
        1e-9, "Units per Scale Unit Must be Above 0!"},
+      // Beyond the 32-bit real: every point would land at the origin.
+      {"1E40 DRAV units refused", "3.10\r\n 4 \r\nUM\r\n", {"n", "um", "1000", "1E40", "n", "um", "1000", "4"}, 750,
+       0.001, 1e-9, "Overflow"},
+      {"1E40 CALMA units refused", "3.10\r\n 4 \r\nUM\r\n", {"n", "um", "1E40", "4", "n", "um", "1000", "4"}, 750,
+       0.001, 1e-9, "Overflow"},
       // Standard units for a drawing in mils: 25.4 um per mil keeps UNITS true.
       {"standard, drawing in mils", "3.10\r\n 4 \r\nMIL\r\n", {"", ""}, 19050, 0.001, 1e-9, ""},
   };
@@ -351,9 +358,15 @@ TEST(StrmoutRun, NamedCellsWithTheirLesserCellsInRankOrder) {
 
   named.lesser = "n";
   EXPECT_EQ(StructureNames(Export(dir, named)), (std::vector<std::string>{"C"}));
-  // A name that matches no cell is simply never converted.
+  // A name that matches no cell is never converted, and the run says so:
+  // what was asked for was not all done.
   named.cells = {"nosuch", "other"};
-  EXPECT_EQ(StructureNames(Export(dir, named)), (std::vector<std::string>{"OTHER"}));
+  const Ran unknown = Export(dir, named);
+  EXPECT_EQ(StructureNames(unknown), (std::vector<std::string>{"OTHER"}));
+  EXPECT_EQ(unknown.result.exitStatus, 1);
+  EXPECT_TRUE(Has(unknown.result.err, "strmout: Cell NOSUCH is not in the Drawing ... Not Converted!\n"))
+      << unknown.result.err;
+  EXPECT_TRUE(Has(unknown.result.err, "from ., not in the drawing: NOSUCH, 1 warning")) << unknown.result.err;
 }
 
 TEST(StrmoutRun, TheLesserCellListPagesAtRow23) {
@@ -521,21 +534,122 @@ TEST(StrmoutRun, ADamagedCatalogueNeitherRepeatsAStructureNorWalksForEver) {
   EXPECT_EQ(StructureNames(Export(dir, Answers{})), (std::vector<std::string>{"A", "SELF"}));
 }
 
-TEST(StrmoutRun, AFailedWriteLeavesTheOldFileWhole) {
-  testkit::TempDir dir;
-  FixtureDrawing d;
-  FixtureCell big;
-  big.name = "BIG";
-  for (int i = 0; i < 150; ++i) big.boxes.push_back({1, 0, 0, static_cast<int>(i + 1), 5});
-  d.cells = {big};
-  d.WriteTo(dir.path());
-  testkit::WriteBytes(dir / "OUT.CSF", "the file of an earlier run");
-  testkit::RunOptions options;
-  options.fileSizeLimit = 4096;  // the disk fills up after 4 KiB
-  const Ran ran = Export(dir, Answers{}, options);
-  EXPECT_NE(ran.result.exitStatus, 0);
-  EXPECT_EQ(testkit::ReadBytes(dir / "OUT.CSF"), "the file of an earlier run");
-  EXPECT_EQ(testkit::ListFolder(dir.path()), "BIG.BPV CELLS.DBD CONSTS.DBD FORM.DBD OUT.CSF");
+// A stream file that cannot be put in place is the user's disk, not a fault
+// of the program: a message, status 1, the old file whole and no temporary.
+TEST(StrmoutRun, AStreamFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {
+  struct Case {
+    const char* name;
+    std::function<void(const testkit::TempDir&)> prepare;
+    testkit::RunOptions options;
+    std::string message;
+    std::string before;  // the folder's names before and after the run
+  };
+  const auto earlier = [](const testkit::TempDir& dir) { testkit::WriteBytes(dir / "OUT.CSF", "an earlier run"); };
+  testkit::RunOptions small;
+  small.fileSizeLimit = 4096;  // the disk fills up after 4 KiB
+  const Case cases[] = {
+      {"a full disk", earlier, small, "strmout: Disk is Full!", "OUT.CSF"},
+      {"a read-only file",
+       [&](const testkit::TempDir& dir) {
+         earlier(dir);
+         std::filesystem::permissions(dir / "OUT.CSF", std::filesystem::perms::owner_read);
+       },
+       {}, "strmout: CSF File Could not be Written!", "OUT.CSF"},
+      {"a link to a file",
+       [](const testkit::TempDir& dir) {
+         testkit::WriteBytes(dir / "KEEP", "an earlier run");
+         std::filesystem::create_symlink("KEEP", dir / "OUT.CSF");
+       },
+       {}, "strmout: Path is Incorrect!", "KEEP OUT.CSF"},
+      {"a link to /dev/full",
+       [](const testkit::TempDir& dir) { std::filesystem::create_symlink("/dev/full", dir / "OUT.CSF"); }, {},
+       "strmout: Path is Incorrect!", "OUT.CSF"},
+      {"a directory", [](const testkit::TempDir& dir) { std::filesystem::create_directory(dir / "OUT.CSF"); }, {},
+       "strmout: Path is Incorrect!", "OUT.CSF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TempDir dir;
+    FixtureDrawing d;
+    FixtureCell big;
+    big.name = "BIG";
+    for (int i = 0; i < 150; ++i) big.boxes.push_back({1, 0, 0, static_cast<int>(i + 1), 5});
+    d.cells = {big};
+    d.WriteTo(dir.path());
+    c.prepare(dir);
+    const std::string kept = testkit::ReadBytes(dir / "KEEP");
+    const bool file = std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "OUT.CSF"));
+    const Ran ran = Export(dir, Answers{}, c.options, "NONE.CSF");
+    EXPECT_FALSE(ran.result.timedOut);
+    EXPECT_EQ(ran.result.exitStatus, 1) << ran.result.err;
+    EXPECT_TRUE(Has(ran.result.err, c.message)) << ran.result.err;
+    EXPECT_TRUE(Has(ran.result.err, "strmout: no stream file written")) << ran.result.err;
+    EXPECT_EQ(testkit::ListFolder(dir.path()), "BIG.BPV CELLS.DBD CONSTS.DBD FORM.DBD " + c.before);
+    if (file) {
+      EXPECT_EQ(testkit::ReadBytes(dir / "OUT.CSF"), "an earlier run");
+    }
+    EXPECT_EQ(testkit::ReadBytes(dir / "KEEP"), kept);
+  }
+}
+
+// A damaged file of the drawing is the user's data, not a fault of the
+// program: the file named, its contents left out, the library still whole,
+// and status 1.
+TEST(StrmoutRun, ADamagedCellFileIsNamedAndLeftOut) {
+  struct Case {
+    const char* name;
+    std::function<void(const testkit::TempDir&)> damage;
+    std::string message;
+    int srefs;       // of TOP
+    int boundaries;  // of the file
+    std::vector<std::string> named;  // the structures when TOP is named with its lesser cells
+  };
+  const auto cut = [](const std::string& file, std::size_t bytes) {
+    return [=](const testkit::TempDir& dir) {
+      testkit::WriteBytes(dir / file, testkit::ReadBytes(dir / file).substr(0, bytes));
+    };
+  };
+  const Case cases[] = {
+      {"INV.BPV cut short", cut("INV.BPV", 100), "INV.BPV is Cut Short ... Not Read!", 4, 1, {"INV", "TOP"}},
+      {"INV.BPV a directory",
+       [](const testkit::TempDir& dir) {
+         std::filesystem::remove(dir / "INV.BPV");
+         std::filesystem::create_directory(dir / "INV.BPV");
+       },
+       "INV.BPV is no Regular File ... Not Read!", 4, 1, {"INV", "TOP"}},
+      {"TOP.CEL cut short", cut("TOP.CEL", 60), "TOP.CEL is Cut Short ... Not Read!", 0, 4, {"TOP"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TempDir dir;
+    TwoCells().WriteTo(dir.path());
+    c.damage(dir);
+    for (const bool lesser : {false, true}) {
+      Answers a;
+      if (lesser) {
+        a.cells = {"top"};
+        a.lesser = "y";
+      }
+      const Ran ran = Export(dir, a);
+      EXPECT_FALSE(ran.result.timedOut);
+      EXPECT_EQ(ran.result.exitStatus, 1) << ran.result.err;
+      EXPECT_TRUE(Has(ran.result.err, "strmout: " + c.message)) << ran.result.err;
+      EXPECT_FALSE(Has(ran.result.err, "rogram")) << ran.result.err;
+      // INV is still written, so that TOP's references name a structure.
+      const std::vector<std::string> names = lesser ? c.named : std::vector<std::string>{"INV", "TOP"};
+      EXPECT_EQ(StructureNames(ran), names);
+      int srefs = 0, boundaries = 0;
+      for (const StreamRecord& r : ran.records) {
+        srefs += r.type == gds::SREF;
+        boundaries += r.type == gds::BOUNDARY;
+      }
+      EXPECT_EQ(srefs, c.srefs);
+      EXPECT_EQ(boundaries, c.boundaries - (names.size() == 1 ? 3 : 0));
+      ASSERT_FALSE(ran.records.empty());
+      EXPECT_EQ(ran.records.back().type, gds::ENDLIB);
+      EXPECT_EQ(ran.csf.size() % 2048, 0u);
+    }
+  }
 }
 
 TEST(StrmoutRun, ThePrintedReportHasItsLinesAndColumns) {
@@ -597,6 +711,37 @@ TEST(StrmoutRun, HelpForAnyCommandLine) {
   const testkit::RunResult words = testkit::RunProgram(kStrmout, {"chip"}, options);
   EXPECT_EQ(words.exitStatus, 2);
   EXPECT_TRUE(Has(words.out, "It takes no command line arguments"));
+}
+
+}  // namespace
+
+namespace {
+
+// A signal at any question of the dialogue ends the run as the abort does:
+// no answer taken, no stream file, an earlier one kept, status 1.
+TEST(StrmoutRun, ASignalAtAnyQuestionEndsTheRunWithoutAFile) {
+  const std::vector<std::string> answers = {"chip", "", "OUT", "", "", "", "", "top", "", "y", "n", "n"};
+  for (std::size_t asked = 0; asked < answers.size(); ++asked) {
+    const int signal = asked % 2 == 0 ? 2 : 15;
+    SCOPED_TRACE("question " + std::to_string(asked + 1) + ", signal " + std::to_string(signal));
+    testkit::TempDir dir;
+    TwoCells().WriteTo(dir.path());
+    testkit::WriteBytes(dir / "OUT.CSF", "an earlier run");
+    testkit::SignalAtQuestion how;
+    how.cwd = dir.path();
+    how.signal = signal;
+    how.env.emplace("SOURCE_DATE_EPOCH", "0");
+    for (std::size_t i = 0; i < asked; ++i) how.typedBefore += answers[i] + "\n";
+    const testkit::SignalledRun r = testkit::RunWithSignalAtQuestion(kStrmout, {}, how);
+    ASSERT_TRUE(r.signalled) << r.out;
+    EXPECT_EQ(r.exitStatus, 1) << r.err;
+    const std::vector<std::vector<std::string>> shots = testkit::SplitSnapshots(r.out);
+    ASSERT_FALSE(shots.empty());
+    EXPECT_TRUE(Has(shots.back().at(15), "Aborted ... No CSF File Written!")) << r.out;
+    EXPECT_TRUE(Has(r.err, "strmout: aborted, no stream file written")) << r.err;
+    EXPECT_EQ(testkit::ReadBytes(dir / "OUT.CSF"), "an earlier run");
+    EXPECT_EQ(testkit::ListFolder(dir.path()), "CELLS.DBD CONSTS.DBD FORM.DBD INV.BPV OUT.CSF TOP.BPV TOP.CEL");
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ enum StrmoutStep : int {
   kStepFormLimits = 1,
   kStepCatalogue = 2,
   kStepConstants = 3,
+  kStepWriting = 4,  // the stream file
 };
 
 struct JobParameters {

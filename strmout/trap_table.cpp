@@ -4,6 +4,7 @@
 
 #include "console/report_printer.h"
 #include "console/trap_rules.h"
+#include "platform/run_time_error.h"
 #include "strmout/messages.h"
 #include "strmout/strmout_run.h"
 
@@ -33,8 +34,15 @@ console::TrapTable StrmoutTrapTable() {
       EndsRun(OnCode(53).InStep(kStepFormLimits), kFormMissing),
       EndsRun(OnCode(53).InStep(kStepCatalogue), kCatalogueMissing),
       EndsRun(OnCode(53).InStep(kStepConstants), kConstantsMissing),
-      EndsRun(OnCodes(75, 76), kPathIncorrect),
+      // Standard error gets the host's words: which path, and why.
+      EndsRun(OnCodes(75, 76), kPathIncorrect).WithDetail(),
       OnCode(53).Then(TrapAction::kAbandon),
+      console::OnProgramErrors().Then(TrapAction::kEndProgram),
+      // The stream file cannot be written (a full disk, no permission, a
+      // device fault): the user's disk, not a program error. The old file
+      // stays as it was.
+      EndsRun(OnCode(platform::kDiskFull).InStep(kStepWriting), kDiskFull).WithDetail(),
+      EndsRun(OnCodes(50, 255).InStep(kStepWriting), kStreamNotWritten).WithDetail(),
       OnCodes(0, 255).Then(TrapAction::kEndProgram),
   });
 }

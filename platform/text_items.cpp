@@ -104,12 +104,6 @@ void TextBuilder::Room(std::size_t bytes) {
   out_.resize(std::max(out_.size() * 2, used_ + bytes + 256));
 }
 
-void TextBuilder::Write(std::string_view text) {
-  Room(text.size());
-  std::copy(text.begin(), text.end(), out_.data() + used_);
-  used_ += text.size();
-}
-
 void TextBuilder::Reserve(std::size_t bytes) {
   if (out_.size() < used_ + bytes) out_.resize(used_ + bytes);
 }

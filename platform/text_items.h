@@ -11,6 +11,7 @@
 // item of a line the reader continues at the start of the next line.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,12 @@ class ItemReader {
 // Builds a text file with CR LF line ends.
 class TextBuilder {
  public:
-  void Write(std::string_view text);
+  void Write(std::string_view text) {
+    if (text.empty()) return;
+    if (out_.size() < used_ + text.size()) Room(text.size());
+    std::memcpy(out_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
   void WriteLine(std::string_view text = {}) {
     Write(text);
     EndLine();
@@ -65,13 +71,23 @@ class TextBuilder {
     *p++ = ' ';
     used_ = static_cast<std::size_t>(p - out_.data());
   }
-  void EndLine() { Write("\r\n"); }
+  void EndLine() {
+    if (out_.size() < used_ + 2) Room(2);
+    out_[used_] = '\r';
+    out_[used_ + 1] = '\n';
+    used_ += 2;
+  }
   // Room for this many more bytes, so the text grows no more for them.
   void Reserve(std::size_t bytes);
   const std::string& Text() const;
   std::string& Text();
   // The text, moved out; the builder is empty afterwards.
   std::string Take();
+  // The text in place, valid until the next write.
+  std::string_view View() const { return {out_.data(), used_ < out_.size() ? used_ : out_.size()}; }
+  // Empty again, the room kept: a writer reused for text after text grows
+  // and faults in its memory only once.
+  void Clear() { used_ = 0; }
 
  private:
   void Room(std::size_t bytes);

@@ -137,5 +137,23 @@ TEST(TextBuilder, NumbersAndLinesAsThePrintedForm) {
   EXPECT_EQ(out.Text(), "-7 ");
 }
 
+// A builder cleared for the next text keeps its room: the text after it is
+// exactly what a new builder would hold, with nothing of the longer one
+// before.
+TEST(TextBuilder, ClearedForTheNextText) {
+  TextBuilder out;
+  for (int i = 0; i < 5000; ++i) out.WriteLine("=P");
+  out.Clear();
+  EXPECT_EQ(out.View(), "");
+  out.WriteNumber(12);
+  out.WriteLine("X");
+  EXPECT_EQ(out.View(), " 12 X\r\n");
+  EXPECT_EQ(out.Text(), " 12 X\r\n");
+  out.Clear();
+  out.Write("");
+  out.WriteLine();
+  EXPECT_EQ(out.View(), "\r\n");
+}
+
 }  // namespace
 }  // namespace platform

@@ -6,12 +6,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plotgl/plot_config.h"
@@ -232,6 +235,17 @@ class PlotterStandIn : public ::testing::Test {
     return got;
   }
   void Send(char ch) { ASSERT_EQ(::write(master_, &ch, 1), 1); }
+  // Sends `ch` and returns once it waits in the port's input queue. A pty
+  // hands bytes on to the other side later, from a kernel worker; on a
+  // loaded machine the program could otherwise look before it is there.
+  void Queue(char ch) {
+    Send(ch);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int waiting = 0; ::ioctl(held_, FIONREAD, &waiting) == 0 && waiting == 0;) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the byte never reached the port";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   int Wait() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
@@ -279,7 +293,7 @@ TEST_F(PlotterStandIn, ReceivesTheFilesInstructionsAfterTheStartAndHoldsOnXoff) 
   // XOFF, waiting from the start, holds the first instruction after them.
   const std::size_t rawStart = instructions.find(firstCommand);
   ASSERT_NE(rawStart, std::string::npos);
-  Send('\x13');
+  Queue('\x13');
   Start("\ny\n");
   std::string got = Read(kXonXoffStart.size() + rawStart, 10000);
   ASSERT_EQ(got, kXonXoffStart + instructions.substr(0, rawStart));
@@ -295,7 +309,7 @@ TEST_F(PlotterStandIn, AnXonThatNeverComesEndsOnSigtermAsAnAbort) {
   std::string firstCommand;
   const std::string instructions = FileInstructions(&firstCommand);
   const std::size_t rawStart = instructions.find(firstCommand);
-  Send('\x13');
+  Queue('\x13');
   Start("\ny\n");
   ASSERT_EQ(Read(kXonXoffStart.size() + rawStart, 10000).size(), kXonXoffStart.size() + rawStart);
   EXPECT_EQ(Read(instructions.size(), 300), "");
@@ -313,7 +327,7 @@ TEST_F(PlotterStandIn, AnXonThatNeverComesEndsOnSigtermAsAnAbort) {
 TEST_F(PlotterStandIn, OnATerminalEscAndYEndTheWaitForAnXon) {
   if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   testkit::WriteBytes(dir_ / "PLOT_1.PCF", FormatPlotConfig(PlotConfig{}));  // port 1, Xon/Xoff
-  Send('\x13');
+  Queue('\x13');
   testkit::TmuxPane pane("cd " + dir_.path() + " && env TERM=xterm-256color LC_ALL=C.UTF-8 DRAV_COM1=" + slave_ + " " +
                              kPlotgl + " TOP; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon" +
                              " -e echo -e -echo | tr '\\n' ' '; echo TTY-END",

@@ -1,73 +1,21 @@
 // The terminal device under tmux: the help screens and an Esc abort as an
 // operator meets them. Skipped without tmux unless DRAV_REQUIRE_PEERS=1.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "tests/testkit/pxf_test_support.h"
+#include "tests/testkit/tmux_pane.h"
 
 namespace pxf {
 namespace {
 
 using namespace pxf::testing;
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-class Tmux {
- public:
-  explicit Tmux(const std::string& command)
-      : socket_("pxf-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial_)) {
-    std::system((Base() + " new-session -d -s t -x 100 -y 30 " + Quote(command + "; echo EXIT=$?; sleep 60")).c_str());
-  }
-  ~Tmux() { std::system((Base() + " kill-server >/dev/null 2>&1").c_str()); }
-
-  std::string Screen() const { return Output(Base() + " capture-pane -p -t t"); }
-  // Polls the pane until `text` shows, for at most 20 s.
-  bool WaitFor(const std::string& text) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  void Keys(const std::string& keys) const { std::system((Base() + " send-keys -t t " + keys).c_str()); }
-
- private:
-  static std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-  }
-  std::string Base() const { return "tmux -L " + socket_ + " -f /dev/null"; }
-  std::string socket_;
-  static inline int serial_ = 0;
-};
-
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTmux()) {
-      const char* require = std::getenv("DRAV_REQUIRE_PEERS");
-      if (require && std::string(require) == "1") FAIL() << "tmux is required";
-      GTEST_SKIP() << "tmux is not installed";
-    }
+    if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   }
   std::string Command(const std::string& args) const {
     return "cd " + dir.path() + " && env TERM=xterm-256color SOURCE_DATE_EPOCH=" + kEpoch + " " + DRAV_TOOL_PATH +
@@ -77,19 +25,19 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, HelpScreensEachEndWithAnyKey) {
-  Tmux t(Command(""));
-  ASSERT_TRUE(t.WaitFor("This program converts cells between Internal form and PXF form.")) << t.Screen();
-  EXPECT_NE(t.Screen().find("Transportable DRAV Cell Converter  Version 3.5"), std::string::npos);
-  EXPECT_NE(t.Screen().find("Paused ... Hit any key to Continue"), std::string::npos);
+  testkit::TmuxPane t(Command(""), 100, 30);
+  ASSERT_FALSE(t.WaitForAll({"This program converts cells between Internal form and PXF form.",
+                             "Transportable DRAV Cell Converter  Version 3.5", "Paused ... Hit any key to Continue"})
+                   .empty())
+      << t.Capture();
   t.Keys("x");
-  ASSERT_TRUE(t.WaitFor("When converting to PXF:")) << t.Screen();
+  ASSERT_FALSE(t.WaitFor("When converting to PXF:").empty()) << t.Capture();
   t.Keys("F1");  // an extended key is one key
-  ASSERT_TRUE(t.WaitFor("When converting from PXF:")) << t.Screen();
+  ASSERT_FALSE(t.WaitFor("When converting from PXF:").empty()) << t.Capture();
   t.Keys("Enter");
-  ASSERT_TRUE(t.WaitFor("Command line format:")) << t.Screen();
-  EXPECT_NE(t.Screen().find("Paused ... Hit any key to Exit"), std::string::npos);
+  ASSERT_FALSE(t.WaitForAll({"Command line format:", "Paused ... Hit any key to Exit"}).empty()) << t.Capture();
   t.Keys("q");
-  EXPECT_TRUE(t.WaitFor("EXIT=2")) << t.Screen();
+  EXPECT_FALSE(t.WaitFor("EXIT=2").empty()) << t.Capture();
 }
 
 TEST_F(TerminalTest, EscAbortsAnExport) {
@@ -99,15 +47,15 @@ TEST_F(TerminalTest, EscAbortsAnExport) {
   // Each cell takes the quarter-second blink, so the run lasts long enough to be stopped.
   for (int i = 0; i < 60; ++i) d.cells.push_back({"C" + std::to_string(i), 1, {0, 0, 1, 1}, {{1, 0, 0, 1, 1}}, {}, {}, 0});
   d.WriteTo(dir / "SRC");
-  Tmux t(Command("{ SRC DST"));
-  ASSERT_TRUE(t.WaitFor("Continue (y or n)? (n)")) << t.Screen();
+  testkit::TmuxPane t(Command("{ SRC DST"), 100, 30);
+  ASSERT_FALSE(t.WaitFor("Continue (y or n)? (n)").empty()) << t.Capture();
   t.Keys("y Enter");
-  ASSERT_TRUE(t.WaitFor("Doing Conversions for")) << t.Screen();
+  ASSERT_FALSE(t.WaitFor("Doing Conversions for").empty()) << t.Capture();
   t.Keys("Escape");
-  ASSERT_TRUE(t.WaitFor("Aborted ... Conversion may be Incomplete!")) << t.Screen();
-  EXPECT_NE(t.Screen().find("Paused ... Hit any Key to Exit"), std::string::npos);
+  ASSERT_FALSE(t.WaitForAll({"Aborted ... Conversion may be Incomplete!", "Paused ... Hit any Key to Exit"}).empty())
+      << t.Capture();
   t.Keys("z");
-  ASSERT_TRUE(t.WaitFor("EXIT=1")) << t.Screen();
+  ASSERT_FALSE(t.WaitFor("EXIT=1").empty()) << t.Capture();
   EXPECT_FALSE(testkit::Exists(dir / "DST/CELLS.REF"));
   const std::size_t written =
       static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir / "DST"), {}));

@@ -38,6 +38,8 @@ class PxfTextWriter {
   void Reserve(std::size_t bytes);
   const std::string& Text() const { return out_.Text(); }
   std::string TakeText() { return out_.Take(); }
+  std::string_view View() const { return out_.View(); }
+  void Clear() { out_.Clear(); }
 
  private:
   platform::TextBuilder out_;

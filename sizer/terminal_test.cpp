@@ -62,7 +62,9 @@ TEST(SizerTerminal, ALocaleWithoutUtf8DrawsTheFrameWithTheTerminalsLineDrawing) 
   testkit::TempDir dir;  // no drawing: "FORM.DBD Missing!" in its frame
   testkit::TmuxPane pane("cd " + dir.path() + " && env LANG=C LC_ALL=C TERM=xterm-256color " + kSizer + " 5 1 .", 80,
                          25);
-  ASSERT_FALSE(pane.WaitFor("Paused ... Hit any Key to Exit").empty()) << pane.Capture();
+  // The frame's heading, its message box and the pause, all drawn.
+  ASSERT_FALSE(pane.WaitForAll({" Operation ", "FORM.DBD Missing!", "Paused ... Hit any Key to Exit"}).empty())
+      << pane.Capture();
   const std::string captured = pane.Capture(/*attributes=*/true);
   // Nothing the locale cannot show reaches the terminal as raw bytes.
   for (unsigned char ch : captured) ASSERT_LT(ch, 0x80) << captured;

@@ -38,7 +38,8 @@ std::string SummaryWords(const StrminRun& run, bool aborted) {
     words += " from " + run.params.streamName + ".CSF in " +
              (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
   if (aborted) return "aborted, " + words;
-  if (run.writeFailed) return words + ", some files could not be written";
+  if (run.writeFailed) words += ", some files could not be written";
+  if (run.cellsMissing) words += ", placed cells missing";
   return words;
 }
 
@@ -130,7 +131,7 @@ int RunJob(StrminRun& run) {
   console::PrintCentredLine(c, kEndingRow, 10, text);
   PrintEnding(c, text);
   console::ShowPausedExit(c);
-  return run.writeFailed ? console::kExitFailed : console::kExitCompleted;
+  return run.writeFailed || run.cellsMissing ? console::kExitFailed : console::kExitCompleted;
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ TEST(Hierarchy, ListingSortedByRankWithWhereEachWasFound) {
   b.BeginStructure("INVERTER_A").Boundary(1, 0, kSquare).EndStructure();
   StreamDir d(b.Finish());
   const HereResult r = RunHere(d.dir, {});
-  EXPECT_EQ(r.status, 0);
+  // A placed structure that is nowhere leaves the set incomplete.
+  EXPECT_EQ(r.status, 1);
   std::string listing;
   for (const auto& w : r.waits)
     if (w.find("Cells in New Cell Collection") != std::string::npos) listing = w;

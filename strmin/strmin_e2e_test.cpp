@@ -63,4 +63,23 @@ TEST(StrminRun, ASignalAtEveryQuestionEndsTheRunAsEscDoes) {
   }
 }
 
+// A placed structure that is neither in the stream file nor already a PXF
+// file in the destination: the placing file is written with the warning, and
+// the run fails, for the set cannot be read into a drawing whole.
+TEST(StrminRun, APlacedStructureFoundNowhereFailsTheRun) {
+  StreamBuilder b;
+  b.BeginStructure("TOP").Sref("GHOST", 0, 0).Boundary(1, 0, {{0, 0}, {250, 0}, {250, 250}, {0, 250}, {0, 0}}).EndStructure();
+  StreamDir d(b.Finish());
+  const auto r = RunStrmin(d.dir, {});
+  EXPECT_EQ(r.exitStatus, 1) << r.err;
+  EXPECT_EQ(r.err, "strmin: Cell GHOST Missing ...  Cells using it may be Faulty!\n"
+                   "strmin: 1 PXF file made from IN.CSF in OUT\\, placed cells missing, 1 warning\n");
+  EXPECT_EQ(d.Out(), "TOP.PXF");
+  // Present in the destination, it is no longer missing.
+  std::filesystem::rename(d.dir / "OUT/TOP.PXF", d.dir / "OUT/GHOST.PXF");
+  const auto again = RunStrmin(d.dir, {});
+  EXPECT_EQ(again.exitStatus, 0) << again.err;
+  EXPECT_EQ(again.err, "strmin: 1 PXF file made from IN.CSF in OUT\\, 0 warnings\n");
+}
+
 }  // namespace

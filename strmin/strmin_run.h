@@ -109,6 +109,7 @@ struct StrminRun {
   bool pathError = false;
   bool namingFailed = false;
   bool writeFailed = false;
+  bool cellsMissing = false;  // a placed structure is in neither the stream file nor the destination
   bool countersChanged = false;  // the counter panel is behind the counts
   // The PXF files finished so far, put in place together (one flush for the
   // run) at the end of the conversion or of an abort.

@@ -1,18 +1,15 @@
 // The console through its real devices: the batch device with answers on
 // standard input, and the terminal device in a tmux pane.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_dir.h"
+#include "tests/testkit/tmux_pane.h"
 
 namespace {
 
@@ -109,157 +106,83 @@ TEST(FrameProbeBatch, ARefusedAnswerWithInputEndedEndsTheRunWithStatus1) {
 
 // ---- the terminal device in tmux ----------------------------------------
 
-std::string FindInPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
-// One tmux server on a private socket, one session running a shell; the
-// server is killed when the test ends.
-class TmuxSession {
- public:
-  TmuxSession(const std::string& tmux, int width, int height) : tmux_(tmux) {
-    static int serial = 0;
-    socket_ = "drav-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-    Run({"new-session", "-d", "-s", "probe", "-x", std::to_string(width), "-y", std::to_string(height),
-         "env TERM=xterm-256color LC_ALL=C.UTF-8 PS1='$ ' sh"});
-  }
-  ~TmuxSession() { Run({"kill-server"}); }
-
-  testkit::RunResult Run(std::vector<std::string> args) const {
-    std::vector<std::string> all = {"-L", socket_, "-f", "/dev/null"};
-    all.insert(all.end(), args.begin(), args.end());
-    testkit::RunOptions options;
-    options.env = {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}};
-    options.timeoutSeconds = 10;
-    return testkit::RunProgram(tmux_, all, options);
-  }
-
-  void Type(const std::string& text) const { Run({"send-keys", "-t", "probe", "-l", text}); }
-  void Press(const std::string& key) const { Run({"send-keys", "-t", "probe", key}); }
-  std::string Pane() const { return Run({"capture-pane", "-p", "-t", "probe"}).out; }
-
-  // The program the pane's shell is running now, or 0.
-  pid_t ForegroundChild() const {
-    const std::string shell = Run({"display-message", "-p", "-t", "probe", "#{pane_pid}"}).out;
-    std::ifstream children("/proc/" + std::to_string(std::atol(shell.c_str())) + "/task/" +
-                           std::to_string(std::atol(shell.c_str())) + "/children");
-    long child = 0;
-    children >> child;
-    return static_cast<pid_t>(child);
-  }
-
-  // The pane once it shows `text`; empty after 10 s without it.
-  std::string WaitFor(const std::string& text) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-      std::string pane = Pane();
-      if (pane.find(text) != std::string::npos) return pane;
-      if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "the pane never showed \"" << text << "\"; it shows:\n" << pane;
-        return {};
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-
- private:
-  std::string tmux_;
-  std::string socket_;
-};
-
-std::string RequireTmux() {
-  const std::string tmux = FindInPath("tmux");
-  if (tmux.empty()) {
-    const char* require = std::getenv("DRAV_REQUIRE_PEERS");
-    if (require != nullptr && std::string(require) == "1") ADD_FAILURE() << "tmux is required but absent";
-  }
-  return tmux;
-}
-
-// Runs the probe from the shell and says afterwards whether the terminal
-// modes are what they were before, and the probe's exit status.
+// Runs the probe in a pane and says afterwards whether the terminal modes
+// are what they were before, and the probe's exit status.
 std::string ProbeCommand() {
-  // The quotes split the words so that the typed command never matches.
-  return "S=$(stty -g); " + kProbe + "; R=$?; if [ \"$S\" = \"$(stty -g)\" ]; then echo MO\"\"DES-KEPT-$R; "
-         "else echo MO\"\"DES-CHANGED-$R; fi";
+  return "export TERM=xterm-256color LC_ALL=C.UTF-8; S=$(stty -g); " + kProbe +
+         "; R=$?; if [ \"$S\" = \"$(stty -g)\" ]; then echo MODES-KEPT-$R; else echo MODES-CHANGED-$R; fi";
+}
+
+// The pane once it shows every text; a test failure with the pane as it is
+// when it never does.
+std::string Shows(const testkit::TmuxPane& pane, const std::vector<std::string>& texts) {
+  std::string shown = pane.WaitForAll(texts);
+  if (shown.empty()) {
+    std::string wanted;
+    for (const std::string& text : texts) wanted += "\n  \"" + text + "\"";
+    ADD_FAILURE() << "the pane never showed all of:" << wanted << "\nit shows:\n" << pane.Capture();
+  }
+  return shown;
 }
 
 TEST(FrameProbeTerminal, DrawsTheFrameTakesTheAnswerAndRestoresTheTerminal) {
-  const std::string tmux = RequireTmux();
-  if (tmux.empty()) GTEST_SKIP() << "tmux is not installed";
-  TmuxSession session(tmux, 100, 30);
-  session.WaitFor("$");
-  session.Type(ProbeCommand());
-  session.Press("Enter");
+  if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  testkit::TmuxPane pane(ProbeCommand(), 100, 30);
 
-  std::string pane = session.WaitFor("Cell Name (TOP)? ");
-  EXPECT_NE(pane.find(Blanks(21) + "*** DRAV Frame Probe  Version 3.5 ***"), std::string::npos) << pane;
-  EXPECT_NE(pane.find(Repeat(177, 35) + " Process " + Repeat(177, 36)), std::string::npos) << pane;
-  EXPECT_NE(pane.find("Working ... Hit <esc> to Abort"), std::string::npos) << pane;
+  // The whole frame, not just the question: the program draws it in
+  // several writes.
+  std::string shown = Shows(pane, {"Cell Name (TOP)? ", Blanks(21) + "*** DRAV Frame Probe  Version 3.5 ***",
+                                   Repeat(177, 35) + " Process " + Repeat(177, 36),
+                                   "Working ... Hit <esc> to Abort"});
+  ASSERT_FALSE(shown.empty());
 
-  session.Type("chip");
-  session.Press("Enter");
-  pane = session.WaitFor("Paused ... Hit any Key to Exit");
-  EXPECT_NE(pane.find("Cell Name (TOP)? chip"), std::string::npos) << pane;
-  EXPECT_NE(pane.find(PanelRow(Blanks(29) + "Cell CHIP Chosen" + "")), std::string::npos) << pane;
-  EXPECT_NE(pane.find("*** Finished ***"), std::string::npos) << pane;
+  pane.Type("chip");
+  pane.Keys("Enter");
+  shown = Shows(pane, {"Paused ... Hit any Key to Exit", "Cell Name (TOP)? chip",
+                       PanelRow(Blanks(29) + "Cell CHIP Chosen"), "*** Finished ***"});
+  ASSERT_FALSE(shown.empty());
 
-  session.Type("x");
-  pane = session.WaitFor("MODES-");
-  EXPECT_NE(pane.find("MODES-KEPT-0"), std::string::npos) << pane;
+  pane.Type("x");
+  shown = Shows(pane, {"MODES-", "EXIT="});
+  EXPECT_NE(shown.find("MODES-KEPT-0"), std::string::npos) << shown;
   // The summary comes once the screen is given back, on the shell's screen.
-  EXPECT_NE(pane.find("frame_probe: job completed, 0 warnings\nMODES-KEPT-0"), std::string::npos) << pane;
+  EXPECT_NE(shown.find("frame_probe: job completed, 0 warnings\nMODES-KEPT-0"), std::string::npos) << shown;
   // The frame is gone: the shell's own screen is back.
-  EXPECT_EQ(pane.find("DRAV Frame Probe"), std::string::npos) << pane;
-  EXPECT_EQ(pane.find(Repeat(177, 3)), std::string::npos) << pane;
+  EXPECT_EQ(shown.find("DRAV Frame Probe"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(Repeat(177, 3)), std::string::npos) << shown;
 }
 
 TEST(FrameProbeTerminal, ATerminalSmallerThan80By25GetsOnePlainMessage) {
-  const std::string tmux = RequireTmux();
-  if (tmux.empty()) GTEST_SKIP() << "tmux is not installed";
-  TmuxSession session(tmux, 60, 20);
-  session.WaitFor("$");
-  session.Type(ProbeCommand());
-  session.Press("Enter");
-  const std::string pane = session.WaitFor("MODES-");
-  EXPECT_NE(pane.find("MODES-KEPT-1"), std::string::npos) << pane;
-  EXPECT_NE(pane.find("frame_probe: the terminal must be at least 80 columns by 25"), std::string::npos) << pane;
-  EXPECT_EQ(pane.find("DRAV Frame Probe"), std::string::npos) << pane;
+  if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  testkit::TmuxPane pane(ProbeCommand(), 60, 20);
+  const std::string shown = Shows(pane, {"MODES-", "EXIT="});
+  EXPECT_NE(shown.find("MODES-KEPT-1"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("frame_probe: the terminal must be at least 80 columns by 25"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("DRAV Frame Probe"), std::string::npos) << shown;
 }
 
 // A signal that ends the program while its screen is up gives the terminal
 // back as it was (modes, normal screen) before the one-line report; Ctrl-C
 // typed at the question ends the run the same way, status 1.
 TEST(FrameProbeTerminal, ASignalWhileTheScreenIsUpRestoresTheTerminalFirst) {
-  const std::string tmux = RequireTmux();
-  if (tmux.empty()) GTEST_SKIP() << "tmux is not installed";
+  if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   struct Case { int sig; const char* report; };
   for (const Case& c : {Case{SIGTERM, "frame_probe: terminated (SIGTERM)"},
                       Case{SIGHUP, "frame_probe: hung up (SIGHUP)"},
                       Case{SIGINT, "frame_probe: interrupted (SIGINT)"}}) {
-    TmuxSession session(tmux, 100, 30);
-    session.WaitFor("$");
-    session.Type(ProbeCommand());
-    session.Press("Enter");
-    session.WaitFor("Cell Name (TOP)? ");
+    testkit::TmuxPane pane(ProbeCommand(), 100, 30);
+    ASSERT_FALSE(Shows(pane, {"Cell Name (TOP)? ", "Working ... Hit <esc> to Abort"}).empty()) << c.report;
     if (c.sig == SIGINT) {
-      session.Press("C-c");
+      pane.Keys("C-c");
     } else {
-      const pid_t probe = session.ForegroundChild();
+      const pid_t probe = pane.ForegroundChild();
       ASSERT_GT(probe, 0);
       ASSERT_EQ(::kill(probe, c.sig), 0);
     }
-    const std::string pane = session.WaitFor("MODES-");
-    EXPECT_NE(pane.find("MODES-KEPT-1"), std::string::npos) << pane;
-    EXPECT_NE(pane.find(c.report), std::string::npos) << pane;
-    EXPECT_EQ(pane.find("DRAV Frame Probe"), std::string::npos) << pane;
+    const std::string shown = Shows(pane, {"MODES-", "EXIT="});
+    EXPECT_NE(shown.find("MODES-KEPT-1"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.report), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("DRAV Frame Probe"), std::string::npos) << shown;
   }
 }
 

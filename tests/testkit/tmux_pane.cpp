@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace testkit {
@@ -54,17 +55,37 @@ std::string TmuxPane::Capture(bool attributes, bool history) const {
   return Output(Base() + " capture-pane -p" + (attributes ? " -e" : "") + (history ? " -S -200" : "") + " -t t");
 }
 
-std::string TmuxPane::WaitFor(const std::string& text) const {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+std::string TmuxPane::WaitFor(const std::string& text) const { return WaitForAll({text}); }
+
+std::string TmuxPane::WaitForAll(const std::vector<std::string>& texts) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     std::string pane = Capture();
-    if (pane.find(text) != std::string::npos) return pane;
+    bool all = true;
+    for (const std::string& text : texts) all = all && pane.find(text) != std::string::npos;
+    if (all) return pane;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return {};
 }
 
 void TmuxPane::Keys(const std::string& keys) const { (void)!std::system((Base() + " send-keys -t t " + keys).c_str()); }
+
+void TmuxPane::Type(const std::string& text) const {
+  (void)!std::system((Base() + " send-keys -t t -l " + Quote(text)).c_str());
+}
+
+pid_t TmuxPane::ShellPid() const {
+  return static_cast<pid_t>(std::atol(Output(Base() + " display-message -p -t t '#{pane_pid}'").c_str()));
+}
+
+pid_t TmuxPane::ForegroundChild() const {
+  const std::string shell = std::to_string(ShellPid());
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  long child = 0;
+  children >> child;
+  return static_cast<pid_t>(child);
+}
 
 std::string TmuxPane::Base() const { return "tmux -L " + socket_ + " -f /dev/null"; }
 

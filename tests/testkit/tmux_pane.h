@@ -2,7 +2,14 @@
 // One command run in a tmux pane of a given size, on a private server that
 // is killed afterwards: the terminal as an operator has it. After the
 // command the pane shows "EXIT=" and its status.
+//
+// A program draws its screen in several writes, and tmux may be asked for
+// the pane between two of them; a test therefore waits for every text it
+// is about to check, never for one and then reads the rest.
+#include <sys/types.h>
+
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -20,9 +27,21 @@ class TmuxPane {
   // colours and of the line-drawing character set (SO, SI); with
   // `history`, the lines scrolled off the top too.
   std::string Capture(bool attributes = false, bool history = false) const;
-  // The pane once it shows `text`; empty after 20 s without it.
+  // The pane once it shows `text`; empty after 30 s without it, however
+  // slow a loaded machine makes the program.
   std::string WaitFor(const std::string& text) const;
+  // The pane once it shows every one of `texts` at the same time; empty
+  // after 30 s without them.
+  std::string WaitForAll(const std::vector<std::string>& texts) const;
+  // Key names and literal keys as tmux send-keys takes them ("y Enter").
   void Keys(const std::string& keys) const;
+  // `text` typed as it stands, character by character.
+  void Type(const std::string& text) const;
+  // The process the command runs in, a shell whose children are the
+  // command's programs.
+  pid_t ShellPid() const;
+  // The first child of that shell (the program running now), or 0.
+  pid_t ForegroundChild() const;
 
  private:
   std::string Base() const;

@@ -240,6 +240,8 @@ mode_t CheckReplaceable(const std::string& target) {
 
 }  // namespace
 
+void CheckReplaceable(std::string_view dosPath) { CheckReplaceable(ResolveForCreate(dosPath)); }
+
 AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
   IgnoreFileSizeSignal();
   target_ = ResolveForCreate(dosPath);

@@ -233,6 +233,8 @@ void CheckReplaceable(const std::string& target) {
 
 }  // namespace
 
+void CheckReplaceable(std::string_view dosPath) { CheckReplaceable(ResolveForCreate(dosPath)); }
+
 AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
   IgnoreFileSizeSignal();
   target_ = ResolveForCreate(dosPath);

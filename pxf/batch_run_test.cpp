@@ -174,7 +174,7 @@ TEST_F(BatchRun, AScreenLogThatCannotBeWrittenEndsTheRunAsAnAbort) {
     EXPECT_EQ(FolderState(c.folder), before);
     const std::string exporting = c.args[0] == "{" ? "exported from SRC to DST" : "imported from DST to SRC";
     EXPECT_EQ(r.err, "pxf: the screen log on standard output could not be written (" + c.why +
-                         "); run aborted\npxf: aborted, 0 cells " + exporting + ", 0 warnings\n");
+                         ")\npxf: aborted, 0 cells " + exporting + ", 0 warnings\n");
   }
   EXPECT_EQ(FolderState("DST"), exported);
 }
@@ -202,6 +202,11 @@ TEST(PlainHelp, HelpAndVersionArePlainTextWithoutAScreen) {
   const std::string help = RunTool(dir.path(), {"--help"}).out;
   for (const char* part : {"Exit status:", "  2  the command line was unusable", "SOURCE_DATE_EPOCH", "pxf(1)"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  // Read on an 80-column terminal: no line may wrap there.
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
   }
 }
 

@@ -78,6 +78,9 @@ TEST_F(BatchRun, EveryMessageGoesToStandardErrorUnderTheProgramsName) {
       {{"{", "NOSUCH", "DST"}, "", 1,
        "pxf: Path is Incorrect ... Conversion Aborted! (NOSUCH\\: no such directory)\n"
        "pxf: failed, 0 cells exported from NOSUCH to DST, 1 warning\n"},
+      {{"{", "SRC", "NOSUCH"}, "y\n", 1,
+       "pxf: Path is Incorrect ... Conversion Aborted! (NOSUCH\\TOP.PXF)\n"
+       "pxf: failed, 0 cells exported from SRC to NOSUCH, 1 warning\n"},
       {{"{", "SRC", "DST", "NOPE"}, "y\n", 1,
        "pxf: NOPE is Missing from CELLS.DBD ... PXF can't be Made!\n"
        "pxf: 0 cells exported from SRC to DST, some cells asked for left out, 1 warning\n"},

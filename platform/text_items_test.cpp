@@ -118,7 +118,7 @@ TEST(TextBuilder, WritesCrLfLineEnds) {
 // The builder prints numbers itself, and must print them exactly as
 // PrintedNumber does, however long the text grows.
 TEST(TextBuilder, NumbersAndLinesAsThePrintedForm) {
-  const std::int64_t values[] = {0, 5, -5, 9, 10, -10, 32767, -32768, 1234567890123,
+  const std::int64_t values[] = {0, 5, -5, 9, 10, -10, 99, 100, -101, 999, 1000, 9999, 10000, 32767, -32768, 1234567890123,
                                  std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
   TextBuilder out;
   std::string expected;

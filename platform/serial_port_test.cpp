@@ -36,12 +36,13 @@ class SerialPort : public ::testing::Test {
     ::close(slave);
     return modes;
   }
-  // What the port sent, read until `count` bytes have come or a second passed.
+  // What the port sent, read until `count` bytes have come or the line was
+  // quiet for 10 s.
   std::string ReadFromMaster(std::size_t count) const {
     std::string out;
     while (out.size() < count) {
       pollfd ready{master, POLLIN, 0};
-      if (::poll(&ready, 1, 1000) <= 0) break;
+      if (::poll(&ready, 1, 10000) <= 0) break;
       char buffer[64];
       const ssize_t n = ::read(master, buffer, sizeof buffer);
       if (n <= 0) break;
@@ -90,7 +91,8 @@ TEST_F(SerialPort, BytesGoOutWholeAndComeInOneAtATime) {
   for (int byte : {0, 17, 19, 0xFF}) PortSendByte(static_cast<std::uint8_t>(byte), 1);
   EXPECT_EQ(ReadFromMaster(7), std::string("\x1b.R\0\x11\x13\xFF", 7));  // sent raw, nothing added
   ASSERT_EQ(::write(master, "\x13\x91", 2), 2);
-  for (int i = 0; i < 100 && (PortStatus(1) & kPortDataReady) == 0; ++i) ::usleep(10000);
+  // A pty hands the bytes on from a kernel worker, late on a loaded machine.
+  for (int i = 0; i < 3000 && (PortStatus(1) & kPortDataReady) == 0; ++i) ::usleep(10000);
   EXPECT_NE(PortStatus(1) & kPortDataReady, 0);
   const auto first = PortReceiveIfReady(1);
   ASSERT_TRUE(first);

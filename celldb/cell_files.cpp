@@ -20,12 +20,6 @@ std::int16_t WordAt(const unsigned char* p, int word) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
 }
 
-void PutWord(std::string& out, std::size_t byteOffset, std::int16_t value) {
-  auto bits = static_cast<std::uint16_t>(value);
-  out[byteOffset] = static_cast<char>(bits & 0xFF);
-  out[byteOffset + 1] = static_cast<char>(bits >> 8);
-}
-
 // Hands out the records of a file one after the other. A record the reader
 // needs that the file does not hold whole is reading past the end (62).
 class RecordCursor {
@@ -69,13 +63,22 @@ std::size_t RecordsFor(int entries, int slotsPerRecord) {
 template <typename Words>
 void EncodeList(std::string& out, std::size_t& record, int n, int slotsPerRecord, int wordsPerSlot,
                 Words words) {
+  // Slot by slot through the records, little-endian words straight into the buffer.
+  char* recordStart = out.data() + record * kRecordBytes;
+  int slot = 0;
   for (int k = 1; k <= n; ++k) {
-    int s = k - 1;
-    std::size_t base = (record + static_cast<std::size_t>(s / slotsPerRecord)) * kRecordBytes +
-                       static_cast<std::size_t>(2 * wordsPerSlot * (s % slotsPerRecord));
     std::int16_t w[7];
     words(k, w);
-    for (int i = 0; i < wordsPerSlot; ++i) PutWord(out, base + static_cast<std::size_t>(2 * i), w[i]);
+    char* p = recordStart + 2 * wordsPerSlot * slot;
+    for (int i = 0; i < wordsPerSlot; ++i) {
+      const auto bits = static_cast<std::uint16_t>(w[i]);
+      p[2 * i] = static_cast<char>(bits & 0xFF);
+      p[2 * i + 1] = static_cast<char>(bits >> 8);
+    }
+    if (++slot == slotsPerRecord) {
+      slot = 0;
+      recordStart += kRecordBytes;
+    }
   }
   record += RecordsFor(n, slotsPerRecord);
 }

@@ -39,7 +39,10 @@ OutlineParts OutlinePartsOfLoadedCell(const CellTables& t, bool withRefs) {
     // A vertex whose path is not in the cell has no width to widen by.
     int h = 0;
     if (path >= 1 && path <= t.nPaths) {
-      h = static_cast<int>(platform::RoundHalfEven(t.paths[path].width / 2.0));
+      // Half the width, a half going to the even neighbour, in whole numbers.
+      const int w = t.paths[path].width;
+      const int below = w >> 1;
+      h = (w & 1) != 0 ? below + (below & 1) : below;
     }
     b.Lower(v.x - h, v.y - h);
     b.Upper(v.x + h, v.y + h);

@@ -87,6 +87,10 @@ TEST(Outlines, PathWidthsWidenByHalfRoundedToEven) {
       {"negativeInsideBox", -4, {10, 10}, {{1, 0, 0, 20, 20}}, {0, 0, 20, 20}},
       {"negativeOutsideBox", -4, {30, 30}, {{1, 0, 0, 20, 20}}, {0, 0, 28, 28}},
       {"negativeAlone", -4, {10, 10}, {}, {8, 8, 12, 12}},
+      {"negativeOdd1", -1, {10, 10}, {}, {10, 10, 10, 10}},
+      {"negativeOdd3", -3, {10, 10}, {}, {8, 8, 12, 12}},
+      {"negativeOdd5", -5, {10, 10}, {}, {8, 8, 12, 12}},
+      {"negativeOdd7", -7, {10, 10}, {}, {6, 6, 14, 14}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -59,7 +59,8 @@ void WriteSummary(Console& c, int status) {
 }
 
 std::string LostLogText(const std::string& why) {
-  return "the screen log on standard output could not be written (" + why + "); run aborted";
+  // Whether the job was cut short by it, the summary line says.
+  return "the screen log on standard output could not be written (" + why + ")";
 }
 
 }  // namespace

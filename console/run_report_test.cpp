@@ -132,7 +132,7 @@ TEST(RunReport, ALostScreenLogAbortsAsEscWould) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(t.device->reports,
             (std::vector<std::string>{
-                "the screen log on standard output could not be written (No space left on device); run aborted",
+                "the screen log on standard output could not be written (No space left on device)",
                 "job ended with an error or an abort, 0 warnings"}));
 }
 

@@ -77,10 +77,15 @@ std::string BaseOf(const std::string& hostPath) {
   return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
+// The mask is read once: the program never sets one of its own, and reading
+// it means setting it twice.
 mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
 }
 
 }  // namespace
@@ -222,21 +227,25 @@ namespace {
 // a symbolic link would write through it to wherever it points (or swap the
 // link for a file), and a FIFO or device is no file of the drawing's. Without
 // a write permission bit a file is read-only for root as well.
-void CheckReplaceable(const std::string& target) {
+// Returns the mode the replacement takes: the old file's, or a new file's.
+mode_t CheckReplaceable(const std::string& target) {
   struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0) return;  // a new file
+  if (::lstat(target.c_str(), &st) != 0) return NewFileMode();  // a new file
   if (S_ISLNK(st.st_mode)) ThrowRunTimeError(kPathFileAccessError, target + ": a symbolic link is not replaced");
   if (!S_ISREG(st.st_mode)) ThrowRunTimeError(kPathFileAccessError, target + ": not a regular file");
   if ((st.st_mode & 0222) == 0) ThrowErrno(EACCES, target);
   if (::access(target.c_str(), W_OK) != 0) ThrowErrno(errno, target);
+  return st.st_mode & 07777;
 }
 
 }  // namespace
 
+void CheckReplaceable(std::string_view dosPath) { CheckReplaceable(ResolveForCreate(dosPath)); }
+
 AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
   IgnoreFileSizeSignal();
   target_ = ResolveForCreate(dosPath);
-  CheckReplaceable(target_);
+  const mode_t mode = CheckReplaceable(target_);
   // The temporary name starts with ".~" so it can never be a DOS name that a
   // tool looks for, and the same directory keeps the rename atomic.
   std::string pattern = DirectoryOf(target_) + "/" + std::string(kTemporaryPrefix) + BaseOf(target_) + ".XXXXXX";
@@ -256,8 +265,6 @@ AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
   created.name = BaseOf(temporary_.get());
   EndOwnChange(created, true);
   NotePending(temporary_.get());
-  struct stat old {};
-  const mode_t mode = ::stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
   if (::fchmod(fd_, mode) != 0) {
     // A mode the file system refuses is no reason to lose the data.
   }
@@ -475,8 +482,13 @@ void FileCommit::Commit() {
   bool oneCommitServesAll = true;
   dev_t device = 0;
   bool firstFile = true;
+  std::string lastDirectory;
   for (Staged& s : staged_) {
     if (!s.writer) continue;
+    // Files of one directory lie on one file system: it is asked once.
+    std::string dir = DirectoryOf(s.writer->target_);
+    if (!firstFile && dir == lastDirectory) continue;
+    lastDirectory = std::move(dir);
     struct stat st {};
     if (!JournalCoversAllFiles(s.writer->temporary_.get()) || ::stat(s.writer->temporary_.get(), &st) != 0 ||
         (!firstFile && st.st_dev != device)) {

@@ -37,6 +37,11 @@ void DeleteFile(std::string_view dosPath);
 // Deletes the file when it exists; absence is not an error.
 void DeleteFileIfPresent(std::string_view dosPath);
 
+// Throws as AtomicFileWriter's constructor does when dosPath could not be
+// replaced, writing nothing: for a file that must be replaceable before
+// the files that depend on it are put in place.
+void CheckReplaceable(std::string_view dosPath);
+
 // Writes a replacement for a file of the user's: the bytes go to a temporary
 // file in the same directory, which is renamed over the old file only when it
 // is complete. A failed write leaves the old file whole and no temporary file.

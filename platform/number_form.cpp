@@ -96,15 +96,7 @@ double RoundHalfEven(double value) {
   return rounded == 0 ? std::copysign(0.0, value) : rounded;
 }
 
-bool ToWord(double value, std::int16_t& word) {
-  // Nearly every value read is a whole number in range: no rounding to do.
-  if (value >= -32768.0 && value <= 32767.0) {
-    const auto whole = static_cast<std::int16_t>(value);
-    if (static_cast<double>(whole) == value) {
-      word = whole;
-      return true;
-    }
-  }
+bool ToWordRounded(double value, std::int16_t& word) {
   if (!std::isfinite(value)) return false;
   const double rounded = RoundHalfEven(value);
   if (rounded < -32768.0 || rounded > 32767.0) return false;

@@ -24,7 +24,19 @@ double RoundHalfEven(double value);
 
 // A read number as a 16-bit word: rounded half to even; false (word left
 // alone) when it does not fit or is not finite.
-bool ToWord(double value, std::int16_t& word);
+// Nearly every value read is a whole number in range: that is settled
+// inline, the rest rounded out of line.
+bool ToWordRounded(double value, std::int16_t& word);
+inline bool ToWord(double value, std::int16_t& word) {
+  if (value >= -32768.0 && value <= 32767.0) {
+    const auto whole = static_cast<std::int16_t>(value);
+    if (static_cast<double>(whole) == value) {
+      word = whole;
+      return true;
+    }
+  }
+  return ToWordRounded(value, word);
+}
 // A read number as a wide integer, rounded half to even; non-finite values and
 // values beyond 10^15 become +-10^15, far outside every range a file holds.
 std::int64_t ToWide(double value);

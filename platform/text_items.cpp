@@ -7,29 +7,8 @@
 #include "platform/run_time_error.h"
 
 namespace platform {
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-}  // namespace
-
 void ItemReader::SkipBlanksAndLineEnds() {
   while (pos_ < text_.size() && (IsBlank(text_[pos_]) || IsLineEnd(text_[pos_]))) ++pos_;
-}
-
-// After an item: blanks, then one comma or one line end (CR LF, LF or CR).
-void ItemReader::SkipItemEnd() {
-  while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
-  if (pos_ >= text_.size()) return;
-  if (text_[pos_] == ',') {
-    ++pos_;
-  } else if (text_[pos_] == '\r') {
-    ++pos_;
-    if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-  } else if (text_[pos_] == '\n') {
-    ++pos_;
-  }
 }
 
 bool ItemReader::AtEndOfItems() const {
@@ -39,28 +18,10 @@ bool ItemReader::AtEndOfItems() const {
   return true;
 }
 
-double ItemReader::NextNumber() {
+double ItemReader::NextNumberInGeneral() {
   SkipBlanksAndLineEnds();
   if (pos_ >= text_.size()) ThrowRunTimeError(kInputPastEnd, "number expected");
   const std::size_t start = pos_;
-  // Nearly every item is a short integer: read it in the one pass that finds
-  // its end. Anything else takes the general way below.
-  {
-    std::size_t i = pos_;
-    const bool negative = text_[i] == '-';
-    if (negative) ++i;
-    const std::size_t firstDigit = i;
-    std::int64_t whole = 0;
-    while (i < text_.size() && i - firstDigit < 15 && text_[i] >= '0' && text_[i] <= '9') {
-      whole = whole * 10 + (text_[i++] - '0');
-    }
-    if (i > firstDigit && (i == text_.size() || IsBlank(text_[i]) || IsLineEnd(text_[i]) || text_[i] == ',')) {
-      pos_ = i;
-      SkipItemEnd();
-      const auto magnitude = static_cast<double>(whole);
-      return negative ? -magnitude : magnitude;
-    }
-  }
   while (pos_ < text_.size() && !IsBlank(text_[pos_]) && !IsLineEnd(text_[pos_]) && text_[pos_] != ',') ++pos_;
   const double value = ValueOfText(text_.substr(start, pos_ - start));
   SkipItemEnd();
@@ -79,11 +40,11 @@ std::string ItemReader::NextText() {
   return item;
 }
 
-std::string ItemReader::NextLine() {
+std::string_view ItemReader::NextLineView() {
   if (pos_ >= text_.size()) ThrowRunTimeError(kInputPastEnd, "line expected");
   const std::size_t start = pos_;
   while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
-  std::string line(text_.substr(start, pos_ - start));
+  const std::string_view line = text_.substr(start, pos_ - start);
   if (pos_ < text_.size() && text_[pos_] == '\r') {
     ++pos_;
     if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
@@ -102,12 +63,6 @@ void TextBuilder::Room(std::size_t bytes) {
   if (out_.size() < used_) used_ = out_.size();
   if (out_.size() - used_ >= bytes) return;
   out_.resize(std::max(out_.size() * 2, used_ + bytes + 256));
-}
-
-void TextBuilder::Write(std::string_view text) {
-  Room(text.size());
-  std::copy(text.begin(), text.end(), out_.data() + used_);
-  used_ += text.size();
 }
 
 void TextBuilder::Reserve(std::size_t bytes) {

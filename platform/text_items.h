@@ -11,6 +11,7 @@
 // item of a line the reader continues at the start of the next line.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,16 +27,71 @@ class ItemReader {
   bool AtEnd() const { return pos_ >= text_.size(); }
 
   // Reading past the end throws RunTimeError 62 (input past end of file).
-  double NextNumber();
+  [[gnu::always_inline]] double NextNumber() {
+    // Nearly every item is a short integer: read inline, in the one pass that
+    // finds its end. Anything else takes the general way.
+    std::int64_t whole = 0;
+    bool negative = false;
+    if (NextPlainWhole(whole, negative)) {
+      const auto magnitude = static_cast<double>(whole);
+      return negative ? -magnitude : magnitude;
+    }
+    return NextNumberInGeneral();
+  }
+  // The next item when it is a plain whole number of up to 15 digits (what
+  // NextNumber would read as that value): true and the reader past it.
+  // Otherwise false, and the reader has not moved.
+  [[gnu::always_inline]] bool NextWhole(std::int64_t& value) {
+    std::int64_t whole = 0;
+    bool negative = false;
+    if (!NextPlainWhole(whole, negative)) return false;
+    value = negative ? -whole : whole;
+    return true;
+  }
   std::string NextText();
-  std::string NextLine();
+  std::string NextLine() { return std::string(NextLineView()); }
+  // The same line, as a view into the text.
+  std::string_view NextLineView();
 
   std::size_t Position() const { return pos_; }
   void Rewind() { pos_ = 0; }
 
  private:
+  static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+  static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+  [[gnu::always_inline]] bool NextPlainWhole(std::int64_t& whole, bool& negative) {
+    const char* const s = text_.data();
+    const std::size_t n = text_.size();
+    std::size_t i = pos_;
+    while (i < n && (IsBlank(s[i]) || IsLineEnd(s[i]))) ++i;
+    if (i >= n) return false;
+    negative = s[i] == '-';
+    const std::size_t firstDigit = negative ? i + 1 : i;
+    std::size_t j = firstDigit;
+    whole = 0;
+    while (j < n && j - firstDigit < 15 && s[j] >= '0' && s[j] <= '9') whole = whole * 10 + (s[j++] - '0');
+    if (j == firstDigit || (j < n && !IsBlank(s[j]) && !IsLineEnd(s[j]) && s[j] != ',')) return false;
+    pos_ = j;
+    SkipItemEnd();
+    return true;
+  }
+  double NextNumberInGeneral();
   void SkipBlanksAndLineEnds();
-  void SkipItemEnd();
+  // After an item: blanks, then one comma or one line end (CR LF, LF or CR).
+  void SkipItemEnd() {
+    const char* const s = text_.data();
+    const std::size_t n = text_.size();
+    while (pos_ < n && IsBlank(s[pos_])) ++pos_;
+    if (pos_ >= n) return;
+    if (s[pos_] == ',') {
+      ++pos_;
+    } else if (s[pos_] == '\r') {
+      ++pos_;
+      if (pos_ < n && s[pos_] == '\n') ++pos_;
+    } else if (s[pos_] == '\n') {
+      ++pos_;
+    }
+  }
   std::string_view text_;
   std::size_t pos_ = 0;
 };
@@ -43,37 +99,87 @@ class ItemReader {
 // Builds a text file with CR LF line ends.
 class TextBuilder {
  public:
-  void Write(std::string_view text);
+  void Write(std::string_view text) {
+    if (text.empty()) return;
+    if (out_.size() < used_ + text.size()) Room(text.size());
+    std::memcpy(out_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
   void WriteLine(std::string_view text = {}) {
     Write(text);
     EndLine();
   }
-  // A number in the printed number form, straight into the text: the hot
-  // path of every writer, so it is inline and builds the digits itself.
+  // A number in the printed number form, straight into the text.
   void WriteNumber(std::int64_t value) {
-    if (out_.size() < used_ + 24) Room(24);
-    char* p = out_.data() + used_;
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    *p++ = value < 0 ? '-' : ' ';
-    char digits[20];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    while (n > 0) *p++ = digits[--n];
-    *p++ = ' ';
-    used_ = static_cast<std::size_t>(p - out_.data());
+    char* p = Claim(kLongestNumber);
+    Done(PutNumber(p, value));
   }
-  void EndLine() { Write("\r\n"); }
+  // A record whose length is known to be at most `bytes` is written through
+  // the pointer Claim gives, with no check per piece, and ended with Done.
+  char* Claim(std::size_t bytes) {
+    if (out_.size() < used_ + bytes) Room(bytes);
+    return out_.data() + used_;
+  }
+  void Done(char* end) { used_ = static_cast<std::size_t>(end - out_.data()); }
+  // The longest printed number: sign, 20 digits, blank.
+  static constexpr std::size_t kLongestNumber = 22;
+  // The printed form of `value` at p (" 5 ", "-5 "); returns its end. The hot
+  // path of every writer: digits two at a time, from a table.
+  static char* PutNumber(char* p, std::int64_t value) {
+    std::uint64_t m = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    *p++ = value < 0 ? '-' : ' ';
+    int n = 1;
+    for (std::uint64_t rest = m; rest >= 10; rest /= 10) ++n;
+    char* const end = p + n;
+    char* q = end;
+    while (m >= 100) {
+      q -= 2;
+      const auto pair = static_cast<std::size_t>(m % 100) * 2;
+      q[0] = kDigitPairs[pair];
+      q[1] = kDigitPairs[pair + 1];
+      m /= 100;
+    }
+    if (m >= 10) {
+      q[-2] = kDigitPairs[m * 2];
+      q[-1] = kDigitPairs[m * 2 + 1];
+    } else {
+      q[-1] = static_cast<char>('0' + m);
+    }
+    *end = ' ';
+    return end + 1;
+  }
+  static char* PutText(char* p, std::string_view text) {
+    for (char c : text) *p++ = c;
+    return p;
+  }
+  static char* PutLineEnd(char* p) {
+    p[0] = '\r';
+    p[1] = '\n';
+    return p + 2;
+  }
+  void EndLine() {
+    if (out_.size() < used_ + 2) Room(2);
+    out_[used_] = '\r';
+    out_[used_ + 1] = '\n';
+    used_ += 2;
+  }
   // Room for this many more bytes, so the text grows no more for them.
   void Reserve(std::size_t bytes);
   const std::string& Text() const;
   std::string& Text();
   // The text, moved out; the builder is empty afterwards.
   std::string Take();
+  // The text in place, valid until the next write.
+  std::string_view View() const { return {out_.data(), used_ < out_.size() ? used_ : out_.size()}; }
+  // Empty again, the room kept: a writer reused for text after text grows
+  // and faults in its memory only once.
+  void Clear() { used_ = 0; }
 
  private:
+  static constexpr char kDigitPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   void Room(std::size_t bytes);
   // The text is out_'s first used_ bytes; the rest is room to write in.
   mutable std::string out_;

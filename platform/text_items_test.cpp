@@ -118,7 +118,7 @@ TEST(TextBuilder, WritesCrLfLineEnds) {
 // The builder prints numbers itself, and must print them exactly as
 // PrintedNumber does, however long the text grows.
 TEST(TextBuilder, NumbersAndLinesAsThePrintedForm) {
-  const std::int64_t values[] = {0, 5, -5, 9, 10, -10, 32767, -32768, 1234567890123,
+  const std::int64_t values[] = {0, 5, -5, 9, 10, -10, 99, 100, -101, 999, 1000, 9999, 10000, 32767, -32768, 1234567890123,
                                  std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()};
   TextBuilder out;
   std::string expected;
@@ -135,6 +135,24 @@ TEST(TextBuilder, NumbersAndLinesAsThePrintedForm) {
   EXPECT_EQ(out.Text(), "");
   out.WriteNumber(-7);
   EXPECT_EQ(out.Text(), "-7 ");
+}
+
+// A builder cleared for the next text keeps its room: the text after it is
+// exactly what a new builder would hold, with nothing of the longer one
+// before.
+TEST(TextBuilder, ClearedForTheNextText) {
+  TextBuilder out;
+  for (int i = 0; i < 5000; ++i) out.WriteLine("=P");
+  out.Clear();
+  EXPECT_EQ(out.View(), "");
+  out.WriteNumber(12);
+  out.WriteLine("X");
+  EXPECT_EQ(out.View(), " 12 X\r\n");
+  EXPECT_EQ(out.Text(), " 12 X\r\n");
+  out.Clear();
+  out.Write("");
+  out.WriteLine();
+  EXPECT_EQ(out.View(), "\r\n");
 }
 
 }  // namespace

@@ -67,7 +67,13 @@ class PlotterTerminal : public ::testing::Test {
 
 TEST_F(PlotterTerminal, TheFrameAQuestionAnsweredAndEscAtTheMissingConfiguration) {
   testkit::TmuxPane pane(Command(""), 80, 25);
-  const std::string first = pane.WaitFor("Configure  (y or n) (n)? ");
+  // The question and the frame's rows below it: the screen comes in several
+  // writes.
+  const std::string first = pane.WaitUntil([](const std::string& shown) {
+    const std::vector<std::string> rows = Rows(shown);
+    return shown.find("Configure  (y or n) (n)? ") != std::string::npos && rows.size() >= 25 &&
+           rows[16] == Shade(35) + " Messages " + Shade(35) && rows[23] == Shade(80);
+  });
   ASSERT_FALSE(first.empty()) << pane.Capture();
   const std::vector<std::string> rows = Rows(first);
   ASSERT_GE(rows.size(), 25u) << first;
@@ -90,9 +96,8 @@ TEST_F(PlotterTerminal, TheFrameAQuestionAnsweredAndEscAtTheMissingConfiguration
   EXPECT_NE(notFound.find("Configuration File (PLOT_1)? NONE"), std::string::npos) << notFound;
 
   pane.Keys("Escape");
-  const std::string ending = pane.WaitFor("Paused ... Hit any Key to Exit");
+  const std::string ending = pane.WaitForAll({"Paused ... Hit any Key to Exit", "*** Finished ***"});
   ASSERT_FALSE(ending.empty()) << pane.Capture();
-  EXPECT_NE(ending.find("*** Finished ***"), std::string::npos) << ending;
   pane.Keys("x");
   const std::string after = pane.WaitFor("TTY-END");
   ASSERT_FALSE(after.empty()) << pane.Capture();

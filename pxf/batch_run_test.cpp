@@ -78,6 +78,9 @@ TEST_F(BatchRun, EveryMessageGoesToStandardErrorUnderTheProgramsName) {
       {{"{", "NOSUCH", "DST"}, "", 1,
        "pxf: Path is Incorrect ... Conversion Aborted! (NOSUCH\\: no such directory)\n"
        "pxf: failed, 0 cells exported from NOSUCH to DST, 1 warning\n"},
+      {{"{", "SRC", "NOSUCH"}, "y\n", 1,
+       "pxf: Path is Incorrect ... Conversion Aborted! (NOSUCH\\TOP.PXF)\n"
+       "pxf: failed, 0 cells exported from SRC to NOSUCH, 1 warning\n"},
       {{"{", "SRC", "DST", "NOPE"}, "y\n", 1,
        "pxf: NOPE is Missing from CELLS.DBD ... PXF can't be Made!\n"
        "pxf: 0 cells exported from SRC to DST, some cells asked for left out, 1 warning\n"},
@@ -174,7 +177,7 @@ TEST_F(BatchRun, AScreenLogThatCannotBeWrittenEndsTheRunAsAnAbort) {
     EXPECT_EQ(FolderState(c.folder), before);
     const std::string exporting = c.args[0] == "{" ? "exported from SRC to DST" : "imported from DST to SRC";
     EXPECT_EQ(r.err, "pxf: the screen log on standard output could not be written (" + c.why +
-                         "); run aborted\npxf: aborted, 0 cells " + exporting + ", 0 warnings\n");
+                         ")\npxf: aborted, 0 cells " + exporting + ", 0 warnings\n");
   }
   EXPECT_EQ(FolderState("DST"), exported);
 }
@@ -202,6 +205,11 @@ TEST(PlainHelp, HelpAndVersionArePlainTextWithoutAScreen) {
   const std::string help = RunTool(dir.path(), {"--help"}).out;
   for (const char* part : {"Exit status:", "  2  the command line was unusable", "SOURCE_DATE_EPOCH", "pxf(1)"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  // Read on an 80-column terminal: no line may wrap there.
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
   }
 }
 

@@ -115,6 +115,49 @@ TEST_F(DrawingSafety, AReadOnlyFileIsNotReplacedEvenByRoot) {
   EXPECT_EQ(after.st_mode & 07777, 0444u);
 }
 
+// The catalogue is written after the cells' files. When it cannot be
+// replaced, nothing of the run is put in place: new cell files beside the
+// old catalogue would disagree with its counts. Standard error names the
+// file, and the summary claims no cell.
+TEST_F(DrawingSafety, ACatalogueThatCannotBeReplacedKeepsTheWholeDrawing) {
+  // TOP gains a box, so its new .BPV would no longer fit its entry.
+  testkit::WriteBytes(dir / "SAMPLE/TOP.PXF", ReadBytes(dir / "SAMPLE/TOP.PXF") + "=B\r\n 5  0  0  10  10 \r\n");
+  const std::string catalogue = dir / "D/CELLS.DBD";
+  struct Case {
+    std::string name;
+    bool link;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"read-only", false, "pxf: There is a Disk Hardware Problem! (D/CELLS.DBD: Permission denied)\n"},
+      {"link", true, "pxf: D\\CELLS.DBD is a Link or Not a Regular File ... Not Replaced!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.link) {
+      std::filesystem::rename(catalogue, dir / "OUTSIDE/CELLS.DBD");
+      std::filesystem::create_symlink("../OUTSIDE/CELLS.DBD", catalogue);
+    } else {
+      ::chmod(catalogue.c_str(), 0444);
+    }
+    const std::string before = DrawingState();
+    const testkit::RunResult r = Run({"}", "SAMPLE", "D"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(DrawingState(), before);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" 0 cells imported from SAMPLE to D"), std::string::npos) << r.err;
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "D")) left.push_back(e.path().filename());
+    EXPECT_EQ(left.size(), 7u) << "a temporary was left";
+    if (c.link) {
+      std::filesystem::remove(catalogue);
+      std::filesystem::rename(dir / "OUTSIDE/CELLS.DBD", catalogue);
+    } else {
+      ::chmod(catalogue.c_str(), 0644);
+    }
+  }
+}
+
 // While another program holds the drawing, a run that would change it, or
 // read it while it is being changed, says so and touches nothing.
 TEST_F(DrawingSafety, ADrawingInUseByAnotherProgramIsLeftAlone) {

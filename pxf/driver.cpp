@@ -102,7 +102,10 @@ std::string SummaryWords(const PxfRun& run, int status) {
   if (run.declined) words += ", replacement declined";
   if (status == console::kExitCompleted) return words;
   if (run.Aborted() && !run.pathError) return "aborted, " + words;
-  if (run.cellsSkipped && !run.majorError && !run.cellListError) return words + ", some cells asked for left out";
+  // A path error ends the job; the cells it kept out were not merely skipped.
+  if (run.cellsSkipped && !run.majorError && !run.cellListError && !run.pathError) {
+    return words + ", some cells asked for left out";
+  }
   return "failed, " + words;
 }
 

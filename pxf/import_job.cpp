@@ -7,6 +7,7 @@
 #include "celldb/outlines.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
+#include "platform/files.h"
 #include "pxf/messages.h"
 #include "pxf/run_steps.h"
 #include "pxf/screen_rows.h"
@@ -448,6 +449,17 @@ void ImportJob(PxfRun& run) {
     console::PollKeys(c);
   }
 
+  // The catalogue is written after the cells' files: one that cannot be
+  // replaced would leave new cell files beside entries that no longer fit
+  // them, so then nothing of the run is put in place.
+  run.fileInHand = run.params.destDir + "CELLS.DBD";
+  if (!run.commit.Empty() &&
+      !console::RunStep(c, kStepReplacing, [&] { platform::CheckReplaceable(run.fileInHand); })) {
+    run.commit.Discard();
+    run.cellsStored = 0;
+    run.majorError = true;
+    return;
+  }
   CommitStoredCells(run);
   ShowStepLine(run, kFindingOutlines);
   console::RunStep(c, kStepOther, [&] {

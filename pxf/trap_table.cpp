@@ -24,8 +24,11 @@ TrapRule Warning(TrapRule rule, std::string_view text) {
   return Warning(std::move(rule), [message = std::string(text)](int) { return message; });
 }
 
-// A file or device fault that stops the job at its next check.
-TrapRule Stopping(TrapRule rule, std::string_view text) { return Warning(std::move(rule), text).ThenAbortRun(); }
+// A file or device fault that stops the job at its next check. The screen
+// text names no file; standard error gets the file and the host's reason.
+TrapRule Stopping(TrapRule rule, std::string_view text) {
+  return Warning(std::move(rule), text).WithDetail().ThenAbortRun();
+}
 
 }  // namespace
 

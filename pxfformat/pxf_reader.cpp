@@ -10,7 +10,7 @@ namespace {
 // Moves the reader just past the next line that is exactly `marker`.
 bool SkipToMarker(platform::ItemReader& r, std::string_view marker) {
   while (!r.AtEnd()) {
-    if (r.NextLine() == marker) return true;
+    if (r.NextLineView() == marker) return true;
   }
   return false;
 }
@@ -66,7 +66,16 @@ struct RecordReader {
   void Full(RecordKind kind) { Stop(RecordStop::kTableFull, kind); }
 
   bool Word(std::int16_t& w) {
-    if (platform::ToWord(r.NextNumber(), w)) return true;
+    // Whole numbers, nearly all of a file, need no floating point.
+    std::int64_t whole = 0;
+    if (r.NextWhole(whole)) {
+      if (whole >= -32768 && whole <= 32767) {
+        w = static_cast<std::int16_t>(whole);
+        return true;
+      }
+    } else if (platform::ToWord(r.NextNumber(), w)) {
+      return true;
+    }
     Stop(RecordStop::kOutOfRange);
     return false;
   }
@@ -157,7 +166,7 @@ void ReadPxfRecords(std::string_view text, const celldb::Catalogue& cat, celldb:
   platform::ItemReader r(text);
   RecordReader reader{r, cat, t, level, out, onHighLayer};
   while (!r.AtEnd() && !reader.Stopped()) {
-    const std::string line = r.NextLine();
+    const std::string_view line = r.NextLineView();
     if (line == kReferenceMarker) {
       reader.Reference();
     } else if (line == kBoxMarker) {

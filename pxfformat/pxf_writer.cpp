@@ -35,33 +35,49 @@ void PxfTextWriter::Reference(std::string_view placed, int orientationValue, std
 }
 
 void PxfTextWriter::Box(int layer, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-  out_.WriteLine(kBoxMarker);
-  out_.WriteNumber(layer);
-  out_.WriteNumber(x1);
-  out_.WriteNumber(y1);
-  out_.WriteNumber(x2);
-  out_.WriteNumber(y2);
-  out_.EndLine();
+  using B = platform::TextBuilder;
+  char* p = out_.Claim(kBoxMarker.size() + 4 + 5 * B::kLongestNumber);
+  p = B::PutLineEnd(B::PutText(p, kBoxMarker));
+  p = B::PutNumber(p, layer);
+  p = B::PutNumber(p, x1);
+  p = B::PutNumber(p, y1);
+  p = B::PutNumber(p, x2);
+  p = B::PutNumber(p, y2);
+  out_.Done(B::PutLineEnd(p));
+}
+
+void PxfTextWriter::PathStart(int layer, std::int16_t width, std::size_t vertexCount) {
+  using B = platform::TextBuilder;
+  // The vertex lines too: a coordinate prints in at most 7 bytes.
+  char* p = out_.Claim(kPathMarker.size() + 4 + 3 * B::kLongestNumber + vertexCount * 16);
+  p = B::PutLineEnd(B::PutText(p, kPathMarker));
+  p = B::PutNumber(p, layer);
+  p = B::PutNumber(p, width);
+  p = B::PutNumber(p, static_cast<std::int64_t>(vertexCount));
+  out_.Done(B::PutLineEnd(p));
 }
 
 void PxfTextWriter::Path(int layer, std::int16_t width, const std::vector<PxfPoint>& vertices) {
-  out_.WriteLine(kPathMarker);
-  out_.WriteNumber(layer);
-  out_.WriteNumber(width);
-  out_.WriteNumber(std::ssize(vertices));
-  out_.EndLine();
+  using B = platform::TextBuilder;
+  PathStart(layer, width, vertices.size());
+  char* p = out_.Claim(vertices.size() * 16);
   for (std::size_t k = 0; k < vertices.size(); ++k) {
-    out_.WriteNumber(vertices[k].x);
-    out_.WriteNumber(vertices[k].y);
-    if ((k + 1) % kPairsPerLine == 0 || k + 1 == vertices.size()) out_.EndLine();
+    p = B::PutNumber(p, vertices[k].x);
+    p = B::PutNumber(p, vertices[k].y);
+    if ((k + 1) % kPairsPerLine == 0 || k + 1 == vertices.size()) p = B::PutLineEnd(p);
   }
+  out_.Done(p);
 }
 
 void PxfTextWriter::Reserve(std::size_t bytes) { out_.Reserve(bytes); }
 
-std::vector<int> VertexChain(const celldb::CellTables& t, int path, bool* broken) {
-  std::vector<int> chain;
-  if (broken != nullptr) *broken = false;
+namespace {
+
+// The walk of VertexChain into a vector the caller keeps, so that a cell's
+// paths take no allocation each.
+void WalkChain(const celldb::CellTables& t, int path, std::vector<int>& chain, bool& broken) {
+  chain.clear();
+  broken = false;
   // The vertices this walk passed, marked with a number of its own, so that
   // no walk has to clear the marks of the one before.
   static std::vector<unsigned> passed;
@@ -81,8 +97,29 @@ std::vector<int> VertexChain(const celldb::CellTables& t, int path, bool* broken
   }
   // It must end with next 0; a vertex it passed, or one outside the cell, is
   // a damaged file.
-  if (broken != nullptr && v != 0) *broken = true;
+  broken = v != 0;
+}
+
+}  // namespace
+
+std::vector<int> VertexChain(const celldb::CellTables& t, int path, bool* broken) {
+  std::vector<int> chain;
+  bool b = false;
+  WalkChain(t, path, chain, b);
+  if (broken != nullptr) *broken = b;
   return chain;
+}
+
+void PxfTextWriter::PathVertices(const celldb::CellTables& t, const std::vector<int>& chain) {
+  using B = platform::TextBuilder;
+  char* p = out_.Claim(chain.size() * 16);
+  for (std::size_t k = 0; k < chain.size(); ++k) {
+    const celldb::VertexRecord& v = t.vertices[chain[k]];
+    p = B::PutNumber(p, v.x);
+    p = B::PutNumber(p, v.y);
+    if ((k + 1) % kPairsPerLine == 0 || k + 1 == chain.size()) p = B::PutLineEnd(p);
+  }
+  out_.Done(p);
 }
 
 namespace {
@@ -118,15 +155,15 @@ std::string FormatPxfCell(const PxfHeader& header, const celldb::Catalogue& cat,
     const celldb::BoxRecord& b = t.boxes[i];
     out.Box(celldb::LayerOf(b.layerWord), b.x1, b.y1, b.x2, b.y2);
   }
-  std::vector<PxfPoint> points;
   if (brokenPath != nullptr) *brokenPath = 0;
+  std::vector<int> chain;
   for (int i = 1; i <= t.nPaths; ++i) {
     const celldb::PathRecord& p = t.paths[i];
-    points.clear();
     bool broken = false;
-    for (int v : VertexChain(t, i, &broken)) points.push_back({t.vertices[v].x, t.vertices[v].y});
+    WalkChain(t, i, chain, broken);
     if (broken && brokenPath != nullptr && *brokenPath == 0) *brokenPath = i;
-    out.Path(celldb::LayerOf(p.layerWord), p.width, points);
+    out.PathStart(celldb::LayerOf(p.layerWord), p.width, chain.size());
+    out.PathVertices(t, chain);
   }
   return out.TakeText();
 }

@@ -34,10 +34,17 @@ class PxfTextWriter {
   // "=P": layer, width (0 polygon, > 0 flush, < 0 extended) and the vertex
   // count, then the vertices five pairs a line (no line when there are none).
   void Path(int layer, std::int16_t width, const std::vector<PxfPoint>& vertices);
+  // The same record in two steps, the vertices straight from the tables:
+  // the "=P" line for a path of vertexCount vertices, then those vertices
+  // (chain holds their indices in t.vertices).
+  void PathStart(int layer, std::int16_t width, std::size_t vertexCount);
+  void PathVertices(const celldb::CellTables& t, const std::vector<int>& chain);
 
   void Reserve(std::size_t bytes);
   const std::string& Text() const { return out_.Text(); }
   std::string TakeText() { return out_.Take(); }
+  std::string_view View() const { return out_.View(); }
+  void Clear() { out_.Clear(); }
 
  private:
   platform::TextBuilder out_;

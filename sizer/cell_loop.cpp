@@ -1,6 +1,8 @@
 #include "sizer/cell_loop.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "celldb/cell_files.h"
 #include "console/error_trap.h"
@@ -65,6 +67,33 @@ void SkipCell(SizerRun& run, const SizerMessage& m) {
   run.cellSkipped = true;
 }
 
+// Puts the staged files in place. A cell whose file could not be is
+// reported as its write would have been, and is not counted as done.
+void CommitRewrites(SizerRun& run) {
+  if (run.commit.Empty()) return;
+  console::Console& c = *run.console;
+  bool failed = false;
+  int code = 0;
+  console::RunStep(c, failed, 0, [&] {
+    try {
+      run.commit.Commit();
+    } catch (const platform::RunTimeError& e) {
+      code = e.code;
+      throw;
+    }
+  });
+  if (failed) {
+    std::vector<int> reported;
+    for (int index : run.commit.FailedTags()) {
+      if (std::find(reported.begin(), reported.end(), index) != reported.end()) continue;
+      reported.push_back(index);
+      --run.cellsDone;
+      SkipCell(run, RewriteFailedMessage(run.catalogue.slots[index].name + ".BPV", code));
+    }
+  }
+  run.staged.clear();
+}
+
 void ProcessCell(SizerRun& run, const std::string& name) {
   console::Console& c = *run.console;
   const int index = run.catalogue.FindCell(name, celldb::FindRule::kFirstEqual);
@@ -72,6 +101,8 @@ void ProcessCell(SizerRun& run, const std::string& name) {
     SkipCell(run, MissingFromCatalogueMessage(name));
     return;
   }
+  // A cell named again is sized again from what the first time made of it.
+  if (std::find(run.staged.begin(), run.staged.end(), index) != run.staged.end()) CommitRewrites(run);
   const std::string& catalogueName = run.catalogue.slots[index].name;
   const std::string fileName = catalogueName + ".BPV";
 
@@ -110,7 +141,7 @@ void ProcessCell(SizerRun& run, const std::string& name) {
   int code = 0;
   console::RunStep(c, failed, 0, [&] {
     try {
-      celldb::WriteCellGeometry(run.dir, run.catalogue, index, *run.tables);
+      celldb::WriteCellGeometry(run.dir, run.catalogue, index, *run.tables, &run.commit);
     } catch (const platform::RunTimeError& e) {
       code = e.code;
       throw;
@@ -120,10 +151,13 @@ void ProcessCell(SizerRun& run, const std::string& name) {
     SkipCell(run, RewriteFailedMessage(fileName, code));
     return;
   }
+  run.staged.push_back(index);
   ++run.cellsDone;
   ShowCounters(run);
   console::BlinkMarker(c);
 }
+
+void RunCells(SizerRun& run);
 
 }  // namespace
 
@@ -136,6 +170,24 @@ void ShowCounterLabels(console::Console& c) {
 }
 
 void RunCellLoop(SizerRun& run) {
+  try {
+    RunCells(run);
+  } catch (...) {
+    // A fault that ends the run still leaves the finished cells in place.
+    try {
+      run.commit.Commit();
+    } catch (const platform::RunTimeError&) {
+      // Their old files stay whole; the fault under way is the one reported.
+    }
+    throw;
+  }
+  // Whatever ended the loop, the cells finished so far go into place.
+  CommitRewrites(run);
+}
+
+namespace {
+
+void RunCells(SizerRun& run) {
   console::Console& c = *run.console;
   for (int k = 1; k <= run.cellsToDo; ++k) {
     console::PollKeys(c);
@@ -149,5 +201,7 @@ void RunCellLoop(SizerRun& run) {
     ProcessCell(run, name);
   }
 }
+
+}  // namespace
 
 }  // namespace sizer

@@ -467,3 +467,33 @@ TEST(SizerRun, ADrawingInUseIsLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The log is written first at the wait before the exit, when every cell is
+// already done: standard error says the log was lost and the run failed,
+// and does not claim an abort the summary contradicts.
+TEST(SizerRun, ALogLostAfterTheJobSaysSoWithoutClaimingAnAbort) {
+  testkit::TempDir dir;
+  Drawing({CellA()}).WriteTo(dir.path());
+  testkit::RunOptions options;
+  options.stdoutPath = "/dev/full";
+  const Ran ran = RunSizer(dir, {"5", ".5", "."}, options);
+  EXPECT_EQ(ran.result.exitStatus, 1);
+  EXPECT_EQ(Bpv(dir, "A"), testkit::EncodeBpv(GrownA()));
+  EXPECT_EQ(ran.result.err,
+            "sizer: the screen log on standard output could not be written (No space left on device)\n"
+            "sizer: 1 cell expanded on layer 5 by .5 UM in .: 1 boxes and 2 paths changed, 0 warnings\n");
+}
+
+// Plain help is read on an 80-column terminal: no line wraps there.
+TEST(SizerRun, PlainHelpFitsAnEightyColumnTerminal) {
+  testkit::TempDir dir;
+  const Ran help = RunSizer(dir, {"--help"});
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.result.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 79u) << help.result.out.substr(start, end - start);
+  }
+}
+
+}  // namespace

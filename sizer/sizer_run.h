@@ -13,6 +13,7 @@
 #include "celldb/form_limits.h"
 #include "console/console.h"
 #include "platform/directory_lock.h"
+#include "platform/files.h"
 #include "sizer/command_line.h"
 #include "sizer/offset_geometry.h"
 
@@ -41,6 +42,11 @@ struct SizerRun {
   float totalBoxesExpanded = 0;
   float totalPathsExpanded = 0;
   float totalPathsUnchanged = 0;
+
+  // The rewritten .BPV files, put in place together when the loop ends;
+  // staged holds the catalogue indices of the cells among them.
+  platform::FileCommit commit;
+  std::vector<int> staged;
 
   int cellsDone = 0;         // cells rewritten
   bool cellSkipped = false;  // some cell was missing, unreadable or refused, or named past the tenth

@@ -103,7 +103,7 @@ double ReadReal8(StreamReader& r) {
   return DecodeReal8(bytes);
 }
 
-RecordHeader ReadRecordHeader(StreamReader& r) {
+RecordHeader ReadRecordHeaderChecked(StreamReader& r) {
   RecordHeader h;
   // Most headers follow their record at once: read them straight from the
   // bytes when no filter stands between.
@@ -149,12 +149,8 @@ std::string ReadText(StreamReader& r, int recordLength) {
   return text;
 }
 
-void SkipPayload(StreamReader& r, int recordLength) {
+void SkipPayloadFiltered(StreamReader& r, int recordLength) {
   const int n = PayloadBytes(recordLength);
-  if (!r.vaxFilter) {
-    r.position += static_cast<std::size_t>(n);
-    return;
-  }
   for (int i = 0; i < n; ++i) NextByte(r);
 }
 

@@ -72,7 +72,20 @@ std::uint8_t NextByte(StreamReader& r);
 // fatal flag for 128 zero words in a row (one more word is consumed; the
 // header is then length 0, type 0, data type 0, and nothing more is read), for
 // a record type above 60 and for a data type above 6 (the header as read).
-RecordHeader ReadRecordHeader(StreamReader& r);
+RecordHeader ReadRecordHeaderChecked(StreamReader& r);
+inline RecordHeader ReadRecordHeader(StreamReader& r) {
+  // Nearly every header follows its record at once and is sound: that case
+  // is read here, in the caller's loop; every other goes the whole way.
+  if (!r.vaxFilter && r.position + 4 <= r.data.size()) {
+    const auto* p = reinterpret_cast<const unsigned char*>(r.data.data() + r.position);
+    const auto word = static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
+    if (word != 0 && p[2] <= kLastRecordType && p[3] <= kLastDataType) {
+      r.position += 4;
+      return {word, p[2], p[3]};
+    }
+  }
+  return ReadRecordHeaderChecked(r);
+}
 
 std::int16_t ReadInt16(StreamReader& r);
 std::int32_t ReadInt32(StreamReader& r);
@@ -80,7 +93,14 @@ double ReadReal8(StreamReader& r);
 // The payload of a text record (length minus 4 bytes), less one trailing zero.
 std::string ReadText(StreamReader& r, int recordLength);
 // Consumes length minus 4 bytes (nothing when the length is 4 or less).
-void SkipPayload(StreamReader& r, int recordLength);
+void SkipPayloadFiltered(StreamReader& r, int recordLength);
+inline void SkipPayload(StreamReader& r, int recordLength) {
+  if (r.vaxFilter) {
+    SkipPayloadFiltered(r, recordLength);
+  } else if (recordLength > 4) {
+    r.position += static_cast<std::size_t>(recordLength - 4);
+  }
+}
 // The points of an XY record: keeps the first maxPoints whole points in xs and
 // ys, consumes the rest of the payload (further points and a broken last
 // point alike) and returns the number of whole points the record holds.

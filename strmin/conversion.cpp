@@ -17,9 +17,14 @@ namespace {
 std::int16_t Limited(double v) {
   if (std::isnan(v)) return 0;
   v = std::clamp(v, -32768.0, 32767.0);
-  // The default rounding of the hardware is to the nearest, halves to even,
-  // as RoundHalfEven rounds; this runs for every coordinate of the file.
-  return static_cast<std::int16_t>(std::nearbyint(v));
+  // Rounded to the nearest, halves to even, as RoundHalfEven rounds: adding
+  // and taking away 1.5 * 2^52 leaves no fraction bits, and the hardware
+  // rounds that sum so (exact for |v| < 2^51; no
+  // fast-math here, which could fold it away). This runs for every
+  // coordinate of the file, where a library call would cost more than the
+  // rest of the conversion of the number.
+  constexpr double kRounder = 6755399441055744.0;
+  return static_cast<std::int16_t>((v + kRounder) - kRounder);
 }
 
 bool Skipping(const StrminRun& run) { return run.structure.skipStructure; }
@@ -175,7 +180,7 @@ std::int16_t ToDrav(double streamValue, double calmaPerDrav) { return Limited(st
 void StartStructure(StrminRun& run, const std::string& name) {
   StructureOutput& s = run.structure;
   s.skipStructure = true;
-  s.writer = pxfformat::PxfTextWriter();
+  s.writer.Clear();
   if (!IsSelected(run.selections, name)) return;
   const int k = FindStructure(run.table, name);
   run.lastLookedUp = name;

@@ -2,6 +2,10 @@
 // datatypes, widths, limits, points, the report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/number_form.h"
 #include "strmin/conversion.h"
 #include "tests/testkit/strmin_test_support.h"
 
@@ -25,6 +29,15 @@ TEST(ToDrav, LimitedThenRoundedHalfToEven) {
   } cases[] = {{10000000, 32767}, {-10000000, -32768}, {-625, -2}, {625, 2}, {875, 4}, {-875, -4},
                {250, 1},          {124, 0},            {0, 0}};
   for (const Case& c : cases) EXPECT_EQ(strmin::ToDrav(c.value, 250), c.drav) << c.value;
+  EXPECT_EQ(strmin::ToDrav(std::nan(""), 250), 0);
+  // Every quarter and a little either side of every half, across the whole
+  // range and beyond it, as the printed-number rounding gives them.
+  for (int q = -4 * 33000; q <= 4 * 33000; ++q) {
+    for (const double v : {q / 4.0, q / 4.0 - 1e-9, q / 4.0 + 1e-9}) {
+      const double expected = platform::RoundHalfEven(std::clamp(v, -32768.0, 32767.0));
+      ASSERT_EQ(strmin::ToDrav(v * 250, 250), static_cast<int>(expected)) << v;
+    }
+  }
 }
 
 TEST(Conversion, PlacementsFromStransAndAngle) {

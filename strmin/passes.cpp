@@ -261,7 +261,7 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind) {
   std::size_t next = 0;
   // The counter panel is brought up to date every so many records, often
   // enough for the eye, and whenever the run stops to show something.
-  constexpr unsigned kRecordsPerRefresh = 64;
+  constexpr unsigned kRecordsPerRefresh = 1024;
   unsigned records = 0;
   for (;;) {
     if (replaying) {

@@ -14,7 +14,7 @@
 
 namespace strmin {
 
-std::string FormatStructure(StrminRun& run) {
+std::string_view FormatStructure(StrminRun& run) {
   StructureOutput& s = run.structure;
   pxfformat::PxfHeader h;
   h.name = s.dosName;
@@ -31,7 +31,7 @@ std::string FormatStructure(StrminRun& run) {
   h.vertices = s.counts[kVertices];
   h.references = s.counts[kPlacements];
   s.writer.Header(h);
-  return s.writer.TakeText();
+  return s.writer.View();
 }
 
 namespace {

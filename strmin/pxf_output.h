@@ -8,8 +8,9 @@
 namespace strmin {
 
 // The text of the finished structure `run.structure`: its records, then
-// the header. Takes the text from the structure's writer.
-std::string FormatStructure(StrminRun& run);
+// the header. The text stays in the structure's writer, valid until its
+// next structure starts.
+std::string_view FormatStructure(StrminRun& run);
 
 // Writes it as the replacement of destination + DOS name + ".PXF"; a file
 // of that name is replaced only by CommitPxfFiles. False (after a message

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/testkit/strmin_test_support.h"
-#include "tests/testkit/tmux_session.h"
+#include "tests/testkit/tmux_pane.h"
 
 namespace {
 
@@ -16,18 +16,14 @@ const testkit::StreamPoints kSquare = {{0, 0}, {250, 0}, {250, 250}, {0, 250}, {
 class StrminTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testkit::HaveTmux()) {
-      const char* require = std::getenv("DRAV_REQUIRE_PEERS");
-      if (require && std::string(require) == "1") FAIL() << "tmux is required";
-      GTEST_SKIP() << "tmux is not installed";
-    }
+    if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   }
   std::string Command(const StreamDir& d) const {
     return "cd " + d.dir.path() + " && env TERM=xterm-256color SOURCE_DATE_EPOCH=" + kEpoch + " " + DRAV_TOOL_PATH;
   }
   // Types one answer once its question shows.
-  static void Answer(const testkit::TmuxSession& t, const std::string& question, const std::string& answer) {
-    ASSERT_TRUE(t.WaitFor(question)) << t.Screen();
+  static void Answer(const testkit::TmuxPane& t, const std::string& question, const std::string& answer) {
+    ASSERT_FALSE(t.WaitFor(question).empty()) << t.Capture();
     if (!answer.empty()) t.Type(answer);
     t.Keys("Enter");
   }
@@ -38,8 +34,8 @@ TEST_F(StrminTerminal, DialogueListingAndFinish) {
   b.BeginStructure("LEAF").Boundary(1, 0, kSquare).EndStructure();
   b.BeginStructure("TOP").Sref("LEAF", 0, 0).EndStructure();
   StreamDir d(b.Finish());
-  testkit::TmuxSession t(Command(d));
-  ASSERT_TRUE(t.WaitFor("*** CALMA Stream to DRAV PXF Format Converter  Version 3.5 ***")) << t.Screen();
+  testkit::TmuxPane t(Command(d), 80, 25);
+  ASSERT_FALSE(t.WaitFor("*** CALMA Stream to DRAV PXF Format Converter  Version 3.5 ***").empty()) << t.Capture();
   Answer(t, "\"Disk\\Path\" of PXF Files to be Made?", "OUT");
   Answer(t, "of CSF File (Omit \".CSF\")?", "in");
   Answer(t, "DRAV Units per Physical Unit ( 4)?", "");
@@ -50,13 +46,15 @@ TEST_F(StrminTerminal, DialogueListingAndFinish) {
   Answer(t, "Structure Name?", "");
   Answer(t, "Replace Any PXF Files Already Present (y or n) (n)?", "");
   Answer(t, "Print Report on Line Printer (y or n) (n)?", "");
-  ASSERT_TRUE(t.WaitFor("2 Cells in New Cell Collection")) << t.Screen();
-  EXPECT_NE(t.Screen().find("TOP        2      Y     N     TOP"), std::string::npos) << t.Screen();
+  // The count and the listing's row, both drawn: the screen comes in
+  // several writes.
+  ASSERT_FALSE(t.WaitForAll({"2 Cells in New Cell Collection", "TOP        2      Y     N     TOP"}).empty())
+      << t.Capture();
   t.Keys("x");
-  ASSERT_TRUE(t.WaitFor("*** Finished with 2 PXF Files Made ***")) << t.Screen();
-  EXPECT_NE(t.Screen().find("Paused ... Hit any Key to Exit"), std::string::npos);
+  ASSERT_FALSE(t.WaitForAll({"*** Finished with 2 PXF Files Made ***", "Paused ... Hit any Key to Exit"}).empty())
+      << t.Capture();
   t.Keys("x");
-  ASSERT_TRUE(t.WaitFor("EXIT=0")) << t.Screen();
+  ASSERT_FALSE(t.WaitFor("EXIT=0").empty()) << t.Capture();
   EXPECT_EQ(d.Out(), "LEAF.PXF TOP.PXF");
 }
 
@@ -66,24 +64,24 @@ TEST_F(StrminTerminal, EscDuringTheConversionAbortsAndKeepsTheFilesFinished) {
   // the conversion lasts long enough to be stopped.
   for (int i = 0; i < 60; ++i) b.BeginStructure("S" + std::to_string(i)).Boundary(1, 0, kSquare).EndStructure();
   StreamDir d(b.Finish());
-  testkit::TmuxSession t(Command(d));
+  testkit::TmuxPane t(Command(d), 80, 25);
   Answer(t, "\"Disk\\Path\" of PXF Files to be Made?", "OUT");
   Answer(t, "of CSF File (Omit \".CSF\")?", "IN");
   for (const char* q : {"( 4)?", "Filter (y or n) (n)?", "Datatypes to Accept (-)?", "Layers to Accept (-)?",
                         "CALMA Layer=DRAV Layer?", "Structure Name?", "Already Present (y or n) (n)?",
                         "Printer (y or n) (n)?"})
     Answer(t, q, "");
-  ASSERT_TRUE(t.WaitFor("60 Cells in New Cell Collection")) << t.Screen();
+  ASSERT_FALSE(t.WaitFor("60 Cells in New Cell Collection").empty()) << t.Capture();
   // The listing pages at row 22; a key goes on, the last page waits too.
-  for (int tries = 0; tries < 100 && t.Screen().find("Generating PXF Files ...") == std::string::npos; ++tries) {
-    if (t.Screen().find("Hit any Key to Continue") != std::string::npos) t.Keys("x");
+  for (int tries = 0; tries < 100 && t.Capture().find("Generating PXF Files ...") == std::string::npos; ++tries) {
+    if (t.Capture().find("Hit any Key to Continue") != std::string::npos) t.Keys("x");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  ASSERT_TRUE(t.WaitFor("Generating PXF Files ...")) << t.Screen();
+  ASSERT_FALSE(t.WaitFor("Generating PXF Files ...").empty()) << t.Capture();
   t.Keys("Escape");
-  ASSERT_TRUE(t.WaitFor("Aborted While Working on S")) << t.Screen();
+  ASSERT_FALSE(t.WaitFor("Aborted While Working on S").empty()) << t.Capture();
   t.Keys("x");
-  ASSERT_TRUE(t.WaitFor("EXIT=1")) << t.Screen();
+  ASSERT_FALSE(t.WaitFor("EXIT=1").empty()) << t.Capture();
   const std::string out = d.Out();
   EXPECT_NE(out, "");  // the files finished before the Esc stay
   EXPECT_EQ(out.find("S59.PXF"), std::string::npos);

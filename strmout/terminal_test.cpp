@@ -66,7 +66,12 @@ class StrmoutTerminal : public ::testing::Test {
 
 TEST_F(StrmoutTerminal, TheDialogueAnsweredAndEscAfterTheFirstCell) {
   testkit::TmuxPane pane(Command(), 80, 25);
-  const std::string first = pane.WaitFor("Name of CALMA Drawing to be Made? ");
+  // The question and the frame's last rows below it: the screen comes in
+  // several writes.
+  const std::string first = pane.WaitUntil([](const std::string& shown) {
+    const std::vector<std::string> rows = Rows(shown);
+    return Has(shown, "Name of CALMA Drawing to be Made? ") && rows.size() >= 25 && rows[23] == Shade(80);
+  });
   ASSERT_FALSE(first.empty()) << pane.Capture();
   const std::vector<std::string> rows = Rows(first);
   ASSERT_GE(rows.size(), 25u) << first;
@@ -98,13 +103,15 @@ TEST_F(StrmoutTerminal, TheDialogueAnsweredAndEscAfterTheFirstCell) {
   ASSERT_FALSE(pane.WaitFor("Pause for Messages (y or n) (y)?").empty()) << pane.Capture();
   pane.Keys("Enter");
 
-  const std::string paused = pane.WaitFor("Paused ... Hit any Key to Continue");
+  const std::string paused =
+      pane.WaitForAll({"Paused ... Hit any Key to Continue", "Degenerate Box at: X= 0 , Y= 0 , L= 1"});
   ASSERT_FALSE(paused.empty()) << pane.Capture();
   EXPECT_TRUE(Has(paused, "Degenerate Box at: X= 0 , Y= 0 , L= 1")) << paused;
   // The first key ends the pause; the second is the Esc seen before the
   // next cell.
   pane.Keys("Escape Escape");
-  const std::string ending = pane.WaitFor("Paused ... Hit any Key to Exit");
+  const std::string ending =
+      pane.WaitForAll({"Paused ... Hit any Key to Exit", "Aborted with 2048 bytes in CSF File!"});
   ASSERT_FALSE(ending.empty()) << pane.Capture();
   EXPECT_TRUE(Has(ending, "Aborted with 2048 bytes in CSF File!")) << ending;
   pane.Keys("x");

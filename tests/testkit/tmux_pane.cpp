@@ -58,12 +58,19 @@ std::string TmuxPane::Capture(bool attributes, bool history) const {
 std::string TmuxPane::WaitFor(const std::string& text) const { return WaitForAll({text}); }
 
 std::string TmuxPane::WaitForAll(const std::vector<std::string>& texts) const {
+  return WaitUntil([&texts](const std::string& pane) {
+    for (const std::string& text : texts) {
+      if (pane.find(text) == std::string::npos) return false;
+    }
+    return true;
+  });
+}
+
+std::string TmuxPane::WaitUntil(const std::function<bool(const std::string&)>& shows) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     std::string pane = Capture();
-    bool all = true;
-    for (const std::string& text : texts) all = all && pane.find(text) != std::string::npos;
-    if (all) return pane;
+    if (shows(pane)) return pane;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return {};

@@ -8,6 +8,7 @@
 // is about to check, never for one and then reads the rest.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class TmuxPane {
   // The pane once it shows every one of `texts` at the same time; empty
   // after 30 s without them.
   std::string WaitForAll(const std::vector<std::string>& texts) const;
+  // The pane once `shows` holds for it; empty after 30 s without that.
+  std::string WaitUntil(const std::function<bool(const std::string&)>& shows) const;
   // Key names and literal keys as tmux send-keys takes them ("y Enter").
   void Keys(const std::string& keys) const;
   // `text` typed as it stands, character by character.

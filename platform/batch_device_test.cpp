@@ -92,8 +92,8 @@ TEST(BatchDevice, ClosedStandardStreamsNeitherBlockNorCatchTheFilesOfTheRun) {
   EXPECT_EQ(testkit::ReadBytes(dir / "CELLS.DBD"), "not an answer\n");
 }
 
-TEST(BatchDevice, SigintAndSigtermArriveAsOneEscAtTheNextPoll) {
-  for (int sig : {SIGINT, SIGTERM}) {
+TEST(BatchDevice, SigintSigtermAndSighupArriveAsOneEscAtTheNextPoll) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     const int status = testkit::RunInChild([sig] {
       auto device = MakeBatchDevice();
       InstallBatchSignalHandlers();
@@ -128,7 +128,7 @@ TEST(BatchDevice, AnInterruptEndsAWaitForInputThatNeverComes) {
 // A signal that came before the question is no answer either, even with a
 // line waiting: the read must not block, nor take the line.
 TEST(BatchDevice, AnInterruptBeforeTheQuestionIsNeverAnAnswer) {
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     const int status = testkit::RunInChild([sig] {
       int fds[2];
       if (::pipe(fds) != 0 || ::dup2(fds[0], 0) < 0) return 2;
@@ -143,6 +143,18 @@ TEST(BatchDevice, AnInterruptBeforeTheQuestionIsNeverAnAnswer) {
     });
     EXPECT_EQ(status, 0) << sig;
   }
+}
+
+// A run started under nohup keeps ignoring a hang-up.
+TEST(BatchDevice, AHangUpIgnoredAtStartStaysIgnored) {
+  const int status = testkit::RunInChild([] {
+    std::signal(SIGHUP, SIG_IGN);
+    auto device = MakeBatchDevice();
+    InstallBatchSignalHandlers();
+    ::raise(SIGHUP);
+    return device->PollKey() ? 1 : 0;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 // A log that cannot be written says why, and is not written again; a

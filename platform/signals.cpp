@@ -67,6 +67,13 @@ void InstallBatchSignalHandlers() {
   // request is seen at once.
   Install(SIGINT, OnBatchInterrupt, 0);
   Install(SIGTERM, OnBatchInterrupt, 0);
+  // A hang-up (the session that started a background run went away) ends the
+  // run as the other two do, so no finished file is lost; a run started under
+  // nohup keeps ignoring it.
+  struct sigaction current {};
+  if (::sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+    Install(SIGHUP, OnBatchInterrupt, 0);
+  }
 }
 
 bool TakeInterruptRequest() {
@@ -78,12 +85,13 @@ bool TakeInterruptRequest() {
 bool InterruptPending() { return interruptRequested != 0; }
 
 bool WaitForInputUnlessInterrupted(int fd) {
-  // The two signals stay blocked from the test of the flag until pselect
-  // waits, so one that arrives in between still cuts the wait short.
+  // The signals stay blocked from the test of the flag until pselect waits,
+  // so one that arrives in between still cuts the wait short.
   sigset_t blocked, previous;
   sigemptyset(&blocked);
   sigaddset(&blocked, SIGINT);
   sigaddset(&blocked, SIGTERM);
+  sigaddset(&blocked, SIGHUP);
   ::sigprocmask(SIG_BLOCK, &blocked, &previous);
   bool ready = false;
   for (;;) {

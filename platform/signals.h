@@ -2,7 +2,8 @@
 // Signal handling. Handlers only set flags or restore the terminal and _exit.
 namespace platform {
 
-// Batch mode: SIGINT and SIGTERM set a flag that the next key poll turns into Esc.
+// Batch mode: SIGINT, SIGTERM and SIGHUP (unless ignored at start) set a
+// flag that the next key poll turns into Esc.
 void InstallBatchSignalHandlers();
 // True once after SIGINT or SIGTERM arrived (the flag is cleared).
 bool TakeInterruptRequest();

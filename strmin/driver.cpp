@@ -1,5 +1,8 @@
 #include "strmin/driver.h"
 
+#include <string>
+#include <vector>
+
 #include "console/console.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
@@ -13,6 +16,7 @@
 #include "strmin/pxf_output.h"
 #include "strmin/screens.h"
 #include "strmin/strmin_run.h"
+#include "strmin/structure_table.h"
 #include "strmin/trap_table.h"
 
 namespace strmin {
@@ -39,6 +43,7 @@ std::string SummaryWords(const StrminRun& run, bool aborted) {
              (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
   if (aborted) return "aborted, " + words;
   if (run.writeFailed) words += ", some files could not be written";
+  if (run.askedNotFound) words += ", structures asked for not found";
   if (run.cellsMissing) words += ", placed cells missing";
   return words;
 }
@@ -100,6 +105,7 @@ int RunJob(StrminRun& run) {
   console::ShowStatus(c, " ");
   ShowLimits(run);
   RunDialogue(run);
+  const std::vector<std::string> asked = run.selections.structureList;
 
   WorkingFrame(run, " Process ");
   console::PrintCentredLine(c, 5, 15, "Generating Cell Collection ...");
@@ -116,6 +122,15 @@ int RunJob(StrminRun& run) {
     return AbortEnding(run);
   }
   if (!BuildHierarchy(run, reader)) return AbortEnding(run);
+  // A name typed wrong would otherwise make nothing and say nothing.
+  for (const std::string& name : asked) {
+    const int k = FindStructure(run.table, name);
+    if (k != 0 && run.table[k].inStream) continue;
+    run.askedNotFound = true;
+    const StrminMessage m = StructureNotInStreamMessage(name);
+    ShowPausedMessage(run, m);
+    console::PrintReportLine(c, m.text);
+  }
   ListCollection(run);
 
   CounterScreen(run);
@@ -131,7 +146,7 @@ int RunJob(StrminRun& run) {
   console::PrintCentredLine(c, kEndingRow, 10, text);
   PrintEnding(c, text);
   console::ShowPausedExit(c);
-  return run.writeFailed || run.cellsMissing ? console::kExitFailed : console::kExitCompleted;
+  return run.writeFailed || run.cellsMissing || run.askedNotFound ? console::kExitFailed : console::kExitCompleted;
 }
 
 }  // namespace

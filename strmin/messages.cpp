@@ -53,6 +53,10 @@ std::string_view LimitReportText(int kind) {
 StrminMessage CellMissingMessage(std::string_view refName) {
   return Warning("Cell " + std::string(refName) + " Missing ...  Cells using it may be Faulty!");
 }
+
+StrminMessage StructureNotInStreamMessage(std::string_view name) {
+  return Warning("Structure " + std::string(name) + " Not in CSF File ... No PXF File Made!");
+}
 StrminMessage ArrayOutsideMessage(std::string_view structName) {
   return Warning("Array Members Beyond 16-Bit Range in " + std::string(structName) + " ... Not Placed!");
 }

@@ -37,6 +37,7 @@ StrminMessage CellLimitMessage();
 // The printed forms of the limit warnings, from column 12.
 std::string_view LimitReportText(int kind);
 StrminMessage CellMissingMessage(std::string_view refName);
+StrminMessage StructureNotInStreamMessage(std::string_view name);
 StrminMessage ArrayOutsideMessage(std::string_view structName);
 StrminMessage TooManyPointsMessage(std::string_view structName, int kept);
 StrminMessage PartPointMessage(std::string_view structName);

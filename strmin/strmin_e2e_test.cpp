@@ -82,4 +82,25 @@ TEST(StrminRun, APlacedStructureFoundNowhereFailsTheRun) {
   EXPECT_EQ(again.err, "strmin: 1 PXF file made from IN.CSF in OUT\\, 0 warnings\n");
 }
 
+// A structure named in the dialogue that the stream file does not hold is
+// said, on screen, on standard error and in the report, and fails the run;
+// the others named are made.
+TEST(StrminRun, AStructureAskedForThatIsNotInTheStreamFileIsSaidAndFailsTheRun) {
+  StreamBuilder b;
+  b.BeginStructure("INV").Boundary(1, 0, {{0, 0}, {250, 0}, {250, 250}, {0, 250}, {0, 0}}).EndStructure();
+  b.BeginStructure("TOP").Sref("INV", 0, 0).EndStructure();
+  StreamDir d(b.Finish());
+  Answers a;
+  a.structures = {"inverter", "inv"};
+  a.print = "y";
+  const auto r = RunStrmin(d.dir, a, d.dir / "report.txt");
+  EXPECT_EQ(r.exitStatus, 1) << r.err;
+  const std::string text = "Structure INVERTER Not in CSF File ... No PXF File Made!";
+  EXPECT_EQ(r.err, "strmin: " + text + "\n" +
+                       "strmin: 1 PXF file made from IN.CSF in OUT\\, structures asked for not found, 1 warning\n");
+  EXPECT_NE(r.out.find(text), std::string::npos);
+  EXPECT_NE(testkit::ReadBytes(d.dir / "report.txt").find(text + "\r\n"), std::string::npos);
+  EXPECT_EQ(d.Out(), "INV.PXF");
+}
+
 }  // namespace

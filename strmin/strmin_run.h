@@ -109,6 +109,7 @@ struct StrminRun {
   bool pathError = false;
   bool namingFailed = false;
   bool writeFailed = false;
+  bool askedNotFound = false;  // a structure the operator named is not in the stream file
   bool cellsMissing = false;  // a placed structure is in neither the stream file nor the destination
   bool countersChanged = false;  // the counter panel is behind the counts
   // The PXF files finished so far, put in place together (one flush for the

@@ -94,7 +94,13 @@ namespace {
 
 // Opens a file for reading, which must be a regular file: a FIFO or a device
 // would block the run or never end, so it is refused (75) without waiting.
+// It is looked at before it is opened, since even a non-blocking open can act
+// on a device (a serial line's modem signals, a tape's rewind) or be seen by a
+// FIFO's writer; the check after the open covers a file swapped in between.
 int OpenRegularForReading(const std::string& host, struct stat& st) {
+  if (::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    ThrowRunTimeError(kPathFileAccessError, host + ": not a regular file");
+  }
   const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) ThrowErrno(errno, host);
   if (::fstat(fd, &st) != 0) {

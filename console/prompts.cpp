@@ -34,6 +34,16 @@ std::string ReadAnswerLine(Console& c) {
   return std::string(*line);
 }
 
+std::string AskPlainLine(Console& c, std::string_view prompt) {
+  c.screen.Write(prompt);
+  c.screen.Write("? ");
+  std::string answer = ReadAnswerLine(c);
+  const auto first = answer.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const auto last = answer.find_last_not_of(" \r");
+  return answer.substr(first, last - first + 1);
+}
+
 void EndRunAtInterruptedQuestion(Console& c) {
   // No answer is taken: the run ends as the tool's Esc ends it.
   c.frame.abortRequested = true;

@@ -22,6 +22,11 @@ bool AskYesNo(Console& c, std::string_view question, std::string_view defaultTex
 // ends the run (EndRunAtInterruptedQuestion) instead.
 std::string ReadAnswerLine(Console& c);
 
+// A question without a default of its own, at the cursor: the prompt, "? ",
+// then the answer as typed without the blanks around it (empty for Enter
+// alone or the end of input).
+std::string AskPlainLine(Console& c, std::string_view prompt);
+
 // A question cut short by SIGINT or SIGTERM: abortRequested is set, the
 // tool's escEnding shows its abort ending, and the run ends with status 1.
 [[noreturn]] void EndRunAtInterruptedQuestion(Console& c);

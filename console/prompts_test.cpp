@@ -26,6 +26,18 @@ TEST(AskWithDefault, ShowsTheDefaultAndKeepsItOnAnEmptyAnswer) {
   }
 }
 
+TEST(AskPlainLine, WritesThePromptAndGivesTheAnswerWithoutItsBlanks) {
+  struct Case { const char* typed; const char* answer; };
+  const Case cases[] = {{"", ""}, {"   ", ""}, {"  TOP", "TOP"}, {"TOP  \r", "TOP"}, {" A B ", "A B"}};
+  for (const Case& k : cases) {
+    TestConsole t = MakeTestConsole();
+    t->screen.Locate(5, 10);
+    t.device->lines = {k.typed};
+    EXPECT_EQ(AskPlainLine(*t, "Cellname"), k.answer) << k.typed;
+    EXPECT_EQ(t->screen.RowBytes(5, 10, 19), "Cellname? ");
+  }
+}
+
 TEST(AskWithDefault, AnAnswerWithACommaIsAskedAgain) {
   TestConsole t = MakeTestConsole();
   t->screen.Locate(5, 4);

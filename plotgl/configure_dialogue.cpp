@@ -71,13 +71,7 @@ std::int16_t AskWhole(console::Console& c, int row, int colour, std::string_view
 // it dropped, empty for Enter alone or the end of input.
 std::string AskPlain(console::Console& c, int row, int colour, std::string_view prompt) {
   Place(c, row, colour);
-  c.screen.Write(prompt);
-  c.screen.Write("? ");
-  std::string answer = console::ReadAnswerLine(c);
-  const auto first = answer.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const auto last = answer.find_last_not_of(" \r");
-  return answer.substr(first, last - first + 1);
+  return console::AskPlainLine(c, prompt);
 }
 
 void BlankRows(console::Console& c, int fromRow, int toRow) {

@@ -16,30 +16,13 @@
 #include "celldb/form_limits.h"
 #include "tests/peers/rectilinear_outlines.h"
 #include "tests/testkit/drawing_fixture.h"
+#include "tests/testkit/peer_program.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace {
 
 using peers::OutlinePoints;
-
-std::optional<std::string> FindOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    if (dir.empty()) continue;
-    const std::filesystem::path candidate = std::filesystem::path(dir) / program;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
-  }
-  return std::nullopt;
-}
-
-bool PeersRequired() {
-  const char* v = std::getenv("DRAV_REQUIRE_PEERS");
-  return v && std::string(v) == "1";
-}
 
 // The outlines of every path of one cell as the program left them.
 std::vector<OutlinePoints> ReadOutlines(const std::string& dir, const std::string& cell) {
@@ -69,9 +52,9 @@ std::string PointsText(const OutlinePoints& p) {
 }
 
 TEST(KLayoutPeer, RectilinearOutlinesSizeAsKLayoutSizes) {
-  const std::optional<std::string> klayout = FindOnPath("klayout");
+  const std::optional<std::string> klayout = testkit::FindOnPath("klayout");
   if (!klayout) {
-    if (PeersRequired()) FAIL() << "klayout is not installed";
+    if (testkit::PeersRequired()) FAIL() << "klayout is not installed";
     GTEST_SKIP() << "klayout is not installed";
   }
   constexpr int kStep = 12;          // every feature and gap is at least 12 units wide

@@ -34,13 +34,7 @@ void At(StrminRun& run, int row, int colour) {
 std::string LineInput(StrminRun& run, int row, int colour, std::string_view prompt) {
   console::Console& c = *run.console;
   At(run, row, colour);
-  c.screen.Write(prompt);
-  c.screen.Write("? ");
-  std::string answer = console::ReadAnswerLine(c);
-  const auto first = answer.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const auto last = answer.find_last_not_of(" \r");
-  return answer.substr(first, last - first + 1);
+  return console::AskPlainLine(c, prompt);
 }
 
 void NewFrame(StrminRun& run) {

@@ -328,9 +328,8 @@ TEST_F(PlotterStandIn, OnATerminalEscAndYEndTheWaitForAnXon) {
   if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   testkit::WriteBytes(dir_ / "PLOT_1.PCF", FormatPlotConfig(PlotConfig{}));  // port 1, Xon/Xoff
   Queue('\x13');
-  testkit::TmuxPane pane("cd " + dir_.path() + " && env TERM=xterm-256color LC_ALL=C.UTF-8 DRAV_COM1=" + slave_ + " " +
-                             kPlotgl + " TOP; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon" +
-                             " -e echo -e -echo | tr '\\n' ' '; echo TTY-END",
+  testkit::TmuxPane pane(testkit::RunThenShowTerminal(dir_.path(), "env TERM=xterm-256color LC_ALL=C.UTF-8 DRAV_COM1=" +
+                                                                      slave_ + " " + kPlotgl + " TOP"),
                          80, 25);
   ASSERT_FALSE(pane.WaitFor("Configuration File (PLOT_1)? ").empty()) << pane.Capture();
   pane.Keys("Enter");

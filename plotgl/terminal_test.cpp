@@ -4,11 +4,9 @@
 // DRAV_REQUIRE_PEERS=1.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "plotgl/plot_config.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/temp_dir.h"
@@ -19,24 +17,8 @@ namespace {
 
 const std::string kPlotgl = DRAV_TOOL_PATH;
 
-std::vector<std::string> Rows(const std::string& pane) {
-  std::vector<std::string> rows;
-  std::istringstream in(pane);
-  for (std::string line; std::getline(in, line);) rows.push_back(line);
-  return rows;
-}
-
-std::string Shade(int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += platform::Cp437ToUtf8(176);
-  return out;
-}
-
-// A panel row: three shade characters, the interior from column 4 to 77,
-// three shade characters.
-std::string PanelRow(const std::string& interior) {
-  return Shade(3) + interior + std::string(74 - interior.size(), ' ') + Shade(3);
-}
+using testkit::PanelRow;
+using testkit::Shade;
 
 class PlotterTerminal : public ::testing::Test {
  protected:
@@ -58,8 +40,7 @@ class PlotterTerminal : public ::testing::Test {
   // The program in an 80 x 25 pane; afterwards the pane shows its status
   // and whether the terminal reads lines and echoes again, then TTY-END.
   std::string Command(const std::string& args) const {
-    return "cd " + dir.path() + " && env TERM=xterm-256color LC_ALL=C.UTF-8 " + kPlotgl + " " + args +
-           "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '; echo TTY-END";
+    return testkit::RunThenShowTerminal(dir.path(), "env TERM=xterm-256color LC_ALL=C.UTF-8 " + kPlotgl + " " + args);
   }
 
   testkit::TempDir dir;
@@ -70,12 +51,12 @@ TEST_F(PlotterTerminal, TheFrameAQuestionAnsweredAndEscAtTheMissingConfiguration
   // The question and the frame's rows below it: the screen comes in several
   // writes.
   const std::string first = pane.WaitUntil([](const std::string& shown) {
-    const std::vector<std::string> rows = Rows(shown);
+    const std::vector<std::string> rows = testkit::PaneRows(shown);
     return shown.find("Configure  (y or n) (n)? ") != std::string::npos && rows.size() >= 25 &&
            rows[16] == Shade(35) + " Messages " + Shade(35) && rows[23] == Shade(80);
   });
   ASSERT_FALSE(first.empty()) << pane.Capture();
-  const std::vector<std::string> rows = Rows(first);
+  const std::vector<std::string> rows = testkit::PaneRows(first);
   ASSERT_GE(rows.size(), 25u) << first;
   EXPECT_EQ(rows[0], std::string(19, ' ') + "*** DRAV to HP-GL Plotter  Version 3.5 ***");
   EXPECT_EQ(rows[1], Shade(80));

@@ -4,11 +4,9 @@
 // unless DRAV_REQUIRE_PEERS=1.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/stream_records.h"
 #include "tests/testkit/temp_dir.h"
@@ -18,24 +16,8 @@ namespace {
 
 const std::string kStrmout = DRAV_TOOL_PATH;
 
-std::vector<std::string> Rows(const std::string& pane) {
-  std::vector<std::string> rows;
-  std::istringstream in(pane);
-  for (std::string line; std::getline(in, line);) rows.push_back(line);
-  return rows;
-}
-
-std::string Shade(int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += platform::Cp437ToUtf8(176);
-  return out;
-}
-
-// A panel row: three shade characters, the interior from column 4 to 77,
-// three shade characters.
-std::string PanelRow(const std::string& interior) {
-  return Shade(3) + interior + std::string(74 - interior.size(), ' ') + Shade(3);
-}
+using testkit::PanelRow;
+using testkit::Shade;
 
 bool Has(const std::string& haystack, const std::string& needle) { return haystack.find(needle) != std::string::npos; }
 
@@ -56,9 +38,8 @@ class StrmoutTerminal : public ::testing::Test {
   // The program in an 80 x 25 pane; afterwards the pane shows its status
   // and whether the terminal reads lines and echoes again, then TTY-END.
   std::string Command() const {
-    return "cd " + dir.path() + " && env TERM=xterm-256color LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH=0 " + kStrmout +
-           "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '; "
-           "echo TTY-END";
+    return testkit::RunThenShowTerminal(dir.path(),
+                                        "env TERM=xterm-256color LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH=0 " + kStrmout);
   }
 
   testkit::TempDir dir;
@@ -69,11 +50,11 @@ TEST_F(StrmoutTerminal, TheDialogueAnsweredAndEscAfterTheFirstCell) {
   // The question and the frame's last rows below it: the screen comes in
   // several writes.
   const std::string first = pane.WaitUntil([](const std::string& shown) {
-    const std::vector<std::string> rows = Rows(shown);
+    const std::vector<std::string> rows = testkit::PaneRows(shown);
     return Has(shown, "Name of CALMA Drawing to be Made? ") && rows.size() >= 25 && rows[23] == Shade(80);
   });
   ASSERT_FALSE(first.empty()) << pane.Capture();
-  const std::vector<std::string> rows = Rows(first);
+  const std::vector<std::string> rows = testkit::PaneRows(first);
   ASSERT_GE(rows.size(), 25u) << first;
   EXPECT_EQ(rows[0], std::string(11, ' ') + "*** DRAV to CALMA Stream Format Converter  Version 3.5 ***");
   EXPECT_EQ(rows[1], Shade(80));

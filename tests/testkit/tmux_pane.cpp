@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
+
+#include "platform/cp437.h"
 
 namespace testkit {
 
@@ -95,5 +98,28 @@ pid_t TmuxPane::ForegroundChild() const {
 }
 
 std::string TmuxPane::Base() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+
+std::string RunThenShowTerminal(const std::string& dir, const std::string& command) {
+  return "cd " + dir + " && " + command +
+         "; echo EXIT=$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '; "
+         "echo TTY-END";
+}
+
+std::vector<std::string> PaneRows(const std::string& pane) {
+  std::vector<std::string> rows;
+  std::istringstream in(pane);
+  for (std::string line; std::getline(in, line);) rows.push_back(line);
+  return rows;
+}
+
+std::string Shade(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += platform::Cp437ToUtf8(176);
+  return out;
+}
+
+std::string PanelRow(const std::string& interior) {
+  return Shade(3) + interior + std::string(74 - interior.size(), ' ') + Shade(3);
+}
 
 }  // namespace testkit

@@ -17,6 +17,19 @@ namespace testkit {
 // False without tmux; with DRAV_REQUIRE_PEERS=1 that is a test failure.
 bool TmuxAvailable();
 
+// A shell command for a pane: `command` run in `dir`, then "EXIT=" and its
+// status, whether the terminal reads lines and echoes again (icanon, echo),
+// and "TTY-END", so a test sees how the program left the terminal.
+std::string RunThenShowTerminal(const std::string& dir, const std::string& command);
+
+// A captured pane as rows, the top row first.
+std::vector<std::string> PaneRows(const std::string& pane);
+// `count` shade characters of the frame as a pane shows them.
+std::string Shade(int count);
+// A panel row: three shade characters, the interior from column 4 to 77,
+// three shade characters.
+std::string PanelRow(const std::string& interior);
+
 class TmuxPane {
  public:
   TmuxPane(const std::string& command, int width, int height);

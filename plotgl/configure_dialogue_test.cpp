@@ -7,7 +7,7 @@
 
 #include "console/error_trap.h"
 #include "plotgl/pcf_file.h"
-#include "plotgl/plotgl_test_support.h"
+#include "tests/testkit/plotgl_test_support.h"
 
 namespace plotgl {
 namespace {
@@ -41,12 +41,7 @@ TEST(ConfigureDialogue, QuestionsStandWhereAndHowTheDialogueAsksThem) {
   PlotterConsole t = MakePlotterConsole(lines);
   PlotConfig config;
   ConfigureDialogue(*t, config, "");
-  struct Case {
-    std::size_t index;
-    int row;
-    int colour;
-    const char* question;
-  } cases[] = {
+  const std::vector<AskedQuestion> cases = {
       {0, 5, 15, "Configuration Title (PLOT_1)? "},
       {1, 7, 14, "Plotter Basic Step Unit in Inches ( .00098)? "},
       {2, 9, 10, "Line Dash Spacing (in Inches) ( .1)? "},
@@ -70,12 +65,7 @@ TEST(ConfigureDialogue, QuestionsStandWhereAndHowTheDialogueAsksThem) {
       {30, 22, 15, "Store as Configuration Title (PLOT_1)? "},
   };
   ASSERT_EQ(t.device->asked.size(), 31u);
-  for (const Case& c : cases) {
-    const platform::ScreenMemory& s = t.device->asked[c.index];
-    EXPECT_EQ(s.CursorRow(), c.row) << c.question;
-    EXPECT_EQ(t.device->Question(c.index), c.question);
-    EXPECT_EQ(s.ForegroundAt(c.row, 6), c.colour) << c.question;
-  }
+  ExpectQuestions(*t.device, cases);
   EXPECT_EQ(t.device->asked[12].RowBytes(3, 36, 46), " Configure ");
   EXPECT_EQ(t.device->asked[12].RowBytes(17, 36, 45), " Messages ");
 }

@@ -5,7 +5,7 @@
 #include "platform/keys.h"
 #include "plotgl/command_line.h"
 #include "plotgl/plot_config.h"
-#include "plotgl/plotgl_test_support.h"
+#include "tests/testkit/plotgl_test_support.h"
 #include "plotgl/status_panel.h"
 #include "plotgl/trap_table.h"
 #include "console/error_trap.h"
@@ -87,12 +87,7 @@ struct DriverFixture {
 TEST(Driver, TheInteractiveQuestionsInTheirOrderAndPlaces) {
   DriverFixture f;
   EXPECT_EQ(f.Run("", {"", "cella", "", "", "", "", "y"}), 0);
-  struct Case {
-    std::size_t index;
-    int row;
-    int colour;
-    const char* question;
-  } cases[] = {
+  const std::vector<AskedQuestion> cases = {
       {0, 5, 15, "Configure  (y or n) (n)? "},
       {1, 5, 15, "Cellname "},
       {2, 5, 15, "Configuration File (PLOT_1)? "},
@@ -101,12 +96,7 @@ TEST(Driver, TheInteractiveQuestionsInTheirOrderAndPlaces) {
       {5, 15, 10, "Rotate 90 deg. (y or n) (n)? "},
   };
   ASSERT_EQ(f.seen->asked.size(), 7u);
-  for (const Case& c : cases) {
-    const platform::ScreenMemory& s = f.seen->asked[c.index];
-    EXPECT_EQ(s.CursorRow(), c.row) << c.question;
-    EXPECT_EQ(f.seen->Question(c.index), c.question);
-    EXPECT_EQ(s.ForegroundAt(c.row, 6), c.colour) << c.question;
-  }
+  ExpectQuestions(*f.seen, cases);
   const platform::ScreenMemory& scales = f.seen->asked[4];
   EXPECT_EQ(scales.RowBytes(9, 6, 19), "Maximum Scale:");
   EXPECT_EQ(scales.RowBytes(10, 6, 20), "  Normal= 9.5 X");

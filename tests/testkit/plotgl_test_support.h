@@ -37,6 +37,25 @@ class QuestionDevice : public testkit::WatchingDevice {
   std::vector<platform::ScreenMemory> asked;
 };
 
+// A question as the operator meets it: the index of the line read, the row
+// the cursor stood on, the colour at column 6 and the text before the cursor.
+struct AskedQuestion {
+  std::size_t index;
+  int row;
+  int colour;
+  const char* question;
+};
+
+inline void ExpectQuestions(const QuestionDevice& device, const std::vector<AskedQuestion>& expected) {
+  for (const AskedQuestion& q : expected) {
+    ASSERT_LT(q.index, device.asked.size()) << q.question;
+    const platform::ScreenMemory& s = device.asked[q.index];
+    EXPECT_EQ(s.CursorRow(), q.row) << q.question;
+    EXPECT_EQ(device.Question(q.index), q.question);
+    EXPECT_EQ(s.ForegroundAt(q.row, 6), q.colour) << q.question;
+  }
+}
+
 // Hands every call on to a device the test keeps, so that what it saw can be
 // read after the run has ended and its console, this device with it, is gone.
 class ForwardingDevice : public platform::ConsoleDevice {

@@ -164,6 +164,13 @@ std::optional<std::string> ReadOpened(int fd, const std::string& host, const str
 
 }  // namespace
 
+int OpenRegularForReading(const std::string& hostPath, std::int64_t& length) {
+  struct stat st {};
+  const int fd = OpenRegularForReading(hostPath, st);
+  length = static_cast<std::int64_t>(st.st_size);
+  return fd;
+}
+
 std::string ReadWholeFile(std::string_view dosPath) {
   const std::string host = ResolveExisting(dosPath);
   struct stat st {};

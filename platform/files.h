@@ -26,6 +26,11 @@ std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int6
 enum class FileRead { kRead, kMissing, kTooLarge };
 FileRead ReadFileIfPresent(std::string_view dosPath, std::string& bytes, std::int64_t maxBytes = -1);
 
+// For the platform's other readers of whole files: opens a resolved host
+// path for reading, refusing all but a regular file as ReadWholeFile does,
+// and gives its length. The caller closes the descriptor.
+int OpenRegularForReading(const std::string& hostPath, std::int64_t& length);
+
 // Temporary files of replacements start with this; they are never DOS names.
 inline constexpr std::string_view kTemporaryPrefix = ".~";
 

@@ -1,8 +1,9 @@
 #include "stream/stream_reader.h"
 
+#include <memory>
 #include <utility>
 
-#include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "platform/run_time_error.h"
 
 namespace stream {
@@ -40,23 +41,32 @@ std::string_view FatalConditionText(FatalCondition condition) {
 }
 
 bool OpenStream(StreamReader& r, std::string_view dosPath, bool vaxFilter) {
-  std::string bytes;
+  std::shared_ptr<platform::MappedFile> file;
   try {
-    bytes = platform::ReadWholeFile(dosPath);
+    file = std::make_shared<platform::MappedFile>(dosPath);
   } catch (const platform::RunTimeError& e) {
     if (e.code == platform::kFileNotFound || e.code == platform::kPathNotFound) return false;
     throw;
   }
-  if (bytes.empty()) return false;
-  OpenMemoryStream(r, std::move(bytes), vaxFilter);
+  if (file->Bytes().empty()) return false;
+  r.memory.reset();
+  r.data = file->Bytes();
+  r.file = std::move(file);
+  r.vaxFilter = vaxFilter;
+  RewindStream(r);
   return true;
 }
 
 void OpenMemoryStream(StreamReader& r, std::string bytes, bool vaxFilter) {
-  r.data = std::move(bytes);
+  auto memory = std::make_shared<const std::string>(std::move(bytes));
+  r.file.reset();
+  r.data = *memory;
+  r.memory = std::move(memory);
   r.vaxFilter = vaxFilter;
   RewindStream(r);
 }
+
+bool StreamChanged(const StreamReader& r) { return r.file && r.file->Changed(); }
 
 void RewindStream(StreamReader& r) {
   r.position = 0;
@@ -66,8 +76,9 @@ void RewindStream(StreamReader& r) {
 }
 
 void CloseStream(StreamReader& r) {
-  r.data.clear();
-  r.data.shrink_to_fit();
+  r.data = {};
+  r.file.reset();
+  r.memory.reset();
   RewindStream(r);
 }
 

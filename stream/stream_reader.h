@@ -1,6 +1,7 @@
 #pragma once
 // Reads a Calma stream file record by record, from bytes held in memory (the
-// whole file, read at open in pieces of 64 KiB or more). Offers the two aids
+// whole file, mapped at open; copies of a reader share the bytes, and any
+// number of them may read at once, one reader per thread). Offers the two aids
 // for damaged or foreign files: the VAX filter, which drops the 2-byte length
 // word such transfers leave after every 2048 bytes, and the skipping of zero
 // words between records. Past the end of the file it delivers zero bytes, so
@@ -20,8 +21,11 @@
 // goes beyond its record when the lengths are honoured: ReadText, ReadXy and
 // SkipPayload take the record length and consume exactly its payload.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/mapped_file.h"
 
 #include "stream/real8.h"
 #include "stream/records.h"
@@ -45,7 +49,10 @@ struct RecordHeader {
 };
 
 struct StreamReader {
-  std::string data;          // the whole file
+  std::string_view data;     // the whole file, read-only
+  // What holds the bytes of `data`: the mapped file, or the bytes given.
+  std::shared_ptr<const platform::MappedFile> file;
+  std::shared_ptr<const std::string> memory;
   std::size_t position = 0;  // next byte of the file
   bool vaxFilter = false;
   std::int64_t filterCount = 0;  // bytes delivered through the filter
@@ -55,12 +62,15 @@ struct StreamReader {
   FatalCondition condition = FatalCondition::kNone;
 };
 
-// Reads the file and starts a pass. False when the file does not exist (its
+// Maps the file and starts a pass. False when the file does not exist (its
 // directory included) or is empty: the file counts as missing. Other failures
 // (permission, I/O) throw platform::RunTimeError for the caller's trap.
 bool OpenStream(StreamReader& r, std::string_view dosPath, bool vaxFilter);
-// Starts a pass over bytes given in memory.
+// Starts a pass over bytes given in memory; the reader keeps them.
 void OpenMemoryStream(StreamReader& r, std::string bytes, bool vaxFilter);
+// True once the file was found cut short by another program while it was
+// read: its lost part reads as zeros.
+bool StreamChanged(const StreamReader& r);
 // Starts a further pass from the first byte: filter count and fatal flag cleared.
 void RewindStream(StreamReader& r);
 void CloseStream(StreamReader& r);

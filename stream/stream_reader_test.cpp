@@ -1,8 +1,10 @@
 // The reader on whole libraries, damaged ones and every prefix of one, and the
 // writer on files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/run_time_error.h"
@@ -269,6 +271,40 @@ TEST(StreamReader, MissingAndEmptyFilesCountAsMissing) {
   const PassResult pass = ReadPass(r);
   EXPECT_TRUE(pass.endLib);
   EXPECT_EQ(BlocksRead(r), static_cast<std::int64_t>(library.rfind(std::string("\x00\x04\x04\x00", 4)) + 4) / 128 + 1);
+}
+
+// A file cut short by another program while it is read ends as a file cut
+// short before: in too many nulls, the change noted. Copies of a reader
+// share the bytes and read them at once on threads of their own.
+TEST(StreamReader, AFileCutWhileReadEndsInTooManyNullsAndCopiesReadAtOnce) {
+  testkit::TempDir dir;
+  std::string library = SmallLibrary(400);
+  const std::size_t length = library.size();
+  testkit::WriteBytes(dir / "CHIP.CSF", library);
+  StreamReader r;
+  ASSERT_TRUE(OpenStream(r, dir / "CHIP.CSF", false));
+  EXPECT_FALSE(StreamChanged(r));
+  std::vector<PassResult> passes(4);
+  {
+    std::vector<std::thread> readers;
+    for (PassResult& p : passes) readers.emplace_back([&p, copy = r]() mutable { p = ReadPass(copy); });
+    for (std::thread& t : readers) t.join();
+  }
+  const PassResult whole = ReadBytes(library);
+  for (const PassResult& p : passes) {
+    EXPECT_TRUE(p.endLib);
+    EXPECT_EQ(p.names, whole.names);
+    EXPECT_EQ(p.xy, whole.xy);
+  }
+  ASSERT_GT(length, 3u * 4096);
+  ASSERT_EQ(::truncate((dir / "CHIP.CSF").c_str(), 4096), 0);
+  RewindStream(r);
+  const PassResult cut = ReadPass(r);
+  EXPECT_FALSE(cut.endLib);
+  EXPECT_TRUE(r.fatal);
+  EXPECT_EQ(r.condition, FatalCondition::kTooManyNulls);
+  EXPECT_TRUE(StreamChanged(r));
+  EXPECT_EQ(FileLength(r), static_cast<std::int64_t>(length));
 }
 
 TEST(StreamWriterFile, ReplacesAFileOnlyWhenCompleteAndWritesTheSameBytesTwice) {

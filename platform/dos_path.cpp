@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -76,6 +77,13 @@ std::unordered_map<std::string, DirectoryIndex>& Indexes() {
   return indexes;
 }
 
+// Names are looked up from several threads at once (files probed or written
+// in parallel): the indexes are used under this lock.
+std::mutex& IndexLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 bool SameVersion(const DirectoryIndex& index, const struct stat& st) {
   return index.device == st.st_dev && index.inode == st.st_ino && index.modified.tv_sec == st.st_mtim.tv_sec &&
          index.modified.tv_nsec == st.st_mtim.tv_nsec;
@@ -113,6 +121,7 @@ std::string MatchInDirectory(const std::string& dir, const std::string& name) {
     ThrowRunTimeError(RunTimeCodeFromErrno(err), exact + ": " + std::strerror(err));
   }
   if (name == "." || name == "..") return {};
+  const std::lock_guard<std::mutex> locked(IndexLock());
   const DirectoryIndex* index = IndexOf(dir);
   if (index == nullptr) return {};
   const auto found = index->byUpperName.find(UpperCase(name));
@@ -150,6 +159,7 @@ OwnChange BeginOwnChange(const std::string& hostPath) {
   OwnChange change;
   change.dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : hostPath.substr(0, slash));
   change.name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  const std::lock_guard<std::mutex> locked(IndexLock());
   const auto found = Indexes().find(change.dir);
   struct stat st {};
   change.indexCurrent =
@@ -158,6 +168,7 @@ OwnChange BeginOwnChange(const std::string& hostPath) {
 }
 
 void EndOwnChange(const OwnChange& change, bool created) {
+  const std::lock_guard<std::mutex> locked(IndexLock());
   auto& indexes = Indexes();
   const auto found = indexes.find(change.dir);
   if (found == indexes.end()) return;

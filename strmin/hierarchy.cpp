@@ -1,10 +1,21 @@
 #include "strmin/hierarchy.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/report_printer.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "platform/number_form.h"
 #include "strmin/dos_names.h"
 #include "strmin/messages.h"
@@ -94,6 +105,97 @@ bool ReportRunawayRanks(StrminRun& run) {
   return true;
 }
 
+namespace {
+
+// The probe of one file that may be present, made on whichever thread comes
+// to it first; the main thread replays the outcomes in table order, so every
+// message, trap and line comes out as if the files were read one by one.
+struct Probe {
+  std::atomic<int> state{0};  // kUnclaimed, kClaimed, kDone
+  ProbeResult found;
+  std::exception_ptr error;
+};
+constexpr int kUnclaimed = 0, kClaimed = 1, kDone = 2;
+
+void ProbeFile(const std::string& dosPath, Probe& p) {
+  try {
+    const platform::MappedFile file(dosPath);
+    p.found = ProbePxfHeader(file.Bytes());
+  } catch (...) {
+    p.error = std::current_exception();
+  }
+  p.state.store(kDone, std::memory_order_release);
+  p.state.notify_all();
+}
+
+bool Claim(Probe& p) {
+  int expected = kUnclaimed;
+  return p.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel);
+}
+
+// Files are mapped and searched on a few threads, never more than the
+// processors this process may use.
+int ProbeThreads(int files) {
+  int cpus = 1;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+  return std::max(0, std::min({cpus, 8, files / 4}));
+}
+
+// Probes the files ahead of the main thread; stops and joins its threads
+// before the main thread replays an error (whose trap may end the program)
+// and whenever the search is left.
+class ProbeAhead {
+ public:
+  ProbeAhead(const std::vector<std::string>& paths, std::vector<Probe>& probes) : paths_(paths), probes_(probes) {
+    const int threads = ProbeThreads(static_cast<int>(probes.size()));
+    for (int t = 0; t < threads; ++t) {
+      try {
+        workers_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // the main thread probes what is left
+      }
+    }
+  }
+  ~ProbeAhead() { Stop(); }
+  ProbeAhead(const ProbeAhead&) = delete;
+  ProbeAhead& operator=(const ProbeAhead&) = delete;
+
+  // The outcome of file k, probed here when no thread has taken it.
+  Probe& Await(std::size_t k) {
+    Probe& p = probes_[k];
+    if (Claim(p)) ProbeFile(paths_[k], p);
+    for (int s = p.state.load(std::memory_order_acquire); s != kDone; s = p.state.load(std::memory_order_acquire)) {
+      p.state.wait(s, std::memory_order_acquire);
+    }
+    return p;
+  }
+
+  void Stop() {
+    stop_.store(true, std::memory_order_relaxed);
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+  }
+
+ private:
+  void Work() {
+    while (!stop_.load(std::memory_order_relaxed)) {
+      const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
+      if (k >= probes_.size()) return;
+      if (Claim(probes_[k])) ProbeFile(paths_[k], probes_[k]);
+    }
+  }
+
+  const std::vector<std::string>& paths_;
+  std::vector<Probe>& probes_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
 bool SearchPresentFiles(StrminRun& run) {
   console::Console& c = *run.console;
   console::PrintCentredLine(c, kPassRow, 11, "Searching for PXF Files Already Present");
@@ -104,12 +206,21 @@ bool SearchPresentFiles(StrminRun& run) {
     run.pathError = true;
     return false;
   }
-  for (int k = 1; k <= run.table.structureCount; ++k) {
-    StructureEntry& e = run.table[k];
+  const auto count = static_cast<std::size_t>(std::max(run.table.structureCount, 0));
+  std::vector<std::string> paths(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    paths[i] = run.params.destPath + run.table[static_cast<int>(i) + 1].dosName + ".PXF";
+  }
+  std::vector<Probe> probes(count);
+  ProbeAhead ahead(paths, probes);
+  for (std::size_t i = 0; i < count; ++i) {
+    StructureEntry& e = run.table[static_cast<int>(i) + 1];
+    Probe& p = ahead.Await(i);
+    if (p.error) ahead.Stop();
     ProbeResult found;
     console::RunStep(c, kStepProbing, [&] {
-      const std::string text = platform::ReadWholeFile(run.params.destPath + e.dosName + ".PXF");
-      found = ProbePxfHeader(text);
+      if (p.error) std::rethrow_exception(p.error);
+      found = p.found;
     });
     if (c.frame.abortRequested) return false;
     if (!found.found) continue;

@@ -180,6 +180,37 @@ std::string ReadWholeFile(std::string_view dosPath) {
   return std::move(*bytes);
 }
 
+std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer) {
+  const std::string host = ResolveExisting(dosPath);
+  struct stat st {};
+  const int fd = OpenRegularForReading(host, st);
+  // Room for one byte more than the file's length, so that its end is seen
+  // without growing; a file that grows while it is read grows the buffer.
+  std::size_t used = 0;
+  const std::size_t wanted = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : kBlock;
+  for (;;) {
+    if (used == buffer.size() || buffer.size() < wanted) {
+      try {
+        buffer.resize(std::max({wanted, buffer.size() * 2, kBlock}));
+      } catch (const std::exception&) {
+        ::close(fd);
+        ThrowRunTimeError(kOutOfMemory, host);
+      }
+    }
+    const ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      ThrowErrno(err, host);
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return {buffer.data(), used};
+}
+
 std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int64_t maxBytes) {
   const std::string host = ResolveExisting(dosPath);
   struct stat st {};

@@ -20,6 +20,11 @@ std::string ReadWholeFile(std::string_view dosPath);
 // refused by its length before it is read, and never read beyond that.
 std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int64_t maxBytes);
 
+// As ReadWholeFile, into a buffer that keeps its memory from one file to the
+// next, for a run that looks into many files: the bytes are the returned
+// view, valid until the buffer is used again. The buffer only ever grows.
+std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer);
+
 // ReadWholeFileUpTo for a file that may be absent: kMissing where that throws
 // 53 (a missing directory still throws 76), kTooLarge where it gives nothing.
 // A negative maxBytes reads the file whatever its length.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/run_time_error.h"
@@ -44,8 +45,17 @@ TEST(MappedFile, RefusesWhatReadWholeFileRefuses) {
   for (const Case& c : cases) {
     EXPECT_EQ(CodeOf([&] { MappedFile f(c.path); }), c.code) << c.path;
     EXPECT_EQ(CodeOf([&] { ReadWholeFile(c.path); }), c.code) << c.path;
+    std::vector<char> buffer;
+    EXPECT_EQ(CodeOf([&] { ReadWholeFileInto(c.path, buffer); }), c.code) << c.path;
   }
   EXPECT_EQ(MappedFile(dir / "LINK.PXF").Bytes(), "real");
+  // A buffer kept from file to file gives each file's bytes alone.
+  const std::string longer(100000, 'L');
+  testkit::WriteBytes(dir / "LONG.PXF", longer);
+  std::vector<char> buffer;
+  EXPECT_EQ(ReadWholeFileInto(dir / "LONG.PXF", buffer), longer);
+  EXPECT_EQ(ReadWholeFileInto(dir / "REAL.PXF", buffer), "real");
+  EXPECT_EQ(ReadWholeFileInto(dir / "LONG.PXF", buffer), longer);
 }
 
 // The view holds the file's bytes, keeps them through moves, and an empty

@@ -15,8 +15,8 @@
 #include "console/report_printer.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
-#include "platform/mapped_file.h"
 #include "platform/number_form.h"
+#include "platform/run_time_error.h"
 #include "strmin/dos_names.h"
 #include "strmin/messages.h"
 #include "strmin/passes.h"
@@ -114,13 +114,19 @@ struct Probe {
   std::atomic<int> state{0};  // kUnclaimed, kClaimed, kDone
   ProbeResult found;
   std::exception_ptr error;
+  bool notPresent = false;  // the error only says no file is there to probe
 };
 constexpr int kUnclaimed = 0, kClaimed = 1, kDone = 2;
 
-void ProbeFile(const std::string& dosPath, Probe& p) {
+// Each thread reads into a buffer of its own, kept from file to file: the
+// files are small, and fresh memory (or a mapping made and unmapped for each,
+// with several threads running) costs more than the copy.
+void ProbeFile(const std::string& dosPath, Probe& p, std::vector<char>& buffer) {
   try {
-    const platform::MappedFile file(dosPath);
-    p.found = ProbePxfHeader(file.Bytes());
+    p.found = ProbePxfHeader(platform::ReadWholeFileInto(dosPath, buffer));
+  } catch (const platform::RunTimeError& e) {
+    p.error = std::current_exception();
+    p.notPresent = e.code == platform::kFileNotFound || e.code == platform::kPathFileAccessError;
   } catch (...) {
     p.error = std::current_exception();
   }
@@ -144,7 +150,7 @@ int ProbeThreads(int files) {
 }
 
 // Probes the files ahead of the main thread; stops and joins its threads
-// before the main thread replays an error (whose trap may end the program)
+// before the main thread replays an error whose trap may end the program,
 // and whenever the search is left.
 class ProbeAhead {
  public:
@@ -165,7 +171,7 @@ class ProbeAhead {
   // The outcome of file k, probed here when no thread has taken it.
   Probe& Await(std::size_t k) {
     Probe& p = probes_[k];
-    if (Claim(p)) ProbeFile(paths_[k], p);
+    if (Claim(p)) ProbeFile(paths_[k], p, buffer_);
     for (int s = p.state.load(std::memory_order_acquire); s != kDone; s = p.state.load(std::memory_order_acquire)) {
       p.state.wait(s, std::memory_order_acquire);
     }
@@ -180,10 +186,11 @@ class ProbeAhead {
 
  private:
   void Work() {
+    std::vector<char> buffer;
     while (!stop_.load(std::memory_order_relaxed)) {
       const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
       if (k >= probes_.size()) return;
-      if (Claim(probes_[k])) ProbeFile(paths_[k], probes_[k]);
+      if (Claim(probes_[k])) ProbeFile(paths_[k], probes_[k], buffer);
     }
   }
 
@@ -192,6 +199,7 @@ class ProbeAhead {
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::vector<std::thread> workers_;
+  std::vector<char> buffer_;  // the main thread's
 };
 
 }  // namespace
@@ -216,7 +224,7 @@ bool SearchPresentFiles(StrminRun& run) {
   for (std::size_t i = 0; i < count; ++i) {
     StructureEntry& e = run.table[static_cast<int>(i) + 1];
     Probe& p = ahead.Await(i);
-    if (p.error) ahead.Stop();
+    if (p.error && !p.notPresent) ahead.Stop();
     ProbeResult found;
     console::RunStep(c, kStepProbing, [&] {
       if (p.error) std::rethrow_exception(p.error);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "tests/testkit/strmin_test_support.h"
 
@@ -131,6 +132,54 @@ TEST(Hierarchy, PresentFilesRaiseRanksAndAreKeptOrReplaced) {
     EXPECT_EQ(d.Out(), "OLDCELL.PXF TOP.PXF leaf.pxf");
     EXPECT_NE(r.AllWaits().find(replace ? "*** Finished with 2 PXF Files Made ***" : "*** Finished with 1 PXF Files Made ***"),
               std::string::npos);
+  }
+}
+
+// Many files present, probed several at a time: each structure gets what its
+// own file says, whatever order the probes finish in. Headers name ranks 1
+// to 5 in turn; every fourth file is missing, cut short in its header, or
+// has "=H" only as its last line (the last two count as not present).
+TEST(Hierarchy, ManyPresentFilesEachGiveTheirOwnRank) {
+  constexpr int kLeaves = 48;
+  StreamBuilder b;
+  b.BeginStructure("TOP");
+  for (int i = 1; i <= kLeaves; ++i) b.Sref("L" + std::to_string(i), 0, 0);
+  b.EndStructure();
+  for (int i = 1; i <= kLeaves; ++i) b.BeginStructure("L" + std::to_string(i)).Boundary(1, 0, kSquare).EndStructure();
+  StreamDir d(b.Finish());
+  std::map<std::string, std::string> kept;
+  for (int i = 1; i <= kLeaves; ++i) {
+    const std::string name = "L" + std::to_string(i);
+    const std::string body = Lines({"=B", " 1  0  0  1  1 "});
+    std::string file;
+    switch (i % 4) {
+      case 0: file = body + Header(name, " " + std::to_string(i % 5 + 1) + " -1 -1  1  1 ", " 1  0  0  0 "); break;
+      case 1: file = body + Header(name, " 3 -1 -1  1  1 ", " 1  0  0  0 ").substr(0, 20); break;
+      case 2: file = body + "=H"; break;
+      default: continue;
+    }
+    testkit::WriteBytes(d.dir / ("OUT/" + name + ".PXF"), file);
+    if (i % 4 == 0) kept[name] = file;
+  }
+  const HereResult r = RunHere(d.dir, {});
+  EXPECT_EQ(r.status, 0);
+  // The highest rank present is 5: TOP lies above it.
+  EXPECT_EQ(RankLine(d.Pxf("TOP")).substr(0, 3), " 6 ");
+  for (const auto& [name, file] : kept) EXPECT_EQ(d.Pxf(name), file) << name;
+  const std::string all = r.AllWaits();
+  EXPECT_NE(all.find("*** Finished with " + std::to_string(kLeaves - kLeaves / 4 + 1) + " PXF Files Made ***"),
+            std::string::npos) << all;
+  for (int i = 1; i <= kLeaves; ++i) {
+    const std::string name = "L" + std::to_string(i);
+    std::string row = name;
+    row.resize(10, ' ');
+    row += " " + std::to_string(i % 4 == 0 ? i % 5 + 1 : 1);
+    row.resize(18, ' ');
+    row += "Y";
+    row.resize(24, ' ');
+    row += i % 4 == 0 ? "Y" : "N";
+    row.resize(30, ' ');
+    EXPECT_NE(all.find(row + name + " "), std::string::npos) << row;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -76,6 +77,12 @@ std::unordered_map<std::string, DirectoryIndex>& Indexes() {
   return indexes;
 }
 
+// Files are looked up and created from several threads at once.
+std::mutex& IndexesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 bool SameVersion(const DirectoryIndex& index, const struct stat& st) {
   return index.device == st.st_dev && index.inode == st.st_ino && index.modified.tv_sec == st.st_mtim.tv_sec &&
          index.modified.tv_nsec == st.st_mtim.tv_nsec;
@@ -113,12 +120,17 @@ std::string MatchInDirectory(const std::string& dir, const std::string& name) {
     ThrowRunTimeError(RunTimeCodeFromErrno(err), exact + ": " + std::strerror(err));
   }
   if (name == "." || name == "..") return {};
-  const DirectoryIndex* index = IndexOf(dir);
-  if (index == nullptr) return {};
-  const auto found = index->byUpperName.find(UpperCase(name));
-  if (found == index->byUpperName.end()) return {};
+  std::vector<std::string> candidates;
+  {
+    const std::lock_guard<std::mutex> hold(IndexesLock());
+    const DirectoryIndex* index = IndexOf(dir);
+    if (index == nullptr) return {};
+    const auto found = index->byUpperName.find(UpperCase(name));
+    if (found == index->byUpperName.end()) return {};
+    candidates = found->second;
+  }
   std::string best;
-  for (const std::string& candidate : found->second) {
+  for (const std::string& candidate : candidates) {
     // The index may be older than a change made within the same clock tick.
     if ((best.empty() || candidate < best) && Exists(Join(dir, candidate))) best = candidate;
   }
@@ -150,6 +162,7 @@ OwnChange BeginOwnChange(const std::string& hostPath) {
   OwnChange change;
   change.dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : hostPath.substr(0, slash));
   change.name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  const std::lock_guard<std::mutex> hold(IndexesLock());
   const auto found = Indexes().find(change.dir);
   struct stat st {};
   change.indexCurrent =
@@ -158,6 +171,7 @@ OwnChange BeginOwnChange(const std::string& hostPath) {
 }
 
 void EndOwnChange(const OwnChange& change, bool created) {
+  const std::lock_guard<std::mutex> hold(IndexesLock());
   auto& indexes = Indexes();
   const auto found = indexes.find(change.dir);
   if (found == indexes.end()) return;

@@ -53,7 +53,9 @@ bool OpenStream(StreamReader& r, std::string_view dosPath, bool vaxFilter) {
 }
 
 void OpenMemoryStream(StreamReader& r, std::string bytes, bool vaxFilter) {
-  r.data = std::move(bytes);
+  auto owned = std::make_shared<const std::string>(std::move(bytes));
+  r.data = *owned;
+  r.owned = std::move(owned);
   r.vaxFilter = vaxFilter;
   RewindStream(r);
 }
@@ -66,8 +68,8 @@ void RewindStream(StreamReader& r) {
 }
 
 void CloseStream(StreamReader& r) {
-  r.data.clear();
-  r.data.shrink_to_fit();
+  r.data = {};
+  r.owned.reset();
   RewindStream(r);
 }
 

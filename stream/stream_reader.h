@@ -20,6 +20,7 @@
 // goes beyond its record when the lengths are honoured: ReadText, ReadXy and
 // SkipPayload take the record length and consume exactly its payload.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,10 @@ struct RecordHeader {
 };
 
 struct StreamReader {
-  std::string data;          // the whole file
+  // The whole file. A copy of the reader reads the same bytes (on another
+  // thread too) without copying them.
+  std::string_view data;
+  std::shared_ptr<const std::string> owned;  // holds `data` when the reader keeps it
   std::size_t position = 0;  // next byte of the file
   bool vaxFilter = false;
   std::int64_t filterCount = 0;  // bytes delivered through the filter

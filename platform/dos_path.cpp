@@ -77,9 +77,8 @@ std::unordered_map<std::string, DirectoryIndex>& Indexes() {
   return indexes;
 }
 
-// Names are looked up from several threads at once (files probed or written
-// in parallel): the indexes are used under this lock.
-std::mutex& IndexLock() {
+// Files are looked up and created from several threads at once.
+std::mutex& IndexesLock() {
   static std::mutex lock;
   return lock;
 }
@@ -121,13 +120,17 @@ std::string MatchInDirectory(const std::string& dir, const std::string& name) {
     ThrowRunTimeError(RunTimeCodeFromErrno(err), exact + ": " + std::strerror(err));
   }
   if (name == "." || name == "..") return {};
-  const std::lock_guard<std::mutex> locked(IndexLock());
-  const DirectoryIndex* index = IndexOf(dir);
-  if (index == nullptr) return {};
-  const auto found = index->byUpperName.find(UpperCase(name));
-  if (found == index->byUpperName.end()) return {};
+  std::vector<std::string> candidates;
+  {
+    const std::lock_guard<std::mutex> hold(IndexesLock());
+    const DirectoryIndex* index = IndexOf(dir);
+    if (index == nullptr) return {};
+    const auto found = index->byUpperName.find(UpperCase(name));
+    if (found == index->byUpperName.end()) return {};
+    candidates = found->second;
+  }
   std::string best;
-  for (const std::string& candidate : found->second) {
+  for (const std::string& candidate : candidates) {
     // The index may be older than a change made within the same clock tick.
     if ((best.empty() || candidate < best) && Exists(Join(dir, candidate))) best = candidate;
   }
@@ -159,7 +162,7 @@ OwnChange BeginOwnChange(const std::string& hostPath) {
   OwnChange change;
   change.dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : hostPath.substr(0, slash));
   change.name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
-  const std::lock_guard<std::mutex> locked(IndexLock());
+  const std::lock_guard<std::mutex> hold(IndexesLock());
   const auto found = Indexes().find(change.dir);
   struct stat st {};
   change.indexCurrent =
@@ -168,7 +171,7 @@ OwnChange BeginOwnChange(const std::string& hostPath) {
 }
 
 void EndOwnChange(const OwnChange& change, bool created) {
-  const std::lock_guard<std::mutex> locked(IndexLock());
+  const std::lock_guard<std::mutex> hold(IndexesLock());
   auto& indexes = Indexes();
   const auto found = indexes.find(change.dir);
   if (found == indexes.end()) return;

@@ -2,6 +2,7 @@
 // DOS file names on the host file system: "\" and "/" both separate
 // directories, each component resolves case-insensitively (an exact match
 // wins), a leading drive letter is a path error. Failures throw RunTimeError.
+// Safe to call from several threads at once.
 #include <string>
 #include <string_view>
 

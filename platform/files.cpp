@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <new>
@@ -43,25 +44,23 @@ void IgnoreFileSizeSignal() {
 
 // Temporary files being written or waiting to be committed, for a signal
 // handler that ends the run: fixed slots holding paths that stay put, since
-// it may only unlink.
+// it may only unlink. Writers on several threads take slots at once, so a
+// slot is claimed by exchange; lock-free atomics stay usable in the handler.
 constexpr std::size_t kPendingSlots = 1024;
-const char* volatile pendingTemporaries[kPendingSlots] = {};
+std::atomic<const char*> pendingTemporaries[kPendingSlots] = {};
+static_assert(std::atomic<const char*>::is_always_lock_free);
 
 void NotePending(const char* path) {
-  for (const char* volatile& slot : pendingTemporaries) {
-    if (slot == nullptr) {
-      slot = path;
-      return;
-    }
+  for (std::atomic<const char*>& slot : pendingTemporaries) {
+    const char* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, path)) return;
   }
 }
 
 void ForgetPending(const char* path) {
-  for (const char* volatile& slot : pendingTemporaries) {
-    if (slot == path) {
-      slot = nullptr;
-      return;
-    }
+  for (std::atomic<const char*>& slot : pendingTemporaries) {
+    const char* expected = path;
+    if (slot.compare_exchange_strong(expected, nullptr)) return;
   }
 }
 
@@ -425,11 +424,8 @@ void SyncDirectory(const std::string& hostDir) {
 }
 
 void RemovePendingTemporaries() {
-  for (const char* volatile& slot : pendingTemporaries) {
-    if (const char* path = slot) {
-      ::unlink(path);
-      slot = nullptr;
-    }
+  for (std::atomic<const char*>& slot : pendingTemporaries) {
+    if (const char* path = slot.exchange(nullptr)) ::unlink(path);
   }
 }
 
@@ -492,11 +488,20 @@ FileCommit::FileCommit() = default;
 FileCommit::~FileCommit() { Discard(); }
 
 void FileCommit::Stage(std::string_view dosPath, std::string_view bytes, int tag) {
-  auto writer = std::make_unique<AtomicFileWriter>(dosPath);
-  writer->written_ += static_cast<std::int64_t>(bytes.size());
-  writer->WriteOut(bytes);
-  writer->Finish(false);
-  staged_.push_back({std::move(writer), {}, tag});
+  Stage(Prepare(dosPath, bytes), tag);
+}
+
+PreparedFile FileCommit::Prepare(std::string_view dosPath, std::string_view bytes) {
+  PreparedFile file;
+  file.writer_ = std::make_unique<AtomicFileWriter>(dosPath);
+  file.writer_->written_ += static_cast<std::int64_t>(bytes.size());
+  file.writer_->WriteOut(bytes);
+  file.writer_->Finish(false);
+  return file;
+}
+
+void FileCommit::Stage(PreparedFile file, int tag) {
+  if (file) staged_.push_back({std::move(file.writer_), {}, tag});
 }
 
 void FileCommit::StageDelete(std::string_view dosPath, int tag) {

@@ -101,6 +101,20 @@ class AtomicFileWriter {
 // is on the disk, only then renames them into place in the order staged
 // (deletions among them), and syncs each directory once. Whatever depends on
 // the files (a catalogue naming them) is written after the Commit.
+class FileCommit;
+
+// A replacement written to its temporary, its write-back started, waiting
+// to be staged by a FileCommit; dropped unstaged, it leaves the old file.
+class PreparedFile {
+ public:
+  PreparedFile() = default;
+  explicit operator bool() const { return writer_ != nullptr; }
+
+ private:
+  friend class FileCommit;
+  std::unique_ptr<AtomicFileWriter> writer_;
+};
+
 class FileCommit {
  public:
   FileCommit();
@@ -111,6 +125,10 @@ class FileCommit {
   // Writes the replacement of dosPath; throws as AtomicFileWriter does, and
   // nothing is staged then. `tag` names the staged file to the caller.
   void Stage(std::string_view dosPath, std::string_view bytes, int tag = 0);
+  // What Stage writes, made on any thread (the writing of many files can
+  // then go on side by side), and staged later in its own turn.
+  static PreparedFile Prepare(std::string_view dosPath, std::string_view bytes);
+  void Stage(PreparedFile file, int tag = 0);
   // Deletes dosPath at the Commit, in its turn; absence is not an error.
   void StageDelete(std::string_view dosPath, int tag = 0);
   bool Empty() const;

@@ -299,5 +299,45 @@ TEST(FileCommit, AFileThatCannotBePutInPlaceFailsAlone) {
   EXPECT_EQ(Listing(dir.path()), "A.BPV B.BPV");
 }
 
+// Files prepared on several threads at once, into one directory whose
+// names are matched without regard to case, are staged in the caller's
+// order; those never staged leave their old files and no temporary.
+TEST(FileCommit, FilesPreparedOnSeveralThreadsAreStagedInTurn) {
+  testkit::TempDir dir;
+  constexpr int kThreads = 6, kEach = 40;
+  for (int i = 0; i < kThreads * kEach; i += 2) Put(dir / ("f" + std::to_string(i) + ".pxf"), "old");
+  std::vector<PreparedFile> prepared(kThreads * kEach);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < kThreads * kEach; i += kThreads) {
+        const std::string name = "F" + std::to_string(i) + ".PXF";
+        prepared[static_cast<std::size_t>(i)] = FileCommit::Prepare(dir / name, "new " + name);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  {
+    FileCommit commit;
+    // The last of them is dropped unstaged.
+    for (int i = 0; i + 1 < kThreads * kEach; ++i) commit.Stage(std::move(prepared[static_cast<std::size_t>(i)]), i);
+    prepared.clear();
+    commit.Commit();
+    EXPECT_TRUE(commit.FailedTags().empty());
+  }
+  for (int i = 0; i < kThreads * kEach; ++i) {
+    const bool old = i % 2 == 0;
+    const std::string name = old ? "f" + std::to_string(i) + ".pxf" : "F" + std::to_string(i) + ".PXF";
+    const std::string expected = i + 1 == kThreads * kEach ? (old ? "old" : "") : "new F" + std::to_string(i) + ".PXF";
+    if (expected.empty()) {
+      EXPECT_FALSE(testkit::Exists(dir / name)) << name;
+    } else {
+      EXPECT_EQ(testkit::ReadBytes(dir / name), expected) << name;
+    }
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".~", 0), 0U) << e.path();
+}
+
 }  // namespace
 }  // namespace platform

@@ -49,7 +49,7 @@ bool OpenStream(StreamReader& r, std::string_view dosPath, bool vaxFilter) {
     throw;
   }
   if (file->Bytes().empty()) return false;
-  r.memory.reset();
+  r.owned.reset();
   r.data = file->Bytes();
   r.file = std::move(file);
   r.vaxFilter = vaxFilter;
@@ -58,10 +58,10 @@ bool OpenStream(StreamReader& r, std::string_view dosPath, bool vaxFilter) {
 }
 
 void OpenMemoryStream(StreamReader& r, std::string bytes, bool vaxFilter) {
-  auto memory = std::make_shared<const std::string>(std::move(bytes));
+  auto owned = std::make_shared<const std::string>(std::move(bytes));
   r.file.reset();
-  r.data = *memory;
-  r.memory = std::move(memory);
+  r.data = *owned;
+  r.owned = std::move(owned);
   r.vaxFilter = vaxFilter;
   RewindStream(r);
 }
@@ -78,7 +78,7 @@ void RewindStream(StreamReader& r) {
 void CloseStream(StreamReader& r) {
   r.data = {};
   r.file.reset();
-  r.memory.reset();
+  r.owned.reset();
   RewindStream(r);
 }
 

@@ -49,10 +49,12 @@ struct RecordHeader {
 };
 
 struct StreamReader {
-  std::string_view data;     // the whole file, read-only
-  // What holds the bytes of `data`: the mapped file, or the bytes given.
+  // The whole file. A copy of the reader reads the same bytes (on another
+  // thread too) without copying them.
+  std::string_view data;
+  // What holds `data`: the mapped file, or the bytes the reader was given.
   std::shared_ptr<const platform::MappedFile> file;
-  std::shared_ptr<const std::string> memory;
+  std::shared_ptr<const std::string> owned;
   std::size_t position = 0;  // next byte of the file
   bool vaxFilter = false;
   std::int64_t filterCount = 0;  // bytes delivered through the filter

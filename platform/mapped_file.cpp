@@ -88,7 +88,9 @@ void OnBusError(int sig, siginfo_t* info, void* context) {
   errno = savedErrno;
 }
 
-void InstallBusErrorHandler() {
+// True when the handler is in place. Where it cannot be (a sanitizer that
+// keeps the signal for itself), files are read rather than mapped.
+bool InstallBusErrorHandler() {
   static const bool installed = [] {
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page > 0) pageSize = static_cast<std::uintptr_t>(page);
@@ -97,10 +99,12 @@ void InstallBusErrorHandler() {
     action.sa_sigaction = OnBusError;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_SIGINFO | SA_RESTART;
-    ::sigaction(SIGBUS, &action, nullptr);
-    return true;
+    if (::sigaction(SIGBUS, &action, nullptr) != 0) return false;
+    struct sigaction now {};
+    return ::sigaction(SIGBUS, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) != 0 &&
+           now.sa_sigaction == OnBusError;
   }();
-  (void)installed;
+  return installed;
 }
 
 int TakeSlot() {
@@ -118,8 +122,7 @@ MappedFile::MappedFile(std::string_view dosPath) {
   std::int64_t length = 0;
   const int fd = OpenRegularForReading(host, length);
   if (length > 0 && static_cast<std::uint64_t>(length) < SIZE_MAX / 2) {
-    InstallBusErrorHandler();
-    const int slot = TakeSlot();
+    const int slot = InstallBusErrorHandler() ? TakeSlot() : -1;
     if (slot >= 0) {
       const auto size = static_cast<std::size_t>(length);
       void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);

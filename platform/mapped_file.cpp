@@ -115,6 +115,32 @@ int TakeSlot() {
   return -1;
 }
 
+// Maps `size` bytes of the open file where the handler guards them; the slot
+// taken, -1 (and nothing mapped) where that cannot be had.
+int MapGuarded(int fd, std::size_t size, void*& map) {
+  const int slot = InstallBusErrorHandler() ? TakeSlot() : -1;
+  if (slot < 0) return -1;
+  map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (map == MAP_FAILED) {
+    slots[slot].taken.store(false, std::memory_order_release);
+    return -1;
+  }
+  Slot& s = slots[slot];
+  s.changed.store(false, std::memory_order_relaxed);
+  s.length.store((size + pageSize - 1) & ~(pageSize - 1), std::memory_order_release);
+  s.begin.store(reinterpret_cast<std::uintptr_t>(map), std::memory_order_release);
+  return slot;
+}
+
+// The handler must stop looking at the pages before they go.
+void UnmapGuarded(int slot, void* map, std::size_t size) {
+  Slot& s = slots[slot];
+  s.begin.store(0, std::memory_order_release);
+  ::munmap(map, size);
+  s.length.store(0, std::memory_order_relaxed);
+  s.taken.store(false, std::memory_order_release);
+}
+
 }  // namespace
 
 MappedFile::MappedFile(std::string_view dosPath) {
@@ -122,24 +148,17 @@ MappedFile::MappedFile(std::string_view dosPath) {
   std::int64_t length = 0;
   const int fd = OpenRegularForReading(host, length);
   if (length > 0 && static_cast<std::uint64_t>(length) < SIZE_MAX / 2) {
-    const int slot = InstallBusErrorHandler() ? TakeSlot() : -1;
+    const auto size = static_cast<std::size_t>(length);
+    void* map = nullptr;
+    const int slot = MapGuarded(fd, size, map);
     if (slot >= 0) {
-      const auto size = static_cast<std::size_t>(length);
-      void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (map != MAP_FAILED) {
-        Slot& s = slots[slot];
-        s.changed.store(false, std::memory_order_relaxed);
-        s.length.store((size + pageSize - 1) & ~(pageSize - 1), std::memory_order_release);
-        s.begin.store(reinterpret_cast<std::uintptr_t>(map), std::memory_order_release);
-        ::close(fd);
-        mapping_ = map;
-        mappedLength_ = size;
-        slot_ = slot;
-        data_ = static_cast<const char*>(map);
-        size_ = size;
-        return;
-      }
-      slots[slot].taken.store(false, std::memory_order_release);
+      ::close(fd);
+      mapping_ = map;
+      mappedLength_ = size;
+      slot_ = slot;
+      data_ = static_cast<const char*>(map);
+      size_ = size;
+      return;
     }
   }
   // Not mapped: read into memory of our own, without filling it first. A
@@ -217,14 +236,7 @@ bool MappedFile::Changed() const {
 }
 
 void MappedFile::Release() {
-  if (mapping_ != nullptr) {
-    // The handler must stop looking at the pages before they go.
-    Slot& s = slots[slot_];
-    s.begin.store(0, std::memory_order_release);
-    ::munmap(mapping_, mappedLength_);
-    s.length.store(0, std::memory_order_relaxed);
-    s.taken.store(false, std::memory_order_release);
-  }
+  if (mapping_ != nullptr) UnmapGuarded(slot_, mapping_, mappedLength_);
   mapping_ = nullptr;
   mappedLength_ = 0;
   slot_ = -1;

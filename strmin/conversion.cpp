@@ -177,6 +177,38 @@ void WriteArray(StrminRun& run) {
 
 std::int16_t ToDrav(double streamValue, double calmaPerDrav) { return Limited(streamValue / calmaPerDrav); }
 
+namespace {
+
+void ClearStructure(StructureOutput& s) {
+  s.counts = {0, 0, 0, 0};
+  s.extentSet = false;
+  s.reportLine.clear();
+  s.warningPrinted = false;
+}
+
+void EnterStructure(StrminRun& run, int k) {
+  StructureOutput& s = run.structure;
+  s.tableIndex = k;
+  s.rank = RankBits(run.table[k].rank);
+  s.dosName = run.table[k].dosName;
+}
+
+}  // namespace
+
+void StartStructureAhead(StrminRun& run, int k) {
+  StructureOutput& s = run.structure;
+  s.writer.Clear();
+  run.lastLookedUp = run.table[k].structName;
+  ClearStructure(s);
+  EnterStructure(run, k);
+  s.skipStructure = false;
+  run.element = ElementState{};
+  run.layer = LayerState{};
+  run.speculation = Speculation{};
+  run.speculation.on = true;
+  run.countersChanged = false;
+}
+
 void StartStructure(StrminRun& run, const std::string& name) {
   StructureOutput& s = run.structure;
   s.skipStructure = true;
@@ -184,14 +216,9 @@ void StartStructure(StrminRun& run, const std::string& name) {
   if (!IsSelected(run.selections, name)) return;
   const int k = FindStructure(run.table, name);
   run.lastLookedUp = name;
-  s.counts = {0, 0, 0, 0};
-  s.extentSet = false;
-  s.reportLine.clear();
-  s.warningPrinted = false;
+  ClearStructure(s);
   if (k == 0) return;
-  s.tableIndex = k;
-  s.rank = RankBits(run.table[k].rank);
-  s.dosName = run.table[k].dosName;
+  EnterStructure(run, k);
   if (run.table[k].pxfPresent && !run.params.replaceExisting) return;
   s.skipStructure = false;
   run.results.highestRank = std::max(run.results.highestRank, s.rank);
@@ -211,19 +238,23 @@ void StartElement(StrminRun& run, int recordType) {
     case 8:  // BOUNDARY
       e.elementKind = 1;
       e.isPath = false;
+      run.speculation.set |= kKindSet | kIsPathSet;
       break;
     case 9:  // PATH
       e.elementKind = 1;
       e.isPath = true;
       e.pathSign = 1;
+      run.speculation.set |= kKindSet | kIsPathSet | kPathSignSet;
       break;
     case 10:  // SREF
       e.elementKind = 2;
       e.placement = 0;
+      run.speculation.set |= kKindSet | kPlacementSet;
       break;
     case 11:  // AREF
       e.elementKind = 3;
       e.placement = 0;
+      run.speculation.set |= kKindSet | kPlacementSet;
       break;
     default: break;
   }
@@ -232,32 +263,40 @@ void StartElement(StrminRun& run, int recordType) {
 void SetLayer(StrminRun& run, int calmaLayer) {
   if (Skipping(run)) return;
   int from = 0;
-  if (AcceptLayer(calmaLayer, run.selections, run.layer, from)) ShowPausedMessage(run, LayerChangedMessage(from));
+  const bool changed = AcceptLayer(calmaLayer, run.selections, run.layer, from);
+  run.speculation.set |= run.layer.layerRejected ? kLayerSet : kLayerSet | kDravLayerSet;
+  if (changed) ShowPausedMessage(run, LayerChangedMessage(from));
 }
 
 void SetDatatype(StrminRun& run, int datatype) {
   if (Skipping(run)) return;
   AcceptDatatype(datatype, run.selections, run.layer);
+  run.speculation.set |= kDatatypeSet;
 }
 
 void SetWidth(StrminRun& run, std::int32_t width) {
   if (Skipping(run)) return;
   const double q = std::clamp(static_cast<double>(width) / run.reading.calmaPerDrav, -32768.0, 32767.0);
   run.element.pathWidth = Limited(std::abs(q));
+  run.speculation.set |= kWidthSet;
 }
 
 void SetPathType(StrminRun& run, int pathType) {
   if (Skipping(run)) return;
   run.element.pathSign = pathType == 2 ? -1 : 1;
+  run.speculation.set |= kPathSignSet;
 }
 
 void SetStrans(StrminRun& run, std::uint16_t bits) {
   if (Skipping(run)) return;
   run.element.placement = (bits & 0x8000) ? 4 : 0;
+  run.speculation.set |= kPlacementSet;
 }
 
 void SetAngle(StrminRun& run, double angle) {
   if (Skipping(run)) return;
+  // The angle adds to the placement the structure started with.
+  if (!(run.speculation.set & kPlacementSet)) run.speculation.spoiled |= run.speculation.on;
   if (angle < 0) angle += 360;
   if (angle == 90) run.element.placement += 1;
   if (angle == 180) run.element.placement += 2;
@@ -270,16 +309,19 @@ void SetColRow(StrminRun& run, int columns, int rows) {
   if (Skipping(run)) return;
   run.element.columns = static_cast<std::int16_t>(columns);
   run.element.rows = static_cast<std::int16_t>(rows);
+  run.speculation.set |= kColRowSet;
 }
 
 void SetRefName(StrminRun& run, const std::string& name) {
   if (Skipping(run)) return;
   run.element.refName = name;
+  run.speculation.set |= kRefNameSet;
 }
 
 void ClearPoints(StrminRun& run) {
   run.element.points.clear();
   run.element.points.reserve(kMaxPoints);
+  run.speculation.set |= kPointsSet;
 }
 
 void AddPoint(StrminRun& run, std::int32_t x, std::int32_t y) {
@@ -302,8 +344,31 @@ void EndPoints(StrminRun& run, long pointsInRecord, bool partPoint) {
   }
 }
 
+namespace {
+
+// False when the element would use state its structure did not set, which a
+// structure converted ahead of its turn does not know.
+bool KnowsWhatItUses(StrminRun& run) {
+  Speculation& sp = run.speculation;
+  if (!(sp.set & kKindSet)) sp.assumedNoElement = true;
+  unsigned uses = 0;
+  switch (run.element.elementKind) {
+    case 1: uses = kLayerSet | kDatatypeSet | kPointsSet | (run.element.isPath ? kWidthSet : 0u); break;
+    case 2: uses = kRefNameSet | kPointsSet; break;
+    case 3: uses = kRefNameSet | kPointsSet | kColRowSet; break;
+    default: break;
+  }
+  return (sp.set & uses) == uses;
+}
+
+}  // namespace
+
 void EndElement(StrminRun& run) {
   if (Skipping(run)) return;
+  if (run.speculation.on && !KnowsWhatItUses(run)) {
+    run.speculation.spoiled = true;
+    return;
+  }
   switch (run.element.elementKind) {
     case 1: WriteBoundaryOrPath(run); break;
     case 2: WriteReference(run, PointOr(run.element.points, 0)); break;
@@ -312,9 +377,10 @@ void EndElement(StrminRun& run) {
   }
   run.element.elementKind = 0;
   run.element.isPath = false;
+  run.speculation.set |= kKindSet | kIsPathSet;
 }
 
-void FinishStructure(StrminRun& run) {
+void FinishStructure(StrminRun& run, PreparedPxf* ahead) {
   if (Skipping(run)) return;
   StructureOutput& s = run.structure;
   console::Console& c = *run.console;
@@ -333,7 +399,7 @@ void FinishStructure(StrminRun& run) {
   StructureEntry& entry = run.table[s.tableIndex];
   entry.counts = s.counts;
   entry.extent = s.extent;
-  const bool written = WritePxfFile(run);
+  const bool written = WritePxfFile(run, ahead);
   s.skipStructure = true;
   if (written) ++run.results.filesMade;
   console::BlinkMarker(c);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "strmin/pxf_output.h"
 #include "strmin/strmin_run.h"
 
 namespace strmin {
@@ -33,7 +34,13 @@ void ClearPoints(StrminRun& run);
 void AddPoint(StrminRun& run, std::int32_t x, std::int32_t y);
 void EndPoints(StrminRun& run, long pointsInRecord, bool partPoint);
 void EndElement(StrminRun& run);
-void FinishStructure(StrminRun& run);
+// `ahead`: the PXF file of a structure converted ahead of its turn.
+void FinishStructure(StrminRun& run, PreparedPxf* ahead = nullptr);
+
+// The state of a structure about to be converted ahead of its turn (entry
+// k, which is converted): nothing shown, the element and layer state
+// unknown, speculation on.
+void StartStructureAhead(StrminRun& run, int k);
 
 
 }  // namespace strmin

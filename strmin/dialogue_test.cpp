@@ -1,7 +1,6 @@
 // The dialogue screens, their defaults and the endings, in-process.
 #include <gtest/gtest.h>
 
-#include "stream/stream_reader.h"
 #include "tests/testkit/strmin_test_support.h"
 
 namespace {
@@ -99,36 +98,15 @@ TEST(Dialogue, EmptyStreamNameAndUnitsOfZeroAreAskedAgain) {
   }
 }
 
-// The number of records one pass reads; with `structureOnly`, only those
-// of the library and its structures, as a pass after the first one reads.
-int RecordsInPass(const std::string& csf, bool structureOnly = false) {
-  stream::StreamReader r;
-  stream::OpenMemoryStream(r, csf, false);
-  int n = 0;
-  for (;;) {
-    const stream::RecordHeader h = stream::ReadRecordHeader(r);
-    const int t = h.recordType;
-    if (!structureOnly || t == 0 || t == 2 || t == 3 || t == 4 || t == 5 || t == 6 || t == 7 || t == 18) ++n;
-    if (h.recordType == 4 || r.fatal) return n;
-    stream::SkipPayload(r, h.length);
-  }
-}
-
 TEST(Dialogue, EscDuringTheConversionKeepsTheFilesFinished) {
   StreamBuilder b;
-  b.BeginStructure("FIRST").Boundary(1, 0, kSquare).EndStructure();
-  b.BeginStructure("SECOND").Boundary(1, 0, kSquare).EndStructure();
-  const std::string head = b.Bytes();
-  b.BeginStructure("THIRD").Boundary(1, 0, kSquare).EndStructure();
+  for (const char* name : {"FIRST", "SECOND", "THIRD"}) b.BeginStructure(name).Boundary(1, 0, kSquare).EndStructure();
   const std::string csf = b.Finish();
-  const int perPass = RecordsInPass(csf);
-  // Records of the conversion pass up to SECOND's ENDSTR.
-  const int upToSecond = RecordsInPass(head + std::string("\x00\x04\x04\x00", 4)) - 1;
-  // The hierarchy passes poll once a record they read (the second only the
-  // records of the library and its structures), the listing waits once,
-  // then the conversion polls: the Esc arrives just after SECOND is finished.
-  const int secondPass = RecordsInPass(csf, true);
-  std::deque<int> keys(static_cast<std::size_t>(perPass + secondPass + 1 + upToSecond - 1), 'x');
+  // Every pass looks for keys at the end of each structure and of the
+  // library (and every 256 records, more than this file has). The two
+  // hierarchy passes look 4 times each, the listing waits once, then the
+  // conversion looks as FIRST ends and as SECOND ends, when the Esc arrives.
+  std::deque<int> keys(4 + 4 + 1 + 1, 'x');
   keys.push_back(platform::kKeyEscape);
   StreamDir d(csf);
   const HereResult r = RunHere(d.dir, {}, keys);

@@ -8,7 +8,9 @@
 #include "console/frame.h"
 #include "console/report_printer.h"
 #include "platform/number_form.h"
+#include "platform/threads.h"
 #include "stream/stream_reader.h"
+#include "strmin/conversion_ahead.h"
 #include "strmin/dialogue.h"
 #include "strmin/hierarchy.h"
 #include "strmin/messages.h"
@@ -135,7 +137,14 @@ int RunJob(StrminRun& run) {
 
   CounterScreen(run);
   console::ShowWorking(c);
-  if (!RunPass(run, reader, PassKind::kConversion)) return AbortEnding(run);
+  bool converted = false;
+  {
+    // Its threads are stopped, and the files it wrote but were not taken
+    // dropped, before an abort puts the finished ones in place.
+    ConversionAhead ahead(run, reader, platform::WorkerThreads());
+    converted = RunPass(run, reader, PassKind::kConversion, &ahead);
+  }
+  if (!converted) return AbortEnding(run);
   stream::CloseStream(reader);
   CommitPxfFiles(run);
 

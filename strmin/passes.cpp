@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/number_form.h"
 #include "strmin/conversion.h"
+#include "strmin/conversion_ahead.h"
 #include "strmin/hierarchy.h"
 #include "strmin/messages.h"
 #include "strmin/screens.h"
@@ -168,6 +169,14 @@ bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kin
     stream::SkipPayload(r, h.length);
     return false;
   }
+  HandleElementRecord(run, r, h);
+  return false;
+}
+
+}  // namespace
+
+void HandleElementRecord(StrminRun& run, StreamReader& r, const RecordHeader& h) {
+  const int type = h.recordType;
   switch (type) {
     case 8: case 9: case 10: case 11:
       StartElement(run, type);
@@ -221,10 +230,33 @@ bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kin
       stream::SkipPayload(r, h.length);
       break;
   }
-  return false;
 }
 
-}  // namespace
+bool ConvertStructureAhead(StrminRun& run, StreamReader& r, std::size_t end) {
+  for (;;) {
+    const RecordHeader h = stream::ReadRecordHeader(r);
+    const int type = h.recordType;
+    // What a structure's records are not expected to hold is left to the
+    // structure's own turn, where it is shown as it happens.
+    if (r.fatal || type == 0 || type == 2 || type == 4 || type == 5 || type == 6) return false;
+    const int required = RequiredDataType(type, PassKind::kConversion);
+    if (required < 0) {
+      stream::SkipPayload(r, h.length);
+      continue;
+    }
+    if (h.dataType != required || Payload(h) < NeededPayload(type)) return false;
+    if (type == 7) {  // ENDSTR
+      SkipRest(r, h, 0);
+      return r.position == end && !run.speculation.spoiled;
+    }
+    if (type == 18) {
+      SetRefName(run, stream::ReadText(r, h.length));
+    } else {
+      HandleElementRecord(run, r, h);
+    }
+    if (run.speculation.spoiled || r.position >= end) return false;
+  }
+}
 
 bool SetScale(StrminRun& run, double userUnitsPerCalma) {
   const double cpd = 1 / (userUnitsPerCalma * run.params.dravUnitsPerUnit);
@@ -247,7 +279,49 @@ bool UsedByHierarchy(int type) {
 
 }  // namespace
 
-bool RunPass(StrminRun& run, StreamReader& r, PassKind kind) {
+namespace {
+
+// Skips, straight from the bytes, up to `most` records in a row that the
+// pass would only check and pass over: sound headers of records without a
+// handler in the pass (or in a structure not converted), whose data type
+// and length are right. Returns how many.
+unsigned SkipPlainRecords(StreamReader& r, PassKind kind, unsigned most) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(r.data.data());
+  const std::size_t size = r.data.size();
+  std::size_t at = r.position;
+  unsigned n = 0;
+  while (n < most && at + 4 <= size) {
+    const unsigned char* p = bytes + at;
+    const int length = static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
+    const int type = p[2], dataType = p[3];
+    if (length < 4 || type > stream::kLastRecordType || dataType > stream::kLastDataType || UsedByHierarchy(type))
+      break;
+    const int required = RequiredDataType(type, kind);
+    if (required >= 0 && (dataType != required || length - 4 < NeededPayload(type))) break;
+    at += static_cast<std::size_t>(length);
+    ++n;
+  }
+  r.position = at;
+  return n;
+}
+
+// At a STRNAME record: takes the structure over when it was converted ahead
+// and used nothing it did not set itself. True when taken.
+bool TakeAhead(StrminRun& run, StreamReader& r, const RecordHeader& h, std::size_t start, ConversionAhead& ahead) {
+  if (h.recordType != 6 || h.dataType != 6) return false;
+  ConvertedStructure* done = ahead.Take(start);
+  if (done == nullptr || !done->usable) return false;
+  if (done->speculation.assumedNoElement && run.element.elementKind != 0) return false;
+  const std::string name = stream::ReadText(r, h.length);
+  TakeConvertedStructure(run, name, *done);
+  r.position = done->end;
+  ShowLocation(run, r);
+  return true;
+}
+
+}  // namespace
+
+bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ahead) {
   console::Console& c = *run.console;
   stream::RewindStream(r);
   // A hierarchy pass after a whole first one reads the same bytes and finds
@@ -260,13 +334,30 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind) {
   if (recording) replay.starts.clear();
   std::size_t next = 0;
   // The counter panel is brought up to date every so many records, often
-  // enough for the eye, and whenever the run stops to show something.
-  constexpr unsigned kRecordsPerRefresh = 1024;
-  unsigned records = 0;
+  // enough for the eye, and whenever the run stops to show something. Keys
+  // are looked for at the end of every structure and of the library, and
+  // every so many records between, since on a terminal each look is a call
+  // to the system.
+  constexpr unsigned kRecordsPerRefresh = 1024, kRecordsPerPoll = 256;
+  unsigned records = 0, sincePoll = 0;
   for (;;) {
     if (replaying) {
       if (next == replay.starts.size()) return true;  // cannot happen: ENDLIB is among them
       r.position = replay.starts[next++];
+    } else if (!r.vaxFilter && (hierarchy || run.structure.skipStructure)) {
+      const unsigned skipped = SkipPlainRecords(r, kind, kRecordsPerPoll - sincePoll);
+      if (skipped > 0) {
+        sincePoll += skipped;
+        if (sincePoll == kRecordsPerPoll) {
+          sincePoll = 0;
+          console::PollKeys(c);
+          if (c.frame.abortRequested) {
+            ShowChangedCounters(run);
+            return false;
+          }
+        }
+        continue;
+      }
     }
     const std::size_t start = r.position;
     const RecordHeader h = stream::ReadRecordHeader(r);
@@ -274,12 +365,16 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind) {
     run.reading.recordLength = h.length;
     run.reading.recordType = h.recordType;
     run.reading.recordDataType = h.dataType;
-    bool end = false;
+    bool end = false, structureEnd = false;
     if (r.fatal) {
       // The header is not a record: its payload is not touched.
       Fatal(run, {std::string(stream::FatalConditionText(r.condition)), 15, 4});
+    } else if (ahead != nullptr && TakeAhead(run, r, h, start, *ahead)) {
+      // Its records up to its ENDSTR are done.
+      structureEnd = true;
     } else {
       const int required = RequiredDataType(h.recordType, kind);
+      structureEnd = h.recordType == 7;
       if (h.recordType == 4) {
         end = Handle(run, r, h, kind);
       } else if (required < 0) {
@@ -293,7 +388,10 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind) {
       }
     }
     if (++records % kRecordsPerRefresh == 0) ShowChangedCounters(run);
-    console::PollKeys(c);
+    if (structureEnd || end || ++sincePoll == kRecordsPerPoll) {
+      sincePoll = 0;
+      console::PollKeys(c);
+    }
     if (c.frame.abortRequested) {
       ShowChangedCounters(run);
       return false;

@@ -65,12 +65,29 @@ int RunWriting(console::Console& c, const std::function<void()>& operation) {
 
 }  // namespace
 
-bool WritePxfFile(StrminRun& run) {
+PreparedPxf PreparePxfFile(StrminRun& run) {
+  PreparedPxf prepared;
+  try {
+    prepared.file =
+        platform::FileCommit::Prepare(run.params.destPath + run.structure.dosName + ".PXF", FormatStructure(run));
+  } catch (...) {
+    prepared.error = std::current_exception();
+  }
+  return prepared;
+}
+
+bool WritePxfFile(StrminRun& run, PreparedPxf* ahead) {
   console::Console& c = *run.console;
   if (!run.pxfFiles) run.pxfFiles = std::make_unique<platform::FileCommit>();
   const std::string fileName = run.structure.dosName + ".PXF";
   const int code = RunWriting(c, [&] {
-    run.pxfFiles->Stage(run.params.destPath + fileName, FormatStructure(run), run.structure.tableIndex);
+    if (ahead == nullptr) {
+      run.pxfFiles->Stage(run.params.destPath + fileName, FormatStructure(run), run.structure.tableIndex);
+      return;
+    }
+    // Its failure reaches the trap here, in its turn, as if it happened now.
+    if (ahead->error) std::rethrow_exception(ahead->error);
+    run.pxfFiles->Stage(std::move(ahead->file), run.structure.tableIndex);
   });
   if (code == 0) return true;
   NotWritten(run, fileName, code);

@@ -22,6 +22,10 @@ std::string Field(std::string text) {
 }  // namespace
 
 void ShowPausedMessage(StrminRun& run, const StrminMessage& m) {
+  if (run.speculation.on) {
+    run.speculation.spoiled = true;
+    return;
+  }
   console::Console& c = *run.console;
   ShowChangedCounters(run);
   console::ShowMessageWithPause(c, m.text, m.foreground, m.background);
@@ -69,6 +73,10 @@ void ShowChangedCounters(StrminRun& run) {
 }
 
 void PrintStructureWarning(StrminRun& run, std::string_view text) {
+  if (run.speculation.on) {
+    run.speculation.spoiled = true;
+    return;
+  }
   console::Console& c = *run.console;
   if (!c.printing) return;
   if (!run.structure.reportLine.empty()) console::PrintReportLine(c, run.structure.reportLine);

@@ -71,6 +71,35 @@ struct ElementState {
   std::int16_t columns = 0, rows = 0;
 };
 
+// Which parts of the element and layer state a structure has set since it
+// started; a structure converted ahead of its turn (on another thread) is
+// only good if it never read a part it had not set, since that part's value
+// is whatever the structures before it left.
+enum StateSet : unsigned {
+  kKindSet = 1 << 0,
+  kIsPathSet = 1 << 1,
+  kPathSignSet = 1 << 2,
+  kPlacementSet = 1 << 3,
+  kLayerSet = 1 << 4,  // layerRejected
+  kDravLayerSet = 1 << 5,
+  kDatatypeSet = 1 << 6,
+  kPointsSet = 1 << 7,
+  kWidthSet = 1 << 8,
+  kRefNameSet = 1 << 9,
+  kColRowSet = 1 << 10,
+};
+
+// A structure being converted ahead of its turn: nothing is shown or
+// printed, and anything that would be (a message, a warning, a fatal
+// record, a read of state the structure did not set) spoils the result, so
+// the structure is converted again in its turn.
+struct Speculation {
+  bool on = false;
+  bool spoiled = false;
+  unsigned set = 0;             // StateSet bits
+  bool assumedNoElement = false;  // an ENDEL came before any element began
+};
+
 struct StructureOutput {
   bool skipStructure = true;
   int tableIndex = 0;
@@ -103,6 +132,7 @@ struct StrminRun {
   StructureTable table;
   LayerState layer;
   ElementState element;
+  Speculation speculation;
   StructureOutput structure;
   RunResults results;
   std::string lastLookedUp;  // for the abort line

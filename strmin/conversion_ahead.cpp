@@ -1,0 +1,203 @@
+#include "strmin/conversion_ahead.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "platform/threads.h"
+#include "strmin/conversion.h"
+#include "strmin/passes.h"
+#include "strmin/selections.h"
+
+namespace strmin {
+
+namespace {
+
+constexpr int kStrname = 6, kEndstr = 7;
+
+// Whether the conversion pass converts the structure of this name, and its
+// entry: StartStructure's test.
+int ConvertedEntry(const StrminRun& run, const std::string& name) {
+  if (!IsSelected(run.selections, name)) return 0;
+  const int k = FindStructure(run.table, name);
+  if (k == 0 || (run.table[k].pxfPresent && !run.params.replaceExisting)) return 0;
+  return k;
+}
+
+// A float count raised by one a time, as the run's totals are: exact up to
+// 2^24, where adding one no longer changes it.
+float AddOnes(float total, int ones) {
+  return static_cast<float>(std::min(static_cast<double>(total) + ones, 16777216.0));
+}
+
+// The element and layer state a structure converted ahead left, where it
+// set it; the rest stays as the structures before it left it.
+void TakeState(StrminRun& run, const ConvertedStructure& done) {
+  const unsigned set = done.speculation.set;
+  ElementState& e = run.element;
+  const ElementState& d = done.element;
+  if (set & kKindSet) e.elementKind = d.elementKind;
+  if (set & kIsPathSet) e.isPath = d.isPath;
+  if (set & kPathSignSet) e.pathSign = d.pathSign;
+  if (set & kPlacementSet) e.placement = d.placement;
+  if (set & kPointsSet) e.points = d.points;
+  if (set & kWidthSet) e.pathWidth = d.pathWidth;
+  if (set & kRefNameSet) e.refName = d.refName;
+  if (set & kColRowSet) {
+    e.columns = d.columns;
+    e.rows = d.rows;
+  }
+  if (set & kLayerSet) run.layer.layerRejected = done.layer.layerRejected;
+  if (set & kDravLayerSet) run.layer.dravLayer = done.layer.dravLayer;
+  if (set & kDatatypeSet) run.layer.datatypeRejected = done.layer.datatypeRejected;
+}
+
+}  // namespace
+
+ConversionAhead::ConversionAhead(const StrminRun& run, const stream::StreamReader& reader, int threads) {
+  if (threads < 2 || reader.vaxFilter || !run.hierarchyReplay.complete) return;
+  FindSpans(run, reader);
+  if (spans_.size() < 2) {
+    spans_.clear();
+    return;
+  }
+  done_.resize(spans_.size());
+  ready_.assign(spans_.size(), 0);
+  const int workers = std::min<int>(threads - 1, static_cast<int>(spans_.size()));
+  // A few structures ahead per thread keep every thread busy, while an abort
+  // has only those few files to drop.
+  window_ = static_cast<std::size_t>(workers) * 3;
+  for (int i = 0; i < workers; ++i) {
+    // A run of its own for each thread, made here, before the pass goes on
+    // to change the one it copies.
+    auto own = std::make_unique<Worker>();
+    own->run.params = run.params;
+    own->run.selections = run.selections;
+    own->run.reading = run.reading;
+    own->run.table = run.table;
+    own->reader = reader;
+    workers_.push_back(std::move(own));
+  }
+  try {
+    for (const std::unique_ptr<Worker>& own : workers_)
+      threads_.push_back(platform::StartQuietThread([this, w = own.get()] { Work(*w); }));
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for still help; with none, the pass does all.
+  }
+  if (threads_.empty()) spans_.clear();
+}
+
+ConversionAhead::~ConversionAhead() {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void ConversionAhead::FindSpans(const StrminRun& run, const stream::StreamReader& reader) {
+  // The records the first hierarchy pass used include every STRNAME and
+  // ENDSTR, read there with the same checks the conversion makes of them.
+  const std::vector<std::size_t>& starts = run.hierarchyReplay.starts;
+  stream::StreamReader r = reader;
+  Span span;
+  bool open = false;
+  for (const std::size_t start : starts) {
+    r.position = start;
+    const stream::RecordHeader h = stream::ReadRecordHeader(r);
+    if (r.fatal) return;
+    if (h.recordType == kStrname) {
+      const std::string name = stream::ReadText(r, h.length);
+      span = Span{start, r.position, 0, ConvertedEntry(run, name)};
+      open = span.tableIndex != 0;
+    } else if (h.recordType == kEndstr) {
+      if (open) {
+        stream::SkipPayload(r, h.length);
+        span.end = r.position;
+        spans_.push_back(span);
+      }
+      open = false;
+    } else if (h.recordType != 18) {
+      open = false;  // BGNSTR or ENDLIB before the ENDSTR: left to the pass
+    }
+  }
+}
+
+void ConversionAhead::Work(Worker& own) {
+  StrminRun& w = own.run;
+  stream::StreamReader& r = own.reader;
+  for (;;) {
+    std::size_t i = 0;
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      changed_.wait(hold, [&] { return stopping_ || next_ >= spans_.size() || next_ < taken_ + window_; });
+      if (stopping_ || next_ >= spans_.size()) return;
+      i = next_++;
+    }
+    const Span& span = spans_[i];
+    ConvertedStructure out;
+    try {
+      stream::RewindStream(r);
+      r.position = span.names;
+      StartStructureAhead(w, span.tableIndex);
+      out.usable = ConvertStructureAhead(w, r, span.end);
+      if (out.usable) {
+        StructureOutput& s = w.structure;
+        out.end = span.end;
+        out.counts = s.counts;
+        out.extentSet = s.extentSet;
+        if (!s.extentSet) s.extent = {-10, -10, 10, 10};
+        out.extent = s.extent;
+        out.countersChanged = w.countersChanged;
+        out.lastLookedUp = w.lastLookedUp;
+        out.element = w.element;
+        out.layer = w.layer;
+        out.speculation = w.speculation;
+        out.pxf = PreparePxfFile(w);
+      }
+    } catch (...) {
+      // Whatever went wrong happens again in the structure's turn, and is
+      // handled there.
+      out = ConvertedStructure{};
+    }
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      done_[i] = std::move(out);
+      ready_[i] = 1;
+    }
+    changed_.notify_all();
+  }
+}
+
+ConvertedStructure* ConversionAhead::Take(std::size_t position) {
+  std::unique_lock<std::mutex> hold(lock_);
+  // Structures the pass went past (an abort part-way cannot come back) are
+  // dropped as it passes them.
+  while (taken_ < spans_.size() && spans_[taken_].begin < position) ++taken_;
+  if (taken_ >= spans_.size() || spans_[taken_].begin != position) return nullptr;
+  const std::size_t i = taken_;
+  changed_.wait(hold, [&] { return ready_[i] != 0; });
+  ++taken_;
+  hold.unlock();
+  changed_.notify_all();
+  return &done_[i];
+}
+
+void TakeConvertedStructure(StrminRun& run, const std::string& name, ConvertedStructure& done) {
+  StartStructure(run, name);
+  StructureOutput& s = run.structure;
+  s.counts = done.counts;
+  s.extentSet = done.extentSet;
+  s.extent = done.extent;
+  for (std::size_t k = 0; k < 4; ++k) {
+    run.results.totals[k] = AddOnes(run.results.totals[k], done.counts[k]);
+    run.results.maxima[k] = std::max(run.results.maxima[k], done.counts[k]);
+  }
+  if (done.countersChanged) run.countersChanged = true;
+  run.lastLookedUp = done.lastLookedUp;
+  TakeState(run, done);
+  FinishStructure(run, &done.pxf);
+}
+
+}  // namespace strmin

@@ -1,0 +1,208 @@
+// Structures converted ahead of their turn on other threads: the run gives
+// the same screens, report, files and status as with one thread, whatever
+// the structures hold, and an abort leaves no file of a structure not yet
+// reached.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "stream/real8.h"
+#include "stream/stream_reader.h"
+#include "strmin/conversion_ahead.h"
+#include "strmin/driver.h"
+#include "strmin/hierarchy.h"
+#include "tests/testkit/strmin_test_support.h"
+#include "tests/testkit/test_console.h"
+
+namespace {
+
+using namespace strmin_test;
+using stream::RecordType;
+using testkit::StreamBuilder;
+
+const testkit::StreamPoints kSquare = {{0, 0}, {250, 0}, {250, 250}, {0, 250}, {0, 0}};
+const testkit::StreamPoints kBend = {{0, 0}, {1000, 0}, {1000, 750}};
+
+std::string Text(std::string_view s) {
+  std::string t(s);
+  if (t.size() % 2 != 0) t += '\0';
+  return t;
+}
+
+std::string Real8(double v) {
+  const stream::Real8Bytes b = stream::EncodeReal8(v);
+  return std::string(b.begin(), b.end());
+}
+
+std::string Xy(std::initializer_list<std::int32_t> values) {
+  std::string t;
+  for (const std::int32_t v : values)
+    for (int shift = 24; shift >= 0; shift -= 8) t += static_cast<char>((static_cast<std::uint32_t>(v) >> shift) & 0xFF);
+  return t;
+}
+
+// Each structure's last element differs, so what a structure leaves for the
+// next can be told apart.
+StreamBuilder& QuietElements(StreamBuilder& b, int i) {
+  const double x = 1000 + 250 * i;
+  return b.Boundary(1 + i % 5, 0, kSquare).Path(2 + i % 3, 0, 250 * (1 + i % 4), 0, {{0, 0}, {x, 0}, {x, 750}});
+}
+
+StreamBuilder& Quiet(StreamBuilder& b, const std::string& name, int i) {
+  return QuietElements(b.BeginStructure(name), i);
+}
+
+// Everything one run shows and leaves: status, standard output and error,
+// the report printed, and every file of the destination.
+struct Outcome {
+  int status = 0;
+  std::string out, err, report;
+  std::map<std::string, std::string> files;
+};
+
+Outcome RunWithThreads(const std::string& csf, const Answers& a, const std::string& threads,
+            const std::map<std::string, std::string>& present = {}) {
+  StreamDir d(csf);
+  for (const auto& [name, bytes] : present) testkit::WriteBytes(d.dir / ("OUT/" + name), bytes);
+  testkit::RunOptions o;
+  o.cwd = d.dir.path();
+  o.input = AnswerText(a);
+  o.env["SOURCE_DATE_EPOCH"] = kEpoch;
+  o.env["DRAV_PRINTER"] = d.dir / "report.txt";
+  o.env["DRAV_THREADS"] = threads;
+  o.timeoutSeconds = 120;
+  const testkit::RunResult r = testkit::RunProgram(DRAV_TOOL_PATH, {}, o);
+  Outcome out{r.exitStatus, r.out, r.err, testkit::ReadBytes(d.dir / "report.txt"), {}};
+  for (const auto& e : std::filesystem::directory_iterator(d.dir / "OUT"))
+    out.files[e.path().filename().string()] = testkit::ReadBytes(e.path().string());
+  return out;
+}
+
+TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
+  // Quiet structures around ones that show something or use what the
+  // structure before them left.
+  StreamBuilder mixed;
+  for (int i = 0; i < 40; ++i) {
+    mixed.BeginStructure("S" + std::to_string(i));
+    // What a structure holds first may use what the one before left.
+    switch (i) {
+      case 5: mixed.Boundary(70, 0, kSquare); break;  // changed to layer 32
+      case 9: {  // more than 201 points
+        testkit::StreamPoints many;
+        for (int k = 0; k < 250; ++k) many.push_back({k * 250.0, (k % 2) * 250.0});
+        mixed.Path(3, 0, 250, 0, many);
+        break;
+      }
+      case 13: mixed.Sref("GHOST", 0, 0); break;  // placed, found nowhere
+      case 17:  // a path without WIDTH: the width of the one before
+        mixed.Path(4, 0, -1, 0, kBend);
+        break;
+      case 20:  // a placement without XY: the points of the element before
+        mixed.NoData(RecordType::kSref).Raw(4 + 2, 18, 6, Text("S1")).NoData(RecordType::kEndEl);
+        break;
+      case 22:  // a boundary without LAYER: the layer of the element before
+        mixed.NoData(RecordType::kBoundary).Int16Record(RecordType::kDatatype, 0)
+            .Raw(4 + 40, 16, 3, Xy({0, 0, 500, 0, 500, 500, 0, 500, 0, 0})).NoData(RecordType::kEndEl);
+        break;
+      case 25:  // an ANGLE before its placement begins
+        mixed.Raw(12, 28, 5, Real8(90)).Sref("S2", 250, 250, false, 180.0);
+        break;
+      case 28:  // ends inside a boundary, which the next structure's ENDEL ends
+        QuietElements(mixed, i).NoData(RecordType::kBoundary).Int16Record(RecordType::kLayer, 6)
+            .Int16Record(RecordType::kDatatype, 0).Raw(4 + 40, 16, 3, Xy({0, 0, 750, 0, 750, 750, 0, 750, 0, 0}))
+            .EndStructure();
+        continue;
+      case 29: mixed.NoData(RecordType::kEndEl); break;
+      case 31: mixed.Aref("S3", 3, 2, {{0, 0}, {3000, 0}, {0, 2000}}).Text(1, "LABEL", 0, 0); break;
+      default: break;
+    }
+    QuietElements(mixed, i).EndStructure();
+  }
+  mixed.BeginStructure("S7").Boundary(2, 0, kSquare).EndStructure();  // a name again: the later one stands
+  const std::string mixedCsf = mixed.Finish();
+
+  // A data type error in a structure part-way ends the run there.
+  StreamBuilder broken;
+  for (int i = 0; i < 30; ++i) {
+    Quiet(broken, "B" + std::to_string(i), i);
+    if (i == 12) broken.NoData(RecordType::kBoundary).Raw(6, 13, 3, std::string("\0\1", 2));
+    broken.EndStructure();
+  }
+  const std::string brokenCsf = broken.Finish();
+
+  Answers printed;
+  printed.print = "y";
+  Answers kept = printed;
+  kept.replace = "n";
+  Answers some = printed;
+  some.structures = {"S30", "S31", "S12"};
+  const std::string old = Header("S4", " 1  0  0  1  1 ", " 0  0  0  0 ");
+  struct Case {
+    const char* what;
+    const std::string& csf;
+    Answers answers;
+    std::map<std::string, std::string> present;
+    int status;
+  } cases[] = {
+      {"mixed", mixedCsf, printed, {}, 1},
+      {"present files kept", mixedCsf, kept, {{"S4.PXF", old}, {"S10.PXF", old}}, 1},
+      {"present files replaced", mixedCsf, printed, {{"S4.PXF", old}}, 1},
+      {"some structures", mixedCsf, some, {}, 0},
+      {"a fatal record", brokenCsf, printed, {}, 1},
+  };
+  for (const Case& c : cases) {
+    const Outcome one = RunWithThreads(c.csf, c.answers, "1", c.present);
+    const Outcome many = RunWithThreads(c.csf, c.answers, "4", c.present);
+    EXPECT_EQ(one.status, c.status) << c.what << one.err;
+    EXPECT_EQ(many.status, one.status) << c.what;
+    EXPECT_EQ(many.out, one.out) << c.what;
+    EXPECT_EQ(many.err, one.err) << c.what;
+    EXPECT_EQ(many.report, one.report) << c.what;
+    EXPECT_EQ(many.files, one.files) << c.what;
+    EXPECT_FALSE(one.files.empty()) << c.what;
+  }
+  // The fatal record leaves the files finished before it, and nothing of
+  // the structures after it that were converted ahead.
+  const Outcome b = RunWithThreads(brokenCsf, printed, "4");
+  EXPECT_EQ(b.files.size(), 12U);
+  EXPECT_EQ(b.files.count("B11.PXF"), 1U);
+  EXPECT_EQ(b.files.count("B13.PXF"), 0U);
+}
+
+// Which structures are converted ahead, and which are left to their turn
+// because they would show something or use what was there before them.
+TEST(ConversionAhead, OnlyStructuresWithNothingToShowAreTakenOver) {
+  StreamBuilder b;
+  Quiet(b, "ALPHA", 0).EndStructure();
+  Quiet(b, "BRAVO", 1).Boundary(70, 0, kSquare).EndStructure();  // a message
+  QuietElements(b.BeginStructure("CHARLIE").Path(4, 0, -1, 0, kBend), 2).EndStructure();  // width from before
+  Quiet(b, "DELTA", 3).Sref("ALPHA", 0, 0).EndStructure();
+  StreamDir d(b.Finish());
+  setenv("SOURCE_DATE_EPOCH", kEpoch, 1);  // the clock is read once a process, as in-process runs expect
+  testkit::TestConsole c = testkit::MakeTestConsole(strmin::StrminFrameChoices(), console::AbandonFileErrors, true);
+  strmin::StrminRun run;
+  run.console = c.console.get();
+  run.params.destPath = d.dir / "OUT/";
+  run.params.streamName = d.dir / "IN";
+  run.selections.layers.acceptAll = true;
+  run.selections.datatypes.acceptAll = true;
+  stream::StreamReader reader;
+  ASSERT_TRUE(stream::OpenStream(reader, d.dir / "IN.CSF", false));
+  ASSERT_TRUE(strmin::BuildHierarchy(run, reader));
+  ASSERT_TRUE(run.hierarchyReplay.complete);
+  strmin::ConversionAhead ahead(run, reader, 3);
+  std::vector<bool> usable;
+  stream::StreamReader r = reader;
+  for (const std::size_t start : run.hierarchyReplay.starts) {
+    r.position = start;
+    if (stream::ReadRecordHeader(r).recordType != 6) continue;
+    const strmin::ConvertedStructure* done = ahead.Take(start);
+    ASSERT_NE(done, nullptr);
+    usable.push_back(done->usable);
+  }
+  EXPECT_EQ(usable, (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(ahead.Take(0), nullptr);
+}
+
+}  // namespace

@@ -19,8 +19,11 @@
 #include <new>
 #include <optional>
 #include <vector>
+#include <thread>
+#include <system_error>
 
 #include "platform/dos_path.h"
+#include "platform/threads.h"
 #include "platform/errno_codes.h"
 #include "platform/run_time_error.h"
 
@@ -515,6 +518,51 @@ void FileCommit::StageDelete(std::string_view dosPath, int tag) {
   staged_.push_back({nullptr, std::move(host), tag});
 }
 
+namespace {
+
+// The old versions the renames and deletions of a commit let go of, held
+// until all are done and then let go of side by side: freeing the blocks of
+// a replaced file is most of what replacing it costs, and separate files
+// are freed in parallel.
+class OldVersions {
+ public:
+  OldVersions() = default;
+  OldVersions(const OldVersions&) = delete;
+  OldVersions& operator=(const OldVersions&) = delete;
+  ~OldVersions() { Release(); }
+
+  void Hold(const std::string& hostPath) {
+    if (held_.size() >= kMostHeld) return;
+    const int fd = ::open(hostPath.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) held_.push_back(fd);
+  }
+
+  void Release() {
+    constexpr std::size_t kFilesPerThread = 16;
+    const std::size_t threads =
+        std::min<std::size_t>(static_cast<std::size_t>(WorkerThreads()), held_.size() / kFilesPerThread);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      for (std::size_t i; (i = next++) < held_.size();) ::close(held_[i]);
+    };
+    std::vector<std::thread> helpers;
+    try {
+      for (std::size_t t = 1; t < threads; ++t) helpers.push_back(StartQuietThread(work));
+    } catch (const std::system_error&) {
+      // Fewer helpers only take longer.
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+    held_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kMostHeld = 256;  // well within the open-file limit
+  std::vector<int> held_;
+};
+
+}  // namespace
+
 void FileCommit::Commit() {
   failedTags_.clear();
   std::optional<RunTimeError> first;
@@ -589,14 +637,17 @@ void FileCommit::Commit() {
     s.deletion.clear();
   }
   std::vector<std::string> directories;
+  OldVersions old;
   for (Staged& s : staged_) {
     std::string dir;
     try {
       if (s.writer) {
         dir = DirectoryOf(s.writer->target_);
+        old.Hold(s.writer->target_);
         s.writer->PutInPlace();
       } else if (!s.deletion.empty()) {
         dir = DirectoryOf(s.deletion);
+        old.Hold(s.deletion);
         const OwnChange change = BeginOwnChange(s.deletion);
         const int rc = ::unlink(s.deletion.c_str());
         const int err = errno;
@@ -612,6 +663,7 @@ void FileCommit::Commit() {
   }
   staged_.clear();
   for (const std::string& dir : directories) SyncDirectory(dir);
+  old.Release();
   if (first) throw *first;
 }
 

@@ -44,14 +44,14 @@ void Widen(StructureOutput& s, int xmin, int ymin, int xmax, int ymax) {
 
 // Counts one element of a kind against its limit. False when nothing is to
 // be written: the limit was reached before, or by this element (which then
-// gives the warning).
-bool CountElement(StrminRun& run, CountKind kind, const StrminMessage& warning) {
+// gives the warning, made only then, not for every element).
+bool CountElement(StrminRun& run, CountKind kind, StrminMessage (*warning)()) {
   auto& count = run.structure.counts[kind];
   if (count >= kLimits[kind]) return false;
   ++count;
   run.results.totals[kind] += 1;
   if (count == kLimits[kind]) {
-    ShowPausedMessage(run, warning);
+    ShowPausedMessage(run, warning());
     PrintStructureWarning(run, LimitReportText(kind));
     return false;
   }
@@ -74,7 +74,7 @@ bool IsRectangle(const std::vector<Point>& p) {
 }
 
 void WriteBox(StrminRun& run) {
-  if (!CountElement(run, kBoxes, BoxLimitMessage())) return;
+  if (!CountElement(run, kBoxes, BoxLimitMessage)) return;
   const auto& p = run.element.points;
   const std::int16_t left = std::min(p[0].x, p[2].x), bottom = std::min(p[0].y, p[2].y);
   const std::int16_t right = std::max(p[0].x, p[2].x), top = std::max(p[0].y, p[2].y);
@@ -86,7 +86,7 @@ void WriteBox(StrminRun& run) {
 void WritePolygonOrPath(StrminRun& run) {
   auto& counts = run.structure.counts;
   if (counts[kVertices] >= kLimits[kVertices] || counts[kPaths] >= kLimits[kPaths]) return;
-  if (!CountElement(run, kPaths, PathLimitMessage())) return;
+  if (!CountElement(run, kPaths, PathLimitMessage)) return;
   const auto width =
       static_cast<std::int16_t>(run.element.isPath ? run.element.pathWidth * run.element.pathSign : 0);
   std::vector<pxfformat::PxfPoint>& kept = run.structure.pathPoints;
@@ -117,7 +117,7 @@ void WriteBoundaryOrPath(StrminRun& run) {
 }
 
 void WriteReference(StrminRun& run, Point at) {
-  if (!CountElement(run, kPlacements, CellLimitMessage())) return;
+  if (!CountElement(run, kPlacements, CellLimitMessage)) return;
   const int k = FindStructure(run.table, run.element.refName);
   run.lastLookedUp = run.element.refName;
   if (k == 0 || (!run.table[k].inStream && !run.table[k].pxfPresent)) {
@@ -159,7 +159,7 @@ void WriteArray(StrminRun& run) {
       if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
         // A member beyond the 16-bit range is counted but not placed at a
         // wrong position; one message for the array.
-        if (!CountElement(run, kPlacements, CellLimitMessage())) continue;
+        if (!CountElement(run, kPlacements, CellLimitMessage)) continue;
         if (!outside) {
           const StrminMessage m = ArrayOutsideMessage(run.table[run.structure.tableIndex].structName);
           ShowPausedMessage(run, m);

@@ -1,5 +1,6 @@
 #include "strmin/passes.h"
 
+#include <array>
 #include <cmath>
 
 #include "console/frame.h"
@@ -23,7 +24,7 @@ constexpr int kLibraryRow = 8, kUnitRow = 9, kPassRow = 6;
 
 // The data type each handled record must carry, -1 for records without a
 // handler in that kind of pass.
-int RequiredDataType(int type, PassKind kind) {
+constexpr int RequiredDataType(int type, PassKind kind) {
   const bool conv = kind == PassKind::kConversion;
   switch (type) {
     case 0: return 2;   // HEADER
@@ -44,7 +45,7 @@ int RequiredDataType(int type, PassKind kind) {
 
 // Bytes of payload a handler reads as values; a record shorter than that
 // would make it read the next record's bytes.
-int NeededPayload(int type) {
+constexpr int NeededPayload(int type) {
   switch (type) {
     case 3: return 16;
     case 13: case 14: case 33: case 26: return 2;
@@ -270,12 +271,35 @@ namespace {
 
 // The records a hierarchy pass does something with; every other record it
 // only checks and skips.
-bool UsedByHierarchy(int type) {
+constexpr bool UsedByHierarchy(int type) {
   switch (type) {
     case 0: case 2: case 3: case 4: case 5: case 6: case 7: case 18: return true;
     default: return false;
   }
 }
+
+// For each kind of pass and each record type, what SkipPlainRecords may
+// pass over: kStop for records with a handler of their own, types beyond
+// the last and ENDLIB; kAnyDataType for records only skipped; else the data
+// type the record must carry, with its NeededPayload, to be skipped.
+constexpr std::int8_t kStop = -2, kAnyDataType = -1;
+struct SkipRule {
+  std::int8_t dataType = kStop;
+  std::int8_t payload = 0;
+};
+using SkipRules = std::array<SkipRule, 256>;
+constexpr SkipRules MakeSkipRules(PassKind kind) {
+  SkipRules rules{};
+  for (int type = 0; type <= stream::kLastRecordType; ++type) {
+    if (UsedByHierarchy(type)) continue;
+    const int required = RequiredDataType(type, kind);
+    rules[static_cast<std::size_t>(type)] = {static_cast<std::int8_t>(required < 0 ? kAnyDataType : required),
+                                             static_cast<std::int8_t>(NeededPayload(type))};
+  }
+  return rules;
+}
+constexpr SkipRules kHierarchySkips = MakeSkipRules(PassKind::kHierarchy);
+constexpr SkipRules kConversionSkips = MakeSkipRules(PassKind::kConversion);
 
 }  // namespace
 
@@ -286,6 +310,7 @@ namespace {
 // handler in the pass (or in a structure not converted), whose data type
 // and length are right. Returns how many.
 unsigned SkipPlainRecords(StreamReader& r, PassKind kind, unsigned most) {
+  const SkipRules& rules = kind == PassKind::kHierarchy ? kHierarchySkips : kConversionSkips;
   const auto* bytes = reinterpret_cast<const unsigned char*>(r.data.data());
   const std::size_t size = r.data.size();
   std::size_t at = r.position;
@@ -293,11 +318,10 @@ unsigned SkipPlainRecords(StreamReader& r, PassKind kind, unsigned most) {
   while (n < most && at + 4 <= size) {
     const unsigned char* p = bytes + at;
     const int length = static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
-    const int type = p[2], dataType = p[3];
-    if (length < 4 || type > stream::kLastRecordType || dataType > stream::kLastDataType || UsedByHierarchy(type))
-      break;
-    const int required = RequiredDataType(type, kind);
-    if (required >= 0 && (dataType != required || length - 4 < NeededPayload(type))) break;
+    const SkipRule rule = rules[p[2]];
+    const int dataType = p[3];
+    if (length < 4 || rule.dataType == kStop || dataType > stream::kLastDataType) break;
+    if (rule.dataType != kAnyDataType && (dataType != rule.dataType || length - 4 < rule.payload)) break;
     at += static_cast<std::size_t>(length);
     ++n;
   }

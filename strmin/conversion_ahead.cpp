@@ -66,10 +66,11 @@ ConversionAhead::ConversionAhead(const StrminRun& run, const stream::StreamReade
   const int workers = std::min<int>(threads - 1, static_cast<int>(spans_.size()));
   // A few structures ahead per thread keep every thread busy, while an abort
   // has only those few files to drop.
-  window_ = static_cast<std::size_t>(workers) * 3;
-  for (int i = 0; i < workers; ++i) {
-    // A run of its own for each thread, made here, before the pass goes on
-    // to change the one it copies.
+  window_ = static_cast<std::size_t>(workers + 1) * 3;
+  // A run of its own for each thread and one for this thread, which
+  // converts too while it waits.
+  for (int i = 0; i <= workers; ++i) {
+    // Made here, before the pass goes on to change the run it copies.
     auto own = std::make_unique<Worker>();
     own->run.params = run.params;
     own->run.selections = run.selections;
@@ -79,12 +80,11 @@ ConversionAhead::ConversionAhead(const StrminRun& run, const stream::StreamReade
     workers_.push_back(std::move(own));
   }
   try {
-    for (const std::unique_ptr<Worker>& own : workers_)
-      threads_.push_back(platform::StartQuietThread([this, w = own.get()] { Work(*w); }));
+    for (std::size_t i = 1; i < workers_.size(); ++i)
+      threads_.push_back(platform::StartQuietThread([this, w = workers_[i].get()] { Work(*w); }));
   } catch (const std::system_error&) {
     // Fewer threads than asked for still help; with none, the pass does all.
   }
-  if (threads_.empty()) spans_.clear();
 }
 
 ConversionAhead::~ConversionAhead() {
@@ -124,9 +124,47 @@ void ConversionAhead::FindSpans(const StrminRun& run, const stream::StreamReader
   }
 }
 
-void ConversionAhead::Work(Worker& own) {
+ConvertedStructure ConversionAhead::Convert(Worker& own, const Span& span) {
   StrminRun& w = own.run;
   stream::StreamReader& r = own.reader;
+  ConvertedStructure out;
+  try {
+    stream::RewindStream(r);
+    r.position = span.names;
+    StartStructureAhead(w, span.tableIndex);
+    out.usable = ConvertStructureAhead(w, r, span.end);
+    if (out.usable) {
+      StructureOutput& s = w.structure;
+      out.end = span.end;
+      out.counts = s.counts;
+      out.extentSet = s.extentSet;
+      if (!s.extentSet) s.extent = {-10, -10, 10, 10};
+      out.extent = s.extent;
+      out.countersChanged = w.countersChanged;
+      out.lastLookedUp = w.lastLookedUp;
+      out.element = w.element;
+      out.layer = w.layer;
+      out.speculation = w.speculation;
+      out.pxf = PreparePxfFile(w);
+    }
+  } catch (...) {
+    // Whatever went wrong happens again in the structure's turn, and is
+    // handled there.
+    out = ConvertedStructure{};
+  }
+  return out;
+}
+
+void ConversionAhead::Finish(std::size_t i, ConvertedStructure out) {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    done_[i] = std::move(out);
+    ready_[i] = 1;
+  }
+  changed_.notify_all();
+}
+
+void ConversionAhead::Work(Worker& own) {
   for (;;) {
     std::size_t i = 0;
     {
@@ -135,38 +173,7 @@ void ConversionAhead::Work(Worker& own) {
       if (stopping_ || next_ >= spans_.size()) return;
       i = next_++;
     }
-    const Span& span = spans_[i];
-    ConvertedStructure out;
-    try {
-      stream::RewindStream(r);
-      r.position = span.names;
-      StartStructureAhead(w, span.tableIndex);
-      out.usable = ConvertStructureAhead(w, r, span.end);
-      if (out.usable) {
-        StructureOutput& s = w.structure;
-        out.end = span.end;
-        out.counts = s.counts;
-        out.extentSet = s.extentSet;
-        if (!s.extentSet) s.extent = {-10, -10, 10, 10};
-        out.extent = s.extent;
-        out.countersChanged = w.countersChanged;
-        out.lastLookedUp = w.lastLookedUp;
-        out.element = w.element;
-        out.layer = w.layer;
-        out.speculation = w.speculation;
-        out.pxf = PreparePxfFile(w);
-      }
-    } catch (...) {
-      // Whatever went wrong happens again in the structure's turn, and is
-      // handled there.
-      out = ConvertedStructure{};
-    }
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      done_[i] = std::move(out);
-      ready_[i] = 1;
-    }
-    changed_.notify_all();
+    Finish(i, Convert(own, spans_[i]));
   }
 }
 
@@ -177,7 +184,18 @@ ConvertedStructure* ConversionAhead::Take(std::size_t position) {
   while (taken_ < spans_.size() && spans_[taken_].begin < position) ++taken_;
   if (taken_ >= spans_.size() || spans_[taken_].begin != position) return nullptr;
   const std::size_t i = taken_;
-  changed_.wait(hold, [&] { return ready_[i] != 0; });
+  while (ready_[i] == 0) {
+    // Rather than only wait, this thread converts the next structure none
+    // has begun, which may be the one it waits for.
+    if (next_ < spans_.size() && next_ < taken_ + window_) {
+      const std::size_t j = next_++;
+      hold.unlock();
+      Finish(j, Convert(*workers_[0], spans_[j]));
+      hold.lock();
+      continue;
+    }
+    changed_.wait(hold);
+  }
   ++taken_;
   hold.unlock();
   changed_.notify_all();

@@ -40,9 +40,10 @@ struct ConvertedStructure {
 
 class ConversionAhead {
  public:
-  // Starts converting, on threads - 1 threads besides this one, the
-  // structures the conversion pass will convert, in file order and never
-  // more than a few ahead of the one taken last. Nothing is started without
+  // Starts converting, on threads - 1 threads besides this one (which
+  // converts too while it waits), the structures the conversion pass will
+  // convert, in file order and never more than a few ahead of the one taken
+  // last. Nothing is started without
   // a whole first hierarchy pass to tell where structures lie, with the VAX
   // filter, or for one thread.
   ConversionAhead(const StrminRun& run, const stream::StreamReader& reader, int threads);
@@ -67,6 +68,8 @@ class ConversionAhead {
     stream::StreamReader reader;
   };
   void FindSpans(const StrminRun& run, const stream::StreamReader& reader);
+  ConvertedStructure Convert(Worker& own, const Span& span);
+  void Finish(std::size_t i, ConvertedStructure out);
   void Work(Worker& own);
 
   std::vector<Span> spans_;
@@ -78,7 +81,7 @@ class ConversionAhead {
   bool stopping_ = false;
   std::mutex lock_;
   std::condition_variable changed_;
-  std::vector<std::unique_ptr<Worker>> workers_;
+  std::vector<std::unique_ptr<Worker>> workers_;  // [0] is this thread's
   std::vector<std::thread> threads_;
 };
 

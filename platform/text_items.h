@@ -148,6 +148,39 @@ class TextBuilder {
     *end = ' ';
     return end + 1;
   }
+  // PutNumber for a 16-bit value, as every coordinate is: no loop, no
+  // 64-bit arithmetic.
+  static char* PutSmallNumber(char* p, std::int16_t value) {
+    const int v = value;
+    auto m = static_cast<unsigned>(v < 0 ? -v : v);
+    *p++ = v < 0 ? '-' : ' ';
+    const auto pair = [](char* at, unsigned twoDigits) {
+      at[0] = kDigitPairs[twoDigits * 2];
+      at[1] = kDigitPairs[twoDigits * 2 + 1];
+    };
+    if (m >= 10000) {
+      *p++ = static_cast<char>('0' + m / 10000);
+      m %= 10000;
+      pair(p, m / 100);
+      pair(p + 2, m % 100);
+      p += 4;
+    } else if (m >= 1000) {
+      pair(p, m / 100);
+      pair(p + 2, m % 100);
+      p += 4;
+    } else if (m >= 100) {
+      *p++ = static_cast<char>('0' + m / 100);
+      pair(p, m % 100);
+      p += 2;
+    } else if (m >= 10) {
+      pair(p, m);
+      p += 2;
+    } else {
+      *p++ = static_cast<char>('0' + m);
+    }
+    *p = ' ';
+    return p + 1;
+  }
   static char* PutText(char* p, std::string_view text) {
     for (char c : text) *p++ = c;
     return p;

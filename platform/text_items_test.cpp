@@ -140,6 +140,16 @@ TEST(TextBuilder, NumbersAndLinesAsThePrintedForm) {
 // A builder cleared for the next text keeps its room: the text after it is
 // exactly what a new builder would hold, with nothing of the longer one
 // before.
+// Every 16-bit value, through the short form coordinates take.
+TEST(TextBuilder, SmallNumbersAsThePrintedForm) {
+  char buffer[TextBuilder::kLongestNumber];
+  for (int v = -32768; v <= 32767; ++v) {
+    const char* end = TextBuilder::PutSmallNumber(buffer, static_cast<std::int16_t>(v));
+    const std::string printed(static_cast<const char*>(buffer), end);
+    ASSERT_EQ(printed, PrintedNumber(v)) << v;
+  }
+}
+
 TEST(TextBuilder, ClearedForTheNextText) {
   TextBuilder out;
   for (int i = 0; i < 5000; ++i) out.WriteLine("=P");

@@ -39,10 +39,10 @@ void PxfTextWriter::Box(int layer, std::int16_t x1, std::int16_t y1, std::int16_
   char* p = out_.Claim(kBoxMarker.size() + 4 + 5 * B::kLongestNumber);
   p = B::PutLineEnd(B::PutText(p, kBoxMarker));
   p = B::PutNumber(p, layer);
-  p = B::PutNumber(p, x1);
-  p = B::PutNumber(p, y1);
-  p = B::PutNumber(p, x2);
-  p = B::PutNumber(p, y2);
+  p = B::PutSmallNumber(p, x1);
+  p = B::PutSmallNumber(p, y1);
+  p = B::PutSmallNumber(p, x2);
+  p = B::PutSmallNumber(p, y2);
   out_.Done(B::PutLineEnd(p));
 }
 
@@ -62,8 +62,8 @@ void PxfTextWriter::Path(int layer, std::int16_t width, const std::vector<PxfPoi
   PathStart(layer, width, vertices.size());
   char* p = out_.Claim(vertices.size() * 16);
   for (std::size_t k = 0; k < vertices.size(); ++k) {
-    p = B::PutNumber(p, vertices[k].x);
-    p = B::PutNumber(p, vertices[k].y);
+    p = B::PutSmallNumber(p, vertices[k].x);
+    p = B::PutSmallNumber(p, vertices[k].y);
     if ((k + 1) % kPairsPerLine == 0 || k + 1 == vertices.size()) p = B::PutLineEnd(p);
   }
   out_.Done(p);
@@ -115,8 +115,8 @@ void PxfTextWriter::PathVertices(const celldb::CellTables& t, const std::vector<
   char* p = out_.Claim(chain.size() * 16);
   for (std::size_t k = 0; k < chain.size(); ++k) {
     const celldb::VertexRecord& v = t.vertices[chain[k]];
-    p = B::PutNumber(p, v.x);
-    p = B::PutNumber(p, v.y);
+    p = B::PutSmallNumber(p, v.x);
+    p = B::PutSmallNumber(p, v.y);
     if ((k + 1) % kPairsPerLine == 0 || k + 1 == chain.size()) p = B::PutLineEnd(p);
   }
   out_.Done(p);

@@ -318,16 +318,13 @@ void SetRefName(StrminRun& run, const std::string& name) {
   run.speculation.set |= kRefNameSet;
 }
 
-void ClearPoints(StrminRun& run) {
-  run.element.points.clear();
-  run.element.points.reserve(kMaxPoints);
-  run.speculation.set |= kPointsSet;
-}
-
-void AddPoint(StrminRun& run, std::int32_t x, std::int32_t y) {
-  if (run.element.points.size() >= static_cast<std::size_t>(kMaxPoints)) return;
+void SetPoints(StrminRun& run, const std::int32_t* xs, const std::int32_t* ys, int count) {
+  std::vector<Point>& points = run.element.points;
+  const auto n = static_cast<std::size_t>(std::clamp(count, 0, kMaxPoints));
+  points.resize(n);
   const double cpd = run.reading.calmaPerDrav;
-  run.element.points.push_back({ToDrav(x, cpd), ToDrav(y, cpd)});
+  for (std::size_t i = 0; i < n; ++i) points[i] = {ToDrav(xs[i], cpd), ToDrav(ys[i], cpd)};
+  run.speculation.set |= kPointsSet;
 }
 
 void EndPoints(StrminRun& run, long pointsInRecord, bool partPoint) {

@@ -28,10 +28,9 @@ void SetStrans(StrminRun& run, std::uint16_t bits);
 void SetAngle(StrminRun& run, double angle);
 void SetColRow(StrminRun& run, int columns, int rows);
 void SetRefName(StrminRun& run, const std::string& name);
-// An XY record: the points one by one (at most kMaxPoints are kept), then
-// how many the record held and whether its payload ended inside a point.
-void ClearPoints(StrminRun& run);
-void AddPoint(StrminRun& run, std::int32_t x, std::int32_t y);
+// An XY record: its first points (at most kMaxPoints are kept), then how
+// many the record held and whether its payload ended inside a point.
+void SetPoints(StrminRun& run, const std::int32_t* xs, const std::int32_t* ys, int count);
 void EndPoints(StrminRun& run, long pointsInRecord, bool partPoint);
 void EndElement(StrminRun& run);
 // `ahead`: the PXF file of a structure converted ahead of its turn.

@@ -221,9 +221,7 @@ void HandleElementRecord(StrminRun& run, StreamReader& r, const RecordHeader& h)
     case 16: {
       std::int32_t xs[kMaxPoints], ys[kMaxPoints];
       const int whole = stream::ReadXy(r, h.length, kMaxPoints, xs, ys);
-      ClearPoints(run);
-      const int kept = whole < kMaxPoints ? whole : kMaxPoints;
-      for (int i = 0; i < kept; ++i) AddPoint(run, xs[i], ys[i]);
+      SetPoints(run, xs, ys, whole);
       EndPoints(run, whole, Payload(h) % 8 != 0);
       break;
     }

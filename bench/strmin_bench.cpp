@@ -1,8 +1,9 @@
 // The stream import tool on a 50 MB stream file written by KLayout: the
 // whole program (every hierarchy pass, the DOS names, the conversion and the
-// PXF files) beside KLayout reading the same file, in one run.
+// PXF files made durable) beside KLayout reading the same file, in one run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -47,20 +48,32 @@ BenchStream& Stream() {
   return s;
 }
 
-// The program with every answer its default, replacing the files of the
-// run before.
+// The program with every answer its default (replacing any file present):
+// into an empty destination each time (range 0 = 0), or over the files of
+// the run before (1); with the threads the machine gives it (range 1 = 0) or
+// with DRAV_THREADS=2, as on a machine of two processors.
 void BM_StrminProgram(benchmark::State& state) {
   BenchStream& s = Stream();
   if (!s.made) {
     state.SkipWithError("klayout is not installed or could not write the stream file");
     return;
   }
+  const bool replacing = state.range(0) != 0;
   testkit::RunOptions o;
   o.cwd = s.dir.path();
   o.input = "OUT\nIN\n\n\n\n\n\n\ny\nn\n";
   o.timeoutSeconds = 900;
+  if (state.range(1) != 0) o.env["DRAV_THREADS"] = std::to_string(state.range(1));
+  const std::string out = s.dir / "OUT";
+  if (replacing) testkit::RunProgram(DRAV_STRMIN_PATH, {}, o);  // the files to replace
   for (auto _ : state) {
+    if (!replacing) {
+      std::filesystem::remove_all(out);
+      std::filesystem::create_directory(out);
+    }
+    const auto start = std::chrono::steady_clock::now();
     const testkit::RunResult r = testkit::RunProgram(DRAV_STRMIN_PATH, {}, o);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (r.exitStatus != 0) {
       state.SkipWithError(("strmin failed: " + r.err).c_str());
       break;
@@ -69,7 +82,15 @@ void BM_StrminProgram(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * s.bytes);
   state.counters["structures"] = kStructures + 1;
 }
-BENCHMARK(BM_StrminProgram)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StrminProgram)
+    ->ArgNames({"replacing", "threads"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // KLayout's Layout.read of the same file, timed inside KLayout (its start-up
 // left out).

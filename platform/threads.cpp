@@ -28,9 +28,12 @@ int WorkerThreads() {
 }
 
 std::thread StartQuietThread(std::function<void()> work) {
-  // A new thread takes the signal mask of the one starting it.
+  // A new thread takes the signal mask of the one starting it. Faults stay
+  // open: one raised while blocked ends the program without its handler
+  // (the guard of a mapped file that shrinks, the sanitizers').
   sigset_t all, saved;
   sigfillset(&all);
+  for (const int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&all, fault);
   ::pthread_sigmask(SIG_BLOCK, &all, &saved);
   try {
     std::thread t(std::move(work));

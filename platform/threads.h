@@ -11,9 +11,9 @@ namespace platform {
 // the run may use, at most 8. 1 means the work stays on the calling thread.
 int WorkerThreads();
 
-// A thread with every signal blocked, so that Esc by SIGINT, a hang-up and
-// the terminal's restore are all taken by the main thread, which alone waits
-// for input.
+// A thread with every signal but the faults blocked, so that Esc by SIGINT,
+// a hang-up and the terminal's restore are all taken by the main thread,
+// which alone waits for input.
 std::thread StartQuietThread(std::function<void()> work);
 
 }  // namespace platform

@@ -61,10 +61,14 @@ void PxfTextWriter::Path(int layer, std::int16_t width, const std::vector<PxfPoi
   using B = platform::TextBuilder;
   PathStart(layer, width, vertices.size());
   char* p = out_.Claim(vertices.size() * 16);
-  for (std::size_t k = 0; k < vertices.size(); ++k) {
-    p = B::PutSmallNumber(p, vertices[k].x);
-    p = B::PutSmallNumber(p, vertices[k].y);
-    if ((k + 1) % kPairsPerLine == 0 || k + 1 == vertices.size()) p = B::PutLineEnd(p);
+  // Whole lines of pairs, then the last line.
+  for (std::size_t k = 0; k < vertices.size();) {
+    const std::size_t lineEnd = std::min(vertices.size(), k + kPairsPerLine);
+    for (; k < lineEnd; ++k) {
+      p = B::PutSmallNumber(p, vertices[k].x);
+      p = B::PutSmallNumber(p, vertices[k].y);
+    }
+    p = B::PutLineEnd(p);
   }
   out_.Done(p);
 }

@@ -89,21 +89,42 @@ void WritePolygonOrPath(StrminRun& run) {
   if (!CountElement(run, kPaths, PathLimitMessage)) return;
   const auto width =
       static_cast<std::int16_t>(run.element.isPath ? run.element.pathWidth * run.element.pathSign : 0);
-  std::vector<pxfformat::PxfPoint>& kept = run.structure.pathPoints;
-  kept.clear();
-  for (const Point& pt : run.element.points) {
-    ++counts[kVertices];
-    run.results.totals[kVertices] += 1;
-    if (counts[kVertices] == kLimits[kVertices]) {
-      ShowPausedMessage(run, VertexLimitMessage());
-      PrintStructureWarning(run, LimitReportText(kVertices));
-      break;
+  const std::vector<Point>& points = run.element.points;
+  const std::vector<Point>* written = &points;
+  const int n = static_cast<int>(points.size());
+  if (counts[kVertices] + n < kLimits[kVertices]) {
+    // Nearly always: every point is kept and the limit stays out of reach.
+    counts[kVertices] += n;
+    run.results.totals[kVertices] = AddOnes(run.results.totals[kVertices], n);
+  } else {
+    std::vector<Point>& kept = run.structure.pathPoints;
+    kept.clear();
+    for (const Point& pt : points) {
+      ++counts[kVertices];
+      run.results.totals[kVertices] += 1;
+      if (counts[kVertices] == kLimits[kVertices]) {
+        ShowPausedMessage(run, VertexLimitMessage());
+        PrintStructureWarning(run, LimitReportText(kVertices));
+        break;
+      }
+      kept.push_back(pt);
     }
-    kept.push_back({pt.x, pt.y});
+    written = &kept;
   }
-  run.structure.writer.Path(run.layer.dravLayer, width, kept);
-  const int half = static_cast<int>(platform::RoundHalfEven(std::abs(static_cast<int>(width)) / 2.0));
-  for (const auto& pt : kept) Widen(run.structure, pt.x - half, pt.y - half, pt.x + half, pt.y + half);
+  run.structure.writer.Path(run.layer.dravLayer, width, *written);
+  if (!written->empty()) {
+    // The extent of the points, then widened once: the same as widening by
+    // each point, since the limit to 16 bits keeps the order.
+    int xmin = 32767, ymin = 32767, xmax = -32768, ymax = -32768;
+    for (const Point& pt : *written) {
+      xmin = std::min<int>(xmin, pt.x);
+      ymin = std::min<int>(ymin, pt.y);
+      xmax = std::max<int>(xmax, pt.x);
+      ymax = std::max<int>(ymax, pt.y);
+    }
+    const int half = static_cast<int>(platform::RoundHalfEven(std::abs(static_cast<int>(width)) / 2.0));
+    Widen(run.structure, xmin - half, ymin - half, xmax + half, ymax + half);
+  }
   ElementWritten(run);
 }
 

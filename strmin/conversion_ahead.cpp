@@ -24,12 +24,6 @@ int ConvertedEntry(const StrminRun& run, const std::string& name) {
   return k;
 }
 
-// A float count raised by one a time, as the run's totals are: exact up to
-// 2^24, where adding one no longer changes it.
-float AddOnes(float total, int ones) {
-  return static_cast<float>(std::min(static_cast<double>(total) + ones, 16777216.0));
-}
-
 // The element and layer state a structure converted ahead left, where it
 // set it; the rest stays as the structures before it left it.
 void TakeState(StrminRun& run, const ConvertedStructure& done) {

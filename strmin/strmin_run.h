@@ -56,9 +56,15 @@ struct HierarchyState {
   bool tableFull = false;  // the 1000th name arrived: the run stops
 };
 
-struct Point {
-  std::int16_t x = 0, y = 0;
-};
+// A point in DRAV units, as the PXF writer takes it.
+using Point = pxfformat::PxfPoint;
+
+// A float count raised by one a time, as the run's totals are, raised by
+// `ones` at once: exact up to 2^24, where adding one no longer changes it.
+inline float AddOnes(float total, int ones) {
+  const double sum = static_cast<double>(total) + ones;
+  return static_cast<float>(sum < 16777216.0 ? sum : 16777216.0);
+}
 
 struct ElementState {
   int elementKind = 0;  // 0 none, 1 boundary or path, 2 reference, 3 array
@@ -110,7 +116,7 @@ struct StructureOutput {
   std::array<std::int16_t, 4> extent = {0, 0, 0, 0};
   // The records so far, in element order; the header follows at the end.
   pxfformat::PxfTextWriter writer;
-  std::vector<pxfformat::PxfPoint> pathPoints;  // the points of the path being written
+  std::vector<Point> pathPoints;  // the points kept of a path that reached the vertex limit
   std::string reportLine;      // the report line being built
   bool warningPrinted = false;  // a warning took the report line's place
 };

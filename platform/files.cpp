@@ -117,6 +117,47 @@ int OpenRegularForReading(const std::string& host, struct stat& st) {
   return fd;
 }
 
+// Sizes `bytes` (a std::string or std::vector<char>) for the read; closes
+// fd and throws 7 when memory runs out.
+template <typename Bytes>
+void SizeFor(int fd, const std::string& host, Bytes& bytes, std::size_t size) {
+  try {
+    bytes.resize(size);
+  } catch (const std::exception&) {
+    ::close(fd);
+    ThrowRunTimeError(kOutOfMemory, host);
+  }
+}
+
+// Reads the open file to its end into `bytes`, which `grow` gives its next
+// size each time it is full (0: no more room, the read is given up), and
+// closes it. How many bytes were read; nothing when given up.
+template <typename Bytes, typename Grow>
+std::optional<std::size_t> ReadToEnd(int fd, const std::string& host, Bytes& bytes, Grow grow) {
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      const std::size_t next = grow(bytes.size());
+      if (next == 0) {
+        ::close(fd);
+        return std::nullopt;
+      }
+      SizeFor(fd, host, bytes, next);
+    }
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      ThrowErrno(err, host);
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return used;
+}
+
 // Reads at most maxBytes + 1 bytes, so a file that grows while it is read
 // cannot fill memory; nothing when it holds more than maxBytes.
 std::optional<std::string> ReadOpened(int fd, const std::string& host, const struct stat& st,
@@ -128,39 +169,12 @@ std::optional<std::string> ReadOpened(int fd, const std::string& host, const str
   // Read straight into the result, sized from the file's length; a file that
   // grows while it is read grows it block by block.
   std::string out;
-  std::size_t used = 0;
   const auto cap = static_cast<std::size_t>(maxBytes) + 1;
-  try {
-    out.resize(std::min(cap, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : kBlock));
-  } catch (const std::exception&) {
-    ::close(fd);
-    ThrowRunTimeError(kOutOfMemory, host);
-  }
-  for (;;) {
-    if (used == out.size()) {
-      if (out.size() >= cap) {
-        ::close(fd);
-        return std::nullopt;
-      }
-      try {
-        out.resize(std::min(cap, out.size() * 2));
-      } catch (const std::exception&) {
-        ::close(fd);
-        ThrowRunTimeError(kOutOfMemory, host);
-      }
-    }
-    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ThrowErrno(err, host);
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  out.resize(used);
+  SizeFor(fd, host, out, std::min(cap, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : kBlock));
+  const std::optional<std::size_t> used =
+      ReadToEnd(fd, host, out, [cap](std::size_t size) { return size >= cap ? 0 : std::min(cap, size * 2); });
+  if (!used) return std::nullopt;
+  out.resize(*used);
   return out;
 }
 
@@ -188,29 +202,11 @@ std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& 
   const int fd = OpenRegularForReading(host, st);
   // Room for one byte more than the file's length, so that its end is seen
   // without growing; a file that grows while it is read grows the buffer.
-  std::size_t used = 0;
   const std::size_t wanted = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : kBlock;
-  for (;;) {
-    if (used == buffer.size() || buffer.size() < wanted) {
-      try {
-        buffer.resize(std::max({wanted, buffer.size() * 2, kBlock}));
-      } catch (const std::exception&) {
-        ::close(fd);
-        ThrowRunTimeError(kOutOfMemory, host);
-      }
-    }
-    const ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ThrowErrno(err, host);
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  return {buffer.data(), used};
+  if (buffer.size() < wanted) SizeFor(fd, host, buffer, std::max(wanted, kBlock));
+  const std::optional<std::size_t> used =
+      ReadToEnd(fd, host, buffer, [](std::size_t size) { return std::max(size * 2, kBlock); });
+  return {buffer.data(), used.value_or(0)};
 }
 
 std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int64_t maxBytes) {

@@ -1,7 +1,5 @@
 #include "strmin/hierarchy.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -17,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/number_form.h"
 #include "platform/run_time_error.h"
+#include "platform/threads.h"
 #include "strmin/dos_names.h"
 #include "strmin/messages.h"
 #include "strmin/passes.h"
@@ -139,15 +138,9 @@ bool Claim(Probe& p) {
   return p.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel);
 }
 
-// Files are mapped and searched on a few threads, never more than the
-// processors this process may use.
-int ProbeThreads(int files) {
-  int cpus = 1;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-  return std::max(0, std::min({cpus, 8, files / 4}));
-}
+// Files are read and searched on as many threads as the run may use
+// (besides this one, which probes too), fewer for a few files.
+int ProbeThreads(int files) { return std::max(0, std::min(platform::WorkerThreads() - 1, files / 4)); }
 
 // Probes the files ahead of the main thread; stops and joins its threads
 // before the main thread replays an error whose trap may end the program,
@@ -158,7 +151,7 @@ class ProbeAhead {
     const int threads = ProbeThreads(static_cast<int>(probes.size()));
     for (int t = 0; t < threads; ++t) {
       try {
-        workers_.emplace_back([this] { Work(); });
+        workers_.push_back(platform::StartQuietThread([this] { Work(); }));
       } catch (const std::system_error&) {
         break;  // the main thread probes what is left
       }

@@ -541,14 +541,14 @@ class OldVersions {
     const auto work = [&] {
       for (std::size_t i; (i = next++) < held_.size();) ::close(held_[i]);
     };
-    std::vector<std::thread> helpers;
+    std::vector<std::thread> others;
     try {
-      for (std::size_t t = 1; t < threads; ++t) helpers.push_back(StartQuietThread(work));
+      for (std::size_t t = 1; t < threads; ++t) others.push_back(StartQuietThread(work));
     } catch (const std::system_error&) {
-      // Fewer helpers only take longer.
+      // Fewer threads only take longer.
     }
     work();
-    for (std::thread& t : helpers) t.join();
+    for (std::thread& t : others) t.join();
     held_.clear();
   }
 

@@ -96,7 +96,7 @@ std::uint8_t NextByte(StreamReader& r) {
   return b;
 }
 
-std::int16_t ReadInt16(StreamReader& r) {
+std::int16_t ReadInt16Checked(StreamReader& r) {
   const unsigned high = NextByte(r);
   const unsigned low = NextByte(r);
   return static_cast<std::int16_t>(static_cast<std::uint16_t>((high << 8) | low));

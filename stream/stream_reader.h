@@ -99,7 +99,17 @@ inline RecordHeader ReadRecordHeader(StreamReader& r) {
   return ReadRecordHeaderChecked(r);
 }
 
-std::int16_t ReadInt16(StreamReader& r);
+std::int16_t ReadInt16Checked(StreamReader& r);
+inline std::int16_t ReadInt16(StreamReader& r) {
+  // The value of a LAYER or DATATYPE record of every element: read in place
+  // when no filter stands between and the file holds it.
+  if (!r.vaxFilter && r.position + 2 <= r.data.size()) {
+    const auto* p = reinterpret_cast<const unsigned char*>(r.data.data() + r.position);
+    r.position += 2;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
+  }
+  return ReadInt16Checked(r);
+}
 std::int32_t ReadInt32(StreamReader& r);
 double ReadReal8(StreamReader& r);
 // The payload of a text record (length minus 4 bytes), less one trailing zero.

@@ -122,7 +122,9 @@ void WritePolygonOrPath(StrminRun& run) {
       xmax = std::max<int>(xmax, pt.x);
       ymax = std::max<int>(ymax, pt.y);
     }
-    const int half = static_cast<int>(platform::RoundHalfEven(std::abs(static_cast<int>(width)) / 2.0));
+    // Half the width, halves to even; a whole half (every polygon's 0) needs no rounding.
+    const int whole = std::abs(static_cast<int>(width));
+    const int half = whole % 2 == 0 ? whole / 2 : static_cast<int>(platform::RoundHalfEven(whole / 2.0));
     Widen(run.structure, xmin - half, ymin - half, xmax + half, ymax + half);
   }
   ElementWritten(run);

@@ -299,10 +299,6 @@ constexpr SkipRules MakeSkipRules(PassKind kind) {
 constexpr SkipRules kHierarchySkips = MakeSkipRules(PassKind::kHierarchy);
 constexpr SkipRules kConversionSkips = MakeSkipRules(PassKind::kConversion);
 
-}  // namespace
-
-namespace {
-
 // Skips, straight from the bytes, up to `most` records in a row that the
 // pass would only check and pass over: sound headers of records without a
 // handler in the pass (or in a structure not converted), whose data type

@@ -61,11 +61,25 @@ struct Outcome {
   std::map<std::string, std::string> files;
 };
 
+// What the destination holds before the run: files, a link standing under
+// a PXF file's name, and a limit to the size of the files written (a disk
+// that fills).
+struct Before {
+  std::map<std::string, std::string> present;
+  const char* link = nullptr;
+  long sizeLimit = 0;
+};
+
 Outcome RunWithThreads(const std::string& csf, const Answers& a, const std::string& threads,
-            const std::map<std::string, std::string>& present = {}) {
+                       const Before& before = {}) {
   StreamDir d(csf);
-  for (const auto& [name, bytes] : present) testkit::WriteBytes(d.dir / ("OUT/" + name), bytes);
+  for (const auto& [name, bytes] : before.present) testkit::WriteBytes(d.dir / ("OUT/" + name), bytes);
+  if (before.link != nullptr) {
+    testkit::WriteBytes(d.dir / "elsewhere.txt", "kept\r\n");
+    std::filesystem::create_symlink(d.dir / "elsewhere.txt", d.dir / ("OUT/" + std::string(before.link)));
+  }
   testkit::RunOptions o;
+  o.fileSizeLimit = before.sizeLimit;
   o.cwd = d.dir.path();
   o.input = AnswerText(a);
   o.env["SOURCE_DATE_EPOCH"] = kEpoch;
@@ -142,18 +156,20 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
     const char* what;
     const std::string& csf;
     Answers answers;
-    std::map<std::string, std::string> present;
+    Before before;
     int status;
   } cases[] = {
       {"mixed", mixedCsf, printed, {}, 1},
-      {"present files kept", mixedCsf, kept, {{"S4.PXF", old}, {"S10.PXF", old}}, 1},
-      {"present files replaced", mixedCsf, printed, {{"S4.PXF", old}}, 1},
+      {"present files kept", mixedCsf, kept, {{{"S4.PXF", old}, {"S10.PXF", old}}}, 1},
+      {"present files replaced", mixedCsf, printed, {{{"S4.PXF", old}}}, 1},
       {"some structures", mixedCsf, some, {}, 0},
+      {"a link under a file's name", mixedCsf, printed, {{}, "S6.PXF"}, 1},
+      {"files that outgrow the disk", mixedCsf, printed, {{}, nullptr, 1500}, 1},
       {"a fatal record", brokenCsf, printed, {}, 1},
   };
   for (const Case& c : cases) {
-    const Outcome one = RunWithThreads(c.csf, c.answers, "1", c.present);
-    const Outcome many = RunWithThreads(c.csf, c.answers, "4", c.present);
+    const Outcome one = RunWithThreads(c.csf, c.answers, "1", c.before);
+    const Outcome many = RunWithThreads(c.csf, c.answers, "4", c.before);
     EXPECT_EQ(one.status, c.status) << c.what << one.err;
     EXPECT_EQ(many.status, one.status) << c.what;
     EXPECT_EQ(many.out, one.out) << c.what;
@@ -168,6 +184,13 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   EXPECT_EQ(b.files.size(), 12U);
   EXPECT_EQ(b.files.count("B11.PXF"), 1U);
   EXPECT_EQ(b.files.count("B13.PXF"), 0U);
+  // A file that could not be written, written ahead or not, is named in its
+  // turn and the others stand.
+  const Outcome linked = RunWithThreads(mixedCsf, printed, "4", {{}, "S6.PXF"});
+  EXPECT_NE(linked.err.find("S6.PXF Not Written ... Not a Regular File, Left Alone!"), std::string::npos) << linked.err;
+  EXPECT_EQ(linked.files.at("S7.PXF").empty(), false);
+  const Outcome full = RunWithThreads(mixedCsf, printed, "4", {{}, nullptr, 1500});
+  EXPECT_NE(full.err.find("Not Written"), std::string::npos) << full.err;
 }
 
 // Which structures are converted ahead, and which are left to their turn

@@ -109,6 +109,15 @@ std::vector<PeerCase> Cases() {
 
 std::string Read(const std::string& path) { return testkit::ReadBytes(path); }
 
+// The peer drawing written to OUT.CSF in `dir` with the case's answers.
+FixtureDrawing WriteStream(const testkit::TempDir& dir, const PeerCase& c) {
+  FixtureDrawing d = PeerDrawing();
+  d.WriteTo(dir.path());
+  const strmout_test::Ran ran = strmout_test::RunStrmout(kStrmout, dir, c.answers.Text());
+  EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+  return d;
+}
+
 TEST(StreamPeers, KLayoutReadsWhatTheDrawingHolds) {
   const std::optional<std::string> klayout = testkit::FindOnPath("klayout");
   if (!klayout) {
@@ -118,10 +127,8 @@ TEST(StreamPeers, KLayoutReadsWhatTheDrawingHolds) {
   for (const PeerCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     testkit::TempDir dir;
-    const FixtureDrawing d = PeerDrawing();
-    d.WriteTo(dir.path());
-    const strmout_test::Ran ran = strmout_test::RunStrmout(kStrmout, dir, c.answers.Text());
-    ASSERT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+    const FixtureDrawing d = WriteStream(dir, c);
+    if (HasFailure()) return;
     testkit::RunOptions options;
     options.cwd = dir.path();
     const testkit::RunResult peer = testkit::RunProgram(
@@ -149,10 +156,8 @@ TEST(StreamPeers, GdspyReadsWhatTheDrawingHolds) {
   for (const PeerCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     testkit::TempDir dir;
-    const FixtureDrawing d = PeerDrawing();
-    d.WriteTo(dir.path());
-    const strmout_test::Ran ran = strmout_test::RunStrmout(kStrmout, dir, c.answers.Text());
-    ASSERT_EQ(ran.result.exitStatus, 0) << ran.result.err;
+    const FixtureDrawing d = WriteStream(dir, c);
+    if (HasFailure()) return;
     testkit::RunOptions options;
     options.cwd = dir.path();
     const testkit::RunResult peer = testkit::RunProgram(

@@ -129,6 +129,27 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
         continue;
       case 29: mixed.NoData(RecordType::kEndEl); break;
       case 31: mixed.Aref("S3", 3, 2, {{0, 0}, {3000, 0}, {0, 2000}}).Text(1, "LABEL", 0, 0); break;
+      case 33:  // placements a drawing cannot turn or magnify
+        mixed.Sref("S1", 0, 0, false, 45.0).NoData(RecordType::kSref).Raw(4 + 2, 18, 6, Text("S1"))
+            .Raw(6, 26, 1, std::string(2, '\0')).Raw(12, 27, 5, Real8(2)).Raw(12, 16, 3, Xy({0, 0}))
+            .NoData(RecordType::kEndEl);
+        break;
+      case 34:  // a boundary of one point, round ends and custom extensions
+        mixed.Boundary(1, 0, {{0, 0}}).Path(1, 0, 500, 1, kBend).NoData(RecordType::kPath)
+            .Int16Record(RecordType::kLayer, 1).Int16Record(RecordType::kDatatype, 0)
+            .Int16Record(RecordType::kPathType, 4).Raw(8, 15, 3, Xy({500})).Raw(8, 48, 3, Xy({250}))
+            .Raw(20, 16, 3, Xy({0, 0, 750, 0})).NoData(RecordType::kEndEl);
+        break;
+      case 35:  // texts and a node only: counted, nothing shown
+        mixed.Text(2, "A", 0, 0).Text(3, "B", 250, 0).NoData(RecordType::kNode).Int16Record(RecordType::kLayer, 2)
+            .Int16Record(RecordType::kNodeType, 0).Raw(12, 16, 3, Xy({0, 0})).NoData(RecordType::kEndEl);
+        break;
+      case 36:  // ends inside a placement at 45 degrees, which the next structure's ENDEL ends
+        QuietElements(mixed, i).NoData(RecordType::kSref).Raw(4 + 2, 18, 6, Text("S1"))
+            .Raw(6, 26, 1, std::string(2, '\0')).Raw(12, 28, 5, Real8(45)).Raw(12, 16, 3, Xy({0, 0}))
+            .EndStructure();
+        continue;
+      case 37: mixed.NoData(RecordType::kEndEl); break;
       default: break;
     }
     QuietElements(mixed, i).EndStructure();

@@ -6,7 +6,7 @@
 # Database unit 1 nm (250 to a DRAV unit at 4 units per micrometre):
 #   LEAF       a box
 #   TURNED     LEAF placed at 45 and at 5.73 degrees, and at 90 (which a drawing holds)
-#   MAGNIFIED  LEAF placed at magnification 2, and once at 1
+#   SCALED     LEAF placed at magnification 2, and once at 1
 #   ENDS       a one-point path with round ends (width 129), a round-ended path, a
 #              path with custom extensions, and a flush and an extended path
 #   LABELS     a box and three texts
@@ -23,9 +23,9 @@ turned = layout.create_cell("TURNED")
 for angle, x in ((45, 0), (5.73, 10000), (90, 20000)):
     turned.insert(pya.DCellInstArray(leaf.cell_index(), pya.DCplxTrans(1, angle, False, x * 0.001, 0)))
 
-magnified = layout.create_cell("MAGNIFIED")
+scaled = layout.create_cell("SCALED")
 for mag, x in ((2, 0), (1, 10000)):
-    magnified.insert(pya.DCellInstArray(leaf.cell_index(), pya.DCplxTrans(mag, 0, False, x * 0.001, 0)))
+    scaled.insert(pya.DCellInstArray(leaf.cell_index(), pya.DCplxTrans(mag, 0, False, x * 0.001, 0)))
 
 ends = layout.create_cell("ENDS")
 shapes = ends.shapes(layer)

@@ -166,6 +166,18 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   }
   const std::string brokenCsf = broken.Finish();
 
+  // What a drawing cannot hold in every structure: each converted ahead,
+  // its warnings said in its turn.
+  StreamBuilder unheld;
+  for (int i = 0; i < 30; ++i) {
+    Quiet(unheld, "U" + std::to_string(i), i);
+    if (i > 0 && i % 3 == 0) unheld.Sref("U" + std::to_string(i - 1), 0, 0, i % 2 == 0, 45.0 + i);
+    if (i % 3 == 1) unheld.Text(1, "T", 0, 0).Path(1, 0, 250, 1, kBend);
+    if (i % 3 == 2) unheld.Boundary(2, 0, {{0, 0}});
+    unheld.EndStructure();
+  }
+  const std::string unheldCsf = unheld.Finish();
+
   Answers printed;
   printed.print = "y";
   Answers kept = printed;
@@ -187,6 +199,7 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
       {"a link under a file's name", mixedCsf, printed, {{}, "S6.PXF"}, 1},
       {"files that outgrow the disk", mixedCsf, printed, {{}, nullptr, 1500}, 1},
       {"a fatal record", brokenCsf, printed, {}, 1},
+      {"what a drawing cannot hold", unheldCsf, printed, {}, 1},
   };
   for (const Case& c : cases) {
     const Outcome one = RunWithThreads(c.csf, c.answers, "1", c.before);
@@ -222,6 +235,8 @@ TEST(ConversionAhead, OnlyStructuresWithNothingToShowAreTakenOver) {
   Quiet(b, "BRAVO", 1).Boundary(70, 0, kSquare).EndStructure();  // a message
   QuietElements(b.BeginStructure("CHARLIE").Path(4, 0, -1, 0, kBend), 2).EndStructure();  // width from before
   Quiet(b, "DELTA", 3).Sref("ALPHA", 0, 0).EndStructure();
+  // What a drawing cannot hold is counted ahead too and said in its turn.
+  Quiet(b, "ECHO", 4).Sref("ALPHA", 0, 0, false, 45.0).Text(1, "T", 0, 0).EndStructure();
   StreamDir d(b.Finish());
   setenv("SOURCE_DATE_EPOCH", kEpoch, 1);  // the clock is read once a process, as in-process runs expect
   testkit::TestConsole c = testkit::MakeTestConsole(strmin::StrminFrameChoices(), console::AbandonFileErrors, true);
@@ -245,7 +260,7 @@ TEST(ConversionAhead, OnlyStructuresWithNothingToShowAreTakenOver) {
     ASSERT_NE(done, nullptr);
     usable.push_back(done->usable);
   }
-  EXPECT_EQ(usable, (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(usable, (std::vector<bool>{true, false, false, true, true}));
   EXPECT_EQ(ahead.Take(0), nullptr);
 }
 

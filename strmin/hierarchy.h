@@ -21,6 +21,12 @@ bool ReportRunawayRanks(StrminRun& run);
 // is to be aborted (the destination path is wrong).
 bool SearchPresentFiles(StrminRun& run);
 
+// Far more hierarchy passes than any file needs: ranks stop at 15, so one
+// round of passes settles in at most about twice that many (names selected
+// one level a pass, ranks raised one level a pass), and a second round, after
+// present files raised ranks, in fewer.
+inline constexpr int kMaxHierarchyPasses = 100;
+
 // The passes until nothing changes, the DOS names and the probe. False when
 // the run is to be aborted.
 bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader);

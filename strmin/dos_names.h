@@ -16,8 +16,9 @@ inline constexpr int kDosNameLength = 8;
 // The window of `name` that ends `shift` characters before its end.
 std::string DosNameCandidate(std::string_view name, int shift);
 
-// Usable as a file-name stem: 1 to 8 characters, none of code 32 or below nor
-// of the 17 DOS forbids, and not a reserved device name.
+// Usable as a file-name stem: the one DOS file name rule of every program
+// (platform/dos_name.h: 1 to 8 characters, none of code 32 or below nor of
+// the 17 DOS forbids, no device name in any letter case), and not P or B.
 bool CheckDosName(std::string_view candidate);
 
 // One naming failure, for its message.

@@ -33,6 +33,11 @@ struct NamingFailure {
 // does not tell case apart. Returns the failures in table order.
 std::vector<NamingFailure> MakeDosNames(StructureTable& t);
 
+// Longer than any PXF file a drawing can give (about 12 MiB at the largest
+// FORM.DBD allocation): a file in the destination longer than this is not
+// read, and counts as not present.
+inline constexpr std::int64_t kMaxPresentPxfBytes = std::int64_t{16} << 20;
+
 // Header of a PXF file already present.
 struct ProbeResult {
   bool found = false;

@@ -143,10 +143,12 @@ constexpr int kUnclaimed = 0, kClaimed = 1, kDone = 2;
 // with several threads running) costs more than the copy.
 void ProbeFile(const std::string& dosPath, Probe& p, std::vector<char>& buffer) {
   try {
-    p.found = ProbePxfHeader(platform::ReadWholeFileInto(dosPath, buffer));
+    p.found = ProbePxfHeader(platform::ReadWholeFileInto(dosPath, buffer, kMaxPresentPxfBytes));
   } catch (const platform::RunTimeError& e) {
     p.error = std::current_exception();
-    p.notPresent = e.code == platform::kFileNotFound || e.code == platform::kPathFileAccessError;
+    // A file longer than any PXF file is none, as a file without a header is none.
+    p.notPresent = e.code == platform::kFileNotFound || e.code == platform::kPathFileAccessError ||
+                   e.code == platform::kFileTooLarge;
   } catch (...) {
     p.error = std::current_exception();
   }

@@ -1,7 +1,10 @@
-// Records out of their place in the library, and structure names that come
-// twice: every such file ends, in a bounded number of hierarchy passes, with
-// its message and its exit status, through the built program.
+// Hostile stream files through the built program: records out of their
+// place in the library, structure names that come twice, gigabytes of
+// nulls. Every such file ends, in a bounded number of hierarchy passes and
+// at once, with its message and its exit status.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "tests/testkit/stream_shapes.h"
 #include "tests/testkit/strmin_test_support.h"
@@ -11,14 +14,15 @@ namespace {
 using namespace strmin_test;
 
 // As RunStrmin, with a time limit far below what a looping run would take.
-testkit::RunResult RunBounded(const testkit::TempDir& dir, const Answers& a, const std::string& threads = "1") {
+testkit::RunResult RunBounded(const testkit::TempDir& dir, const Answers& a, const std::string& threads = "1",
+                              double seconds = 20) {
   testkit::RunOptions o;
   o.cwd = dir.path();
   o.input = AnswerText(a);
   o.env["SOURCE_DATE_EPOCH"] = kEpoch;
   o.env["DRAV_PRINTER"] = dir / "report.txt";
   o.env["DRAV_THREADS"] = threads;
-  o.timeoutSeconds = 20;
+  o.timeoutSeconds = seconds;
   return testkit::RunProgram(DRAV_TOOL_PATH, {}, o);
 }
 
@@ -31,7 +35,7 @@ std::size_t Count(const std::string& text, const std::string& what) {
 // Each shape is a reading error of the first hierarchy pass: its message,
 // the record header box of the record out of place, the abort ending, no
 // file, status 1; the same file always ends the same way.
-TEST(MisplacedRecords, AreReadingErrorsOfTheFirstPass) {
+TEST(HostileStream, RecordsOutOfPlaceAreReadingErrorsOfTheFirstPass) {
   struct Expected {
     const char* shape;
     const char* message;
@@ -74,7 +78,7 @@ TEST(MisplacedRecords, AreReadingErrorsOfTheFirstPass) {
 // The later of two structures of one name is said and left out; the first
 // is the file made, the count is of files made, and the run fails. With
 // threads converting ahead the same comes out.
-TEST(MisplacedRecords, TheFirstOfTwoStructuresOfOneNameIsKept) {
+TEST(HostileStream, TheFirstOfTwoStructuresOfOneNameIsKept) {
   for (const char* threads : {"1", "4"}) {
     SCOPED_TRACE(std::string("threads ") + threads);
     StreamDir d(testkit::DuplicateStructureStream());
@@ -94,6 +98,44 @@ TEST(MisplacedRecords, TheFirstOfTwoStructuresOfOneNameIsKept) {
     EXPECT_EQ(leaf.substr(0, leaf.find("=H")), Lines({"=B", " 1  0  0  1  1 "}));
     EXPECT_NE(d.Pxf("TOP").find("=C\r\nLEAF\r\n"), std::string::npos);
   }
+}
+
+// The 128th null word ends the run, however long the file: none of the
+// rest is read (a sparse file of 8 GiB takes no time to map unread).
+TEST(HostileStream, AFileOfNullsEndsAtTheNullLimitWhateverItsSize) {
+  for (const off_t size : {off_t{1} << 30, off_t{8} << 30}) {
+    for (const char* vax : {"n", "y"}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, VAX filter " + vax);
+      StreamDir d("");
+      ASSERT_EQ(::truncate((d.dir / "IN.CSF").c_str(), size), 0);
+      Answers a;
+      a.vax = vax;
+      const testkit::RunResult r = RunBounded(d.dir, a, "1", 8);
+      ASSERT_FALSE(r.timedOut);
+      EXPECT_EQ(r.exitStatus, 1);
+      EXPECT_EQ(r.err, "strmin: Fatal Error ... Too Many Nulls in CSF!\nstrmin: RL= 0 RT= 0 DT= 0\n"
+                       "strmin: aborted, 0 PXF files made from IN.CSF in OUT\\, 2 warnings\n");
+      EXPECT_EQ(d.Out(), "");
+    }
+  }
+}
+
+// A file under a structure's PXF name that is longer than any PXF file is
+// not read: it is no PXF file, so not present, and the structure's file is
+// made in its place.
+TEST(HostileStream, AHugeFileUnderAPxfNameIsNotRead) {
+  StreamDir d([] {
+    testkit::StreamBuilder b;
+    b.BeginStructure("LEAF").Boundary(1, 0, {{0, 0}, {250, 0}, {250, 250}, {0, 250}, {0, 0}}).EndStructure();
+    return b.Finish();
+  }());
+  testkit::WriteBytes(d.dir / "OUT/LEAF.PXF", "");
+  ASSERT_EQ(::truncate((d.dir / "OUT/LEAF.PXF").c_str(), off_t{1} << 30), 0);
+  const testkit::RunResult r = RunBounded(d.dir, {}, "1", 8);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err, "strmin: 1 PXF file made from IN.CSF in OUT\\, 0 warnings\n");
+  EXPECT_EQ(d.Pxf("LEAF").substr(0, d.Pxf("LEAF").find("=H")), Lines({"=B", " 1  0  0  1  1 "}));
 }
 
 }  // namespace

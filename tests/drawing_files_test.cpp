@@ -1,6 +1,7 @@
 // A drawing's text files cut short or far larger than any of their kind, read
-// by every program that reads them: each ends at once with its message and
-// exit status 1, never a program error, never reading gigabytes.
+// by every program that reads them: each ends at once with its message (the
+// reason on standard error) and exit status 1, never a program error, never
+// reading gigabytes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -70,20 +71,23 @@ struct Case {
 const Case kCases[] = {
     {"CONSTS.DBD cut before its units",
      [](const Drawing& d) { testkit::WriteBytes(d.dir / "D/CONSTS.DBD", "3.10\r\n"); },
-     {"pxf: A File has been read Past the End! (number expected)", "sizer: CONSTS.DBD Missing!",
-      "plotgl: CONSTS.DBD Missing!", "strmout: CONSTS.DBD Incorrect! (number expected)"}},
+     {"pxf: A File has been read Past the End! (number expected)", "sizer: CONSTS.DBD Missing! (number expected)",
+      "plotgl: CONSTS.DBD Missing! (number expected)", "strmout: CONSTS.DBD Incorrect! (number expected)"}},
     {"CELLS.DBD without its last values line",
      [](const Drawing& d) {
        testkit::WriteBytes(d.dir / "D/CELLS.DBD", " 2 \r\nINV\r\n 1  0  0  10  5  1  0  0  0 \r\nTOP\r\n");
      },
-     {"pxf: A File has been read Past the End! (number expected)", "sizer: CELLS.DBD Incorrect or Missing!",
-      "plotgl: CELLS.DBD Incorrect or Missing!", "strmout: CELLS.DBD Incorrect! (number expected)"}},
+     {"pxf: A File has been read Past the End! (number expected)",
+      "sizer: CELLS.DBD Incorrect or Missing! (number expected)",
+      "plotgl: CELLS.DBD Incorrect or Missing! (number expected)", "strmout: CELLS.DBD Incorrect! (number expected)"}},
     {"CONSTS.DBD of 2 GiB", [](const Drawing& d) { d.Sparse("CONSTS.DBD", off_t{2} << 30); },
-     {"pxf: D\\CONSTS.DBD is Too Large ... Not Read! (D\\CONSTS.DBD" + kTooLarge, "sizer: CONSTS.DBD Missing!",
-      "plotgl: CONSTS.DBD Missing!", "strmout: CONSTS.DBD Incorrect! (CONSTS.DBD" + kTooLarge}},
+     {"pxf: D\\CONSTS.DBD is Too Large ... Not Read! (D\\CONSTS.DBD" + kTooLarge,
+      "sizer: CONSTS.DBD Missing! (CONSTS.DBD" + kTooLarge,
+      "plotgl: CONSTS.DBD Missing! (CONSTS.DBD" + kTooLarge, "strmout: CONSTS.DBD Incorrect! (CONSTS.DBD" + kTooLarge}},
     {"FORM.DBD of 8 GiB", [](const Drawing& d) { d.Sparse("FORM.DBD", off_t{8} << 30); },
-     {"pxf: D\\FORM.DBD is Too Large ... Not Read! (D\\FORM.DBD" + kTooLarge, "sizer: FORM.DBD Missing!",
-      "plotgl: FORM.DBD Missing!", "strmout:  FORM.DBD Incorrect! (FORM.DBD" + kTooLarge}},
+     {"pxf: D\\FORM.DBD is Too Large ... Not Read! (D\\FORM.DBD" + kTooLarge,
+      "sizer: FORM.DBD Missing! (FORM.DBD" + kTooLarge,
+      "plotgl: FORM.DBD Missing! (FORM.DBD" + kTooLarge, "strmout:  FORM.DBD Incorrect! (FORM.DBD" + kTooLarge}},
 };
 
 TEST(DrawingFiles, CutOrHugeTextFilesEndEveryProgramWithItsMessage) {

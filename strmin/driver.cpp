@@ -49,6 +49,7 @@ std::string SummaryWords(const StrminRun& run, bool aborted) {
   if (run.writeFailed) words += ", some files could not be written";
   if (run.askedNotFound) words += ", structures asked for not found";
   if (run.cellsMissing) words += ", placed cells missing";
+  if (run.duplicateStructures) words += ", structures defined twice";
   return words;
 }
 
@@ -159,8 +160,9 @@ int RunJob(StrminRun& run) {
   console::ShowPausedExit(c);
   // Geometry turned, unmagnified, dropped or with other ends fails the run.
   const bool lost = UnheldGeometryLost(run.results.unheld);
-  return run.writeFailed || run.cellsMissing || run.askedNotFound || lost ? console::kExitFailed
-                                                                          : console::kExitCompleted;
+  return run.writeFailed || run.cellsMissing || run.askedNotFound || run.duplicateStructures || lost
+             ? console::kExitFailed
+             : console::kExitCompleted;
 }
 
 }  // namespace

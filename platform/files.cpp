@@ -209,6 +209,43 @@ std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& 
   return {buffer.data(), used.value_or(0)};
 }
 
+FileText ReadFileTailFirst(std::string_view dosPath, std::size_t tailBytes, std::vector<char>& buffer,
+                           const std::function<bool(std::string_view tail)>& tailSuffices) {
+  const std::string host = ResolveExisting(dosPath);
+  struct stat st {};
+  const int fd = OpenRegularForReading(host, st);
+  const auto length = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  if (length > tailBytes) {
+    if (buffer.size() < tailBytes) SizeFor(fd, host, buffer, std::max(tailBytes, kBlock));
+    std::size_t got = 0;
+    while (got < tailBytes) {
+      const ssize_t n = ::pread(fd, buffer.data() + got, tailBytes - got, static_cast<off_t>(length - tailBytes + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int err = errno;
+        ::close(fd);
+        ThrowErrno(err, host);
+      }
+      if (n == 0) break;  // the file shrank: read it whole
+      got += static_cast<std::size_t>(n);
+    }
+    if (got == tailBytes && tailSuffices({buffer.data(), tailBytes})) {
+      ::close(fd);
+      return {{buffer.data(), tailBytes}, false};
+    }
+    if (::lseek(fd, 0, SEEK_SET) < 0) {
+      const int err = errno;
+      ::close(fd);
+      ThrowErrno(err, host);
+    }
+  }
+  const std::size_t wanted = length + 1;
+  if (buffer.size() < wanted) SizeFor(fd, host, buffer, std::max(wanted, kBlock));
+  const std::optional<std::size_t> used =
+      ReadToEnd(fd, host, buffer, [](std::size_t size) { return std::max(size * 2, kBlock); });
+  return {{buffer.data(), used.value_or(0)}, true};
+}
+
 std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int64_t maxBytes) {
   const std::string host = ResolveExisting(dosPath);
   struct stat st {};

@@ -2,6 +2,7 @@
 // Whole-file reads, deletion, length, and atomic replacement. Every failure
 // throws RunTimeError with the code of the one errno table.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,17 @@ std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int6
 // next, for a run that looks into many files: the bytes are the returned
 // view, valid until the buffer is used again. The buffer only ever grows.
 std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer);
+
+// For a reader that wants only a file's end: the last `tailBytes` bytes
+// through one open, and the whole file only when `tailSuffices` says the
+// tail is not enough (or the file is no longer than the tail). `whole` says
+// which the view holds; it is valid until the buffer is used again.
+struct FileText {
+  std::string_view text;
+  bool whole = true;
+};
+FileText ReadFileTailFirst(std::string_view dosPath, std::size_t tailBytes, std::vector<char>& buffer,
+                           const std::function<bool(std::string_view tail)>& tailSuffices);
 
 // ReadWholeFileUpTo for a file that may be absent: kMissing where that throws
 // 53 (a missing directory still throws 76), kTooLarge where it gives nothing.

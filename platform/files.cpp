@@ -382,6 +382,16 @@ void AtomicFileWriter::WriteOut(std::string_view bytes) {
     }
     offset += static_cast<std::size_t>(n);
   }
+  sent_ += static_cast<std::int64_t>(bytes.size());
+#ifdef SYNC_FILE_RANGE_WRITE
+  // A large file's write-back starts while it is still being written, as a
+  // commit's files do once staged, so the wait at the end finds it done.
+  constexpr std::int64_t kWriteBackPiece = 8 << 20;
+  if (sent_ - writeBackFrom_ >= kWriteBackPiece) {
+    (void)::sync_file_range(fd_, writeBackFrom_, sent_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+    writeBackFrom_ = sent_;
+  }
+#endif
 }
 
 void AtomicFileWriter::Flush() {
@@ -428,8 +438,26 @@ void AtomicFileWriter::PutInPlace() {
   ForgetPending(temporary_.get());
 }
 
+namespace {
+bool JournalCoversAllFiles(const char* path);
+int WaitForWriteBack(int fd, bool dataOnly);
+}  // namespace
+
 void AtomicFileWriter::Commit() {
-  Finish(true);
+  // Where one journal commit carries every change (ext4, XFS), the file's
+  // data is only waited for here, and the directory's fsync after the rename
+  // makes the data, the file and its new name durable with one flush;
+  // elsewhere the file gets its own fsync first.
+  if (!done_ && !finished_ && JournalCoversAllFiles(temporary_.get())) {
+    Flush();
+    if (const int err = WaitForWriteBack(fd_, true); err != 0) {
+      Abandon();
+      ThrowErrno(err, target_);
+    }
+    Finish(false);
+  } else {
+    Finish(true);
+  }
   PutInPlace();
   SyncDirectory(DirectoryOf(target_));
 }

@@ -103,6 +103,8 @@ class AtomicFileWriter {
   std::string buffer_;
   int fd_ = -1;
   std::int64_t written_ = 0;
+  // Bytes handed to the file whose write-back has been started, and all.
+  std::int64_t writeBackFrom_ = 0, sent_ = 0;
   bool finished_ = false;
   bool done_ = false;
 };

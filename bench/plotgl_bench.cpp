@@ -3,7 +3,9 @@
 // placed in every orientation) into a plot file, and hp2xx reading and
 // rendering the same plot, side by side in one run. The program runs over
 // top cells placing 25 to 250 of the cells, to show that its cost grows
-// with the shapes drawn and nothing else.
+// with the shapes drawn and nothing else; and, in one benchmark, the plot of
+// all 250 against its floor (cp + sync -f of the .PGL it wrote) and against
+// hp2xx reading that plot.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "plotgl/plot_config.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/peer_program.h"
@@ -66,7 +69,7 @@ struct BenchDrawing {
     o.cwd = dir.path();
     o.input = "\n\ny\n";
     o.timeoutSeconds = 600;
-    const testkit::RunResult r = testkit::RunProgram(DRAV_PLOTGL_PATH, {top}, o);
+    const testkit::RunResult r = testkit::RunProgram(bench::Program(DRAV_PLOTGL_PATH, "plotgl"), {top}, o);
     if (r.exitStatus != 0) return std::nullopt;
     const std::string plot = testkit::ReadBytes(dir / (top + ".PGL"));
     return static_cast<std::int64_t>(std::count(plot.begin(), plot.end(), '\n'));
@@ -124,6 +127,40 @@ void BM_Hp2xxReading(benchmark::State& state) {
   state.counters["instructions"] = static_cast<double>(*instructions);
 }
 BENCHMARK(BM_Hp2xxReading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// All 250 cells: in every iteration the program, its floor and hp2xx in turn;
+// the medians of x_floor (program over cp + sync -f of its .PGL) and x_peer
+// (hp2xx over the program).
+void BM_PlotglAgainstFloorAndPeer(benchmark::State& state) {
+  const std::optional<std::string> hp2xx = testkit::FindOnPath("hp2xx");
+  const std::string top = TopName(250);
+  const BenchDrawing& d = Drawing();
+  testkit::RunOptions o;
+  o.cwd = d.dir.path();
+  o.timeoutSeconds = 600;
+  bench::Ratios ratios;
+  std::optional<std::int64_t> instructions;
+  for (auto _ : state) {
+    const double program = bench::Seconds([&] { instructions = d.Plot(top); });
+    if (!instructions) {
+      state.SkipWithError("plotgl failed");
+      return;
+    }
+    ratios.program.push_back(program);
+    ratios.floor.push_back(bench::CopyAndSync(d.dir.path(), bench::Quoted(top + ".PGL"), d.dir / "CPSYNC"));
+    if (hp2xx) {
+      ratios.peer.push_back(bench::Seconds([&] {
+        const testkit::RunResult r =
+            testkit::RunProgram(*hp2xx, {"-q", "-m", "pbm", "-f", "bench.pbm", top + ".PGL"}, o);
+        if (r.exitStatus != 0) state.SkipWithError(("hp2xx failed: " + r.err).c_str());
+      }));
+    }
+    state.SetIterationTime(program);
+  }
+  ratios.Report(state);
+  state.SetItemsProcessed(state.iterations() * *instructions);
+}
+BENCHMARK(BM_PlotglAgainstFloorAndPeer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace
 

@@ -38,6 +38,8 @@ class BatchDevice : public ConsoleDevice {
     return std::nullopt;
   }
 
+  bool KeyMayBeWaiting() override { return InterruptPending(); }
+
   int WaitKey(const ScreenMemory& screen) override {
     Snapshot(screen);
     return ' ';

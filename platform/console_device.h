@@ -25,6 +25,11 @@ class ConsoleDevice {
   // mode SIGINT or SIGTERM arrive here as Esc.
   virtual std::optional<int> PollKey() = 0;
 
+  // False only when PollKey would surely give nothing now, told at the cost
+  // of a flag test: work that polls before every small unit may skip the
+  // poll then.
+  virtual bool KeyMayBeWaiting() { return true; }
+
   // Blocks for one key and returns it. In batch mode writes a snapshot of the
   // screen and returns at once (a blank).
   virtual int WaitKey(const ScreenMemory& screen) = 0;

@@ -215,8 +215,10 @@ class DriverHost : public TraversalHost {
   DriverHost(const DriverHost&) = delete;
   DriverHost& operator=(const DriverHost&) = delete;
 
+  // Asked before every element: without a key waiting (in batch mode, no
+  // signal) the poll is a flag test.
   bool PollAbort() override {
-    console::PollKeys(c_);
+    if (c_.device->KeyMayBeWaiting()) console::PollKeys(c_);
     return run_.Aborted();
   }
 

@@ -107,9 +107,21 @@ void SendHardwired(OutputLink& link, std::string_view text) {
   }
 }
 
+// A plot holds millions of short lines: they are gathered here and handed
+// to the file in pieces large enough to go straight out.
+constexpr std::size_t kPlotFilePiece = 256 * 1024;
+
+void FlushPlotLines(OutputLink& link) {
+  link.file->Write(link.pendingLines);
+  link.pendingLines.clear();
+}
+
 void WriteLine(OutputLink& link, std::string_view text) {
-  link.file->Write(text);
-  link.file->Write("\r\n");
+  std::string& lines = link.pendingLines;
+  if (lines.capacity() < kPlotFilePiece + 4096) lines.reserve(kPlotFilePiece + 4096);
+  lines.append(text);
+  lines.append("\r\n", 2);
+  if (lines.size() >= kPlotFilePiece) FlushPlotLines(link);
 }
 
 }  // namespace
@@ -143,15 +155,19 @@ std::optional<int> LineParams(int baudRate, int dataBits, int stopBits, std::str
 void OpenPlotFile(OutputLink& link, std::string_view name) {
   link.toFile = true;
   link.file = std::make_unique<platform::AtomicFileWriter>(std::string(name) + ".PGL");
+  link.pendingLines.clear();
 }
 
 void ClosePlotFile(OutputLink& link) {
   if (!link.file) return;
+  FlushPlotLines(link);
   link.file->Commit();
   link.file.reset();
 }
 
-std::int64_t PlotFileBytes(const OutputLink& link) { return link.file ? link.file->BytesWritten() : 0; }
+std::int64_t PlotFileBytes(const OutputLink& link) {
+  return link.file ? link.file->BytesWritten() + static_cast<std::int64_t>(link.pendingLines.size()) : 0;
+}
 
 bool StartPort(OutputLink& link, const PlotConfig& config) {
   console::Console& c = *link.console;

@@ -48,6 +48,7 @@ struct OutputLink : CommandSink {
 
   bool toFile = false;
   std::unique_ptr<platform::AtomicFileWriter> file;
+  std::string pendingLines;  // plot file lines not yet handed to `file`
 
   // Port state.
   std::string handshake;      // "X", "H" or what the configuration holds

@@ -64,12 +64,16 @@ struct BenchDrawing {
   }
 
   // Plots `top` into its .PGL; the number of instructions, or nothing.
-  std::optional<std::int64_t> Plot(const std::string& top) const {
+  // `seconds`, when given, gets the time of the program's run alone.
+  std::optional<std::int64_t> Plot(const std::string& top, double* seconds = nullptr) const {
     testkit::RunOptions o;
     o.cwd = dir.path();
     o.input = "\n\ny\n";
     o.timeoutSeconds = 600;
-    const testkit::RunResult r = testkit::RunProgram(bench::Program(DRAV_PLOTGL_PATH, "plotgl"), {top}, o);
+    testkit::RunResult r;
+    const double run =
+        bench::Seconds([&] { r = testkit::RunProgram(bench::Program(DRAV_PLOTGL_PATH, "plotgl"), {top}, o); });
+    if (seconds != nullptr) *seconds = run;
     if (r.exitStatus != 0) return std::nullopt;
     const std::string plot = testkit::ReadBytes(dir / (top + ".PGL"));
     return static_cast<std::int64_t>(std::count(plot.begin(), plot.end(), '\n'));
@@ -87,11 +91,13 @@ void BM_PlotglProgram(benchmark::State& state) {
   const std::string top = TopName(static_cast<int>(state.range(0)));
   std::int64_t instructions = 0;
   for (auto _ : state) {
-    const std::optional<std::int64_t> n = Drawing().Plot(top);
+    double seconds = 0;
+    const std::optional<std::int64_t> n = Drawing().Plot(top, &seconds);
     if (!n) {
       state.SkipWithError("plotgl failed");
       return;
     }
+    state.SetIterationTime(seconds);
     instructions = *n;
   }
   state.SetItemsProcessed(state.iterations() * instructions);
@@ -100,7 +106,7 @@ void BM_PlotglProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_PlotglProgram)
     ->Arg(25)->Arg(50)->Arg(100)->Arg(250)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Complexity(benchmark::oN);
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Complexity(benchmark::oN);
 
 // hp2xx reading the plot of all 250 cells and rendering it to a bitmap.
 void BM_Hp2xxReading(benchmark::State& state) {
@@ -141,7 +147,8 @@ void BM_PlotglAgainstFloorAndPeer(benchmark::State& state) {
   bench::Ratios ratios;
   std::optional<std::int64_t> instructions;
   for (auto _ : state) {
-    const double program = bench::Seconds([&] { instructions = d.Plot(top); });
+    double program = 0;
+    instructions = d.Plot(top, &program);
     if (!instructions) {
       state.SkipWithError("plotgl failed");
       return;

@@ -43,6 +43,10 @@ class ConsoleDevice {
   // A short wait that shows a state (the blink); batch devices do not wait.
   virtual void Delay(double seconds) = 0;
 
+  // Seconds on a clock that only goes forward: what the blink of the run
+  // marker and the screen's updates between polls are timed by.
+  virtual double Clock() const;
+
   // Batch: the screen as an operator would read it, written to standard
   // output. Other devices keep or ignore it.
   virtual void Snapshot(const ScreenMemory& screen) = 0;

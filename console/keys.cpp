@@ -43,9 +43,13 @@ int WaitAnyKey(Console& c) {
 }
 
 void PollKeys(Console& c) {
-  EndBlink(c, false);
-  if (c.screen.Generation() != c.presentedGeneration && c.device->Clock() - c.presentedAt >= kPollPresentSeconds) {
-    Present(c);
+  // Tools poll as often as after every element; most polls end here.
+  if (!c.device->PollDue()) return;
+  if (!c.device->IsBatch()) {
+    EndBlink(c, false);
+    if (c.screen.Generation() != c.presentedGeneration && c.device->Clock() - c.presentedAt >= kPollPresentSeconds) {
+      Present(c);
+    }
   }
   const std::optional<int> key = c.device->PollKey();
   if (!key) return;

@@ -21,8 +21,14 @@ class ConsoleDevice {
   // Brings the display up to date with screen memory.
   virtual void Present(const ScreenMemory& screen) = 0;
 
+  // True when a poll between units of work is to look at the keyboard and
+  // the screen now. A terminal says so at most every few milliseconds (the
+  // answer costs a load of memory), other devices every time.
+  virtual bool PollDue() { return true; }
+
   // Non-blocking read of one key; nothing when no key is waiting. In batch
-  // mode SIGINT or SIGTERM arrive here as Esc.
+  // mode SIGINT or SIGTERM arrive here as Esc, on a terminal the first
+  // SIGINT (Ctrl-C).
   virtual std::optional<int> PollKey() = 0;
 
   // Blocks for one key and returns it. In batch mode writes a snapshot of the

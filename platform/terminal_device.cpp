@@ -20,12 +20,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 
-#include "platform/clock.h"
 #include "platform/console_device.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/poll_ticker.h"
 #include "platform/program_name.h"
 #include "platform/signals.h"
 
@@ -171,15 +172,11 @@ class TerminalDevice : public ConsoleDevice {
     wrefresh(stdscr);
   }
 
+  bool PollDue() override { return ticker_ && ticker_->Take(); }
+
   std::optional<int> PollKey() override {
     // The first Ctrl-C is Esc at the next poll.
     if (TakeInterruptRequest()) return kKeyEscape;
-    // A look at the clock costs next to nothing, a read of the terminal a
-    // call to the system: tools that poll after every record read it only
-    // every few milliseconds, which still sees Esc at once to the eye.
-    const double now = MonotonicSeconds();
-    if (now - lastKeyRead_ < kKeyReadInterval) return std::nullopt;
-    lastKeyRead_ = now;
     while (cursesActive) {
       wint_t ch = 0;
       const int kind = wget_wch(stdscr, &ch);
@@ -239,7 +236,10 @@ class TerminalDevice : public ConsoleDevice {
 
   void Snapshot(const ScreenMemory&) override {}
 
-  void Restore() override { RestoreCurses(); }
+  void Restore() override {
+    if (ticker_) ticker_->Stop();
+    RestoreCurses();
+  }
 
   bool Start() {
     std::fflush(stdout);
@@ -286,6 +286,7 @@ class TerminalDevice : public ConsoleDevice {
       ::start_color();
       colours_ = COLORS;
     }
+    ticker_ = std::make_unique<PollTicker>(kPollInterval);
     return true;
   }
 
@@ -414,10 +415,12 @@ class TerminalDevice : public ConsoleDevice {
     return std::nullopt;  // a character the PC screen cannot show
   }
 
-  static constexpr double kKeyReadInterval = 0.004;
+  // Polls look at the keyboard and the screen this often at most: Esc is
+  // still seen at once to the eye.
+  static constexpr double kPollInterval = 0.004;
 
+  std::unique_ptr<PollTicker> ticker_;
   const ScreenMemory* lastScreen_ = nullptr;
-  double lastKeyRead_ = -1;
   std::uint64_t lastGeneration_ = 0;
   bool resized_ = false;
   bool unicode_ = true;  // the locale's character set can show every PC character

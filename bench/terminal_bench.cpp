@@ -5,11 +5,18 @@
 // by the benchmark as it sees them; the terminal time runs from the last
 // answer of the dialogue (or the start, for a job without one) to the exit.
 // Each terminal job reports its time as a multiple of the batch job's
-// (x_batch) and the pauses it answered.
+// (x_batch) and the pauses it answered, whose answers take the benchmark
+// some milliseconds each. The processor time of both runs (user and system,
+// from /usr/bin/time at the terminal) shows the work apart from any wait:
+// x_batch_cpu is the terminal's as a multiple of batch mode's, the drawing
+// of the screen included. x_batch_unanswered leaves out of the terminal's
+// time what the benchmark takes to answer a pause (answering_s, measured on
+// a shell that only pauses) times the pauses.
 //
 // DRAV_BENCH_PLOT_TOP names the top cell plotted (default TOP250; TOP25 and
 // TOP100 place fewer cells).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -128,6 +135,7 @@ struct Job {
   // At the terminal: each question's text, and the answer typed once it shows.
   std::vector<std::pair<std::string, std::string>> dialogue;
   void (*prepare)(const BenchData&) = nullptr;
+  int expectedStatus = 0;
 };
 
 Job StrminJob() {
@@ -177,38 +185,70 @@ Job SizerJob() {
   return j;
 }
 
+// The screen alone: sizer in an empty folder shows its frame, "FORM.DBD
+// Missing!" and the exit pause, and does no work; what it costs at the
+// terminal beyond batch mode is what the screen costs every job.
+Job ScreenAloneJob() {
+  Job j;
+  j.program = DRAV_SIZER_PATH;
+  j.cwd = "EMPTY";
+  j.args = {"1", "1", "."};
+  j.prepare = [](const BenchData& d) { d.Fresh("EMPTY"); };
+  j.expectedStatus = 1;
+  return j;
+}
+
 std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
 
-double RunInBatch(const BenchData& d, const Job& j) {
+// User and system seconds used so far by finished child processes.
+double ChildCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct BatchRun {
+  double seconds = 0;
+  double cpu = 0;
+};
+
+BatchRun RunInBatch(const BenchData& d, const Job& j) {
   if (j.prepare) j.prepare(d);
   testkit::RunOptions o;
   o.cwd = d.dir / j.cwd;
   o.input = j.batchInput;
   o.env["SOURCE_DATE_EPOCH"] = kEpoch;
   o.timeoutSeconds = 3600;
+  const double cpu = ChildCpuSeconds();
   const double start = Now();
   const testkit::RunResult r = testkit::RunProgram(j.program, j.args, o);
-  const double seconds = Now() - start;
-  if (r.exitStatus != 0) throw std::runtime_error(j.program + " failed in batch mode: " + r.err);
-  return seconds;
+  BatchRun run{Now() - start, ChildCpuSeconds() - cpu};
+  if (r.exitStatus != j.expectedStatus) throw std::runtime_error(j.program + " failed in batch mode: " + r.err);
+  return run;
 }
 
 struct TerminalRun {
   double seconds = 0;
   int pauses = 0;
+  double cpu = 0;  // user and system seconds of the program, its dialogue included
 };
 
 // The job in a pane; the shell notes when the program started and ended.
 TerminalRun RunAtTerminal(const BenchData& d, const Job& j) {
   if (j.prepare) j.prepare(d);
-  const std::string marks = d.dir / "marks";
+  const std::string marks = d.dir / "marks", times = d.dir / "times";
   std::filesystem::remove(marks);
+  std::filesystem::remove(times);
+  static const bool timed = std::filesystem::exists("/usr/bin/time");
+  const std::string tracer = timed ? "/usr/bin/time -f '%U %S' -o " + Quote(times) + " " : "";
   std::string command = "cd " + Quote(d.dir / j.cwd) + " && date +%s.%N >> " + Quote(marks) +
-                        " && env TERM=xterm-256color LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH=" + kEpoch + " " + j.program;
+                        " && env TERM=xterm-256color LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH=" + kEpoch + " " + tracer +
+                        j.program;
   for (const std::string& a : j.args) command += " " + Quote(a);
   command += "; s=$?; date +%s.%N >> " + Quote(marks) + "; echo EXIT=$s";
   testkit::TmuxPane pane(command, 80, 25);
@@ -226,7 +266,8 @@ TerminalRun RunAtTerminal(const BenchData& d, const Job& j) {
     if (Now() > deadline) throw std::runtime_error(j.program + " did not end:\n" + pane.Capture());
     const std::string shown = pane.Capture();
     if (shown.find("EXIT=") != std::string::npos) {
-      if (shown.find("EXIT=0") == std::string::npos) throw std::runtime_error(j.program + " failed:\n" + shown);
+      if (shown.find("EXIT=" + std::to_string(j.expectedStatus)) == std::string::npos)
+        throw std::runtime_error(j.program + " failed:\n" + shown);
       break;
     }
     // A pause waits for a key; the same pause is not answered twice.
@@ -241,17 +282,36 @@ TerminalRun RunAtTerminal(const BenchData& d, const Job& j) {
   double started = 0, ended = 0;
   in >> started >> ended;
   run.seconds = ended - std::max(started, answered);
+  std::ifstream cpu(times);
+  double user = 0, system = 0;
+  if (cpu >> user >> system) run.cpu = user + system;
   return run;
+}
+
+// What one pause costs the benchmark itself: seeing it in the pane and
+// sending the key, measured on a shell that does nothing but pause ten
+// times, in the same pane and the same way.
+double PauseAnswerSeconds(const BenchData& d) {
+  static const double seconds = [&d] {
+    Job j;
+    j.program = "bash";
+    j.args = {"-c", "for i in 1 2 3 4 5 6 7 8 9 10; do clear; echo Hit any Key $i; read -r -s -n 1 k; done"};
+    return RunAtTerminal(d, j).seconds / 10;
+  }();
+  return seconds;
 }
 
 void Compare(benchmark::State& state, const Job& j) {
   const BenchData& d = Data();
-  double terminal = 0, batch = 0;
+  double terminal = 0, batch = 0, terminalCpu = 0, batchCpu = 0;
   int pauses = 0;
   for (auto _ : state) {
-    batch += RunInBatch(d, j);
+    const BatchRun b = RunInBatch(d, j);
+    batch += b.seconds;
+    batchCpu += b.cpu;
     const TerminalRun t = RunAtTerminal(d, j);
     terminal += t.seconds;
+    terminalCpu += t.cpu;
     pauses += t.pauses;
     state.SetIterationTime(t.seconds);
   }
@@ -260,13 +320,22 @@ void Compare(benchmark::State& state, const Job& j) {
   state.counters["terminal_s"] = terminal / n;
   state.counters["x_batch"] = terminal / batch;
   state.counters["pauses"] = pauses / n;
+  state.counters["batch_cpu_s"] = batchCpu / n;
+  state.counters["terminal_cpu_s"] = terminalCpu / n;
+  state.counters["x_batch_cpu"] = terminalCpu / batchCpu;
+  // The terminal's time less what the benchmark took to answer its pauses.
+  const double answering = PauseAnswerSeconds(d) * pauses / n;
+  state.counters["answering_s"] = answering;
+  state.counters["x_batch_unanswered"] = (terminal / n - answering) / (batch / n);
 }
 
+void BM_ScreenAloneAtTerminal(benchmark::State& state) { Compare(state, ScreenAloneJob()); }
 void BM_StrminAtTerminal(benchmark::State& state) { Compare(state, StrminJob()); }
 void BM_PxfImportAtTerminal(benchmark::State& state) { Compare(state, PxfImportJob()); }
 void BM_PlotglAtTerminal(benchmark::State& state) { Compare(state, PlotJob()); }
 void BM_SizerAtTerminal(benchmark::State& state) { Compare(state, SizerJob()); }
 
+BENCHMARK(BM_ScreenAloneAtTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_StrminAtTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_PxfImportAtTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_PlotglAtTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

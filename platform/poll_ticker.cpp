@@ -1,5 +1,8 @@
 #include "platform/poll_ticker.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <chrono>
 
 #include "platform/threads.h"
@@ -21,24 +24,14 @@ void PollTicker::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-void PollTicker::TakeDue() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    due_.store(false, std::memory_order_relaxed);
-  }
-  wake_.notify_one();
-}
-
 void PollTicker::Run() {
+  // Its wake-ups must not push the work off the processor: a batch thread
+  // waits its turn instead of preempting (it is never starved).
+  sched_param batch{};
+  ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
   const auto interval = std::chrono::duration<double>(seconds_);
   std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    // Asleep until a poll takes the beat, then the interval, then the beat.
-    wake_.wait(lock, [this] { return stop_ || !due_.load(std::memory_order_relaxed); });
-    if (stop_) return;
-    if (wake_.wait_for(lock, interval, [this] { return stop_; })) return;
-    due_.store(true, std::memory_order_relaxed);
-  }
+  while (!wake_.wait_for(lock, interval, [this] { return stop_; })) due_.store(true, std::memory_order_relaxed);
 }
 
 }  // namespace platform

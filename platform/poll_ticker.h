@@ -2,8 +2,8 @@
 // The beat the terminal's key polls go by. Tools poll between units of work
 // as small as one element; reading the terminal, or even the clock, at every
 // poll would cost more than the work. A quiet thread raises one flag every
-// few milliseconds once the last was taken, so a poll in between costs a
-// load of memory, and the thread sleeps while nobody polls.
+// few milliseconds, so a poll costs a load of memory, and taking the beat
+// never waits for that thread.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -18,18 +18,13 @@ class PollTicker {
   PollTicker(const PollTicker&) = delete;
   PollTicker& operator=(const PollTicker&) = delete;
 
-  // True, once, when the interval has passed since the beat was last taken
-  // (also at the first call).
-  bool Take() {
-    if (!due_.load(std::memory_order_relaxed)) return false;
-    TakeDue();
-    return true;
-  }
+  // True, once, when a beat has come since it was last taken (also at the
+  // first call).
+  bool Take() { return due_.load(std::memory_order_relaxed) && due_.exchange(false, std::memory_order_relaxed); }
   // Ends the thread; safe to call more than once.
   void Stop();
 
  private:
-  void TakeDue();
   void Run();
 
   const double seconds_;

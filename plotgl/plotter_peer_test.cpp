@@ -379,8 +379,11 @@ TEST_F(PlotterStandIn, OnATerminalTheMarkerComesBackWhileThePlotterHolds) {
     // after that; both taken before the pane is looked at.
     Send('\x11');
     Send('\x13');
-    for (int waiting = 1; ::ioctl(held_, FIONREAD, &waiting) == 0 && waiting > 0;)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int waiting = 1; ::ioctl(held_, FIONREAD, &waiting) == 0 && waiting > 0;) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the plotter's XON and XOFF were never taken";
+      Read(1 << 16, 1);  // what it sends meanwhile, so that it never waits on a full line
+    }
     blinked = marker(pane.Capture()) == finished;
   }
   ASSERT_TRUE(blinked) << pane.Capture();

@@ -8,6 +8,7 @@
 #include "celldb/drawing_lock.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
+#include "console/drawing_templates.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/prompts.h"
@@ -157,6 +158,7 @@ bool LoadConfiguration(PlotglRun& run) {
     run.config.configTitle =
         console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
     if (LoadPlotConfig(c, run.config, run.config.configTitle)) return true;
+    console::HintPlotTemplate(c, run.config.configTitle);
     console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, run.lastFileError);
     const int key = console::WaitAnyKey(c);
     DrawPlotterFrame(c, kTitlePlotSetup);
@@ -345,16 +347,25 @@ int RunJob(PlotglRun& run) {
   console::ShowStatus(c, " ");
   console::SetRunSummary(c, "nothing plotted");
 
-  std::string_view problem;
-  if (!ReadDatabase(run, problem)) return EndWithError(run, problem);
-
+  // An unusable command line gets the usage wherever the program runs,
+  // before the drawing is looked for.
   run.command = ParsePlotCommand(run.commandTail);
   run.runMode = run.command.runMode;
+  if (run.runMode == RunMode::kUnusable) {
+    console::SetRunSummary(c, "help shown for an unusable command line");
+    ShowHelpScreen(c);
+    return Ending(run, console::kExitBadCommandLine);
+  }
+
+  std::string_view problem;
+  if (!ReadDatabase(run, problem)) {
+    if (problem == kFormMissing || problem == kConstantsMissing) console::HintDrawingTemplates(c, "");
+    return EndWithError(run, problem);
+  }
+
   switch (run.runMode) {
     case RunMode::kUnusable:
-      console::SetRunSummary(c, "help shown for an unusable command line");
-      ShowHelpScreen(c);
-      return Ending(run, console::kExitBadCommandLine);
+      break;  // answered above
     case RunMode::kCellOnly: {
       run.cellName = console::UpperCase(run.command.cellName);
       const int index = run.catalogue.FindCell(run.cellName);

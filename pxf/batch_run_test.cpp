@@ -91,7 +91,12 @@ TEST_F(BatchRun, EveryMessageGoesToStandardErrorUnderTheProgramsName) {
        "pxf: DST\\A.PXF is Missing!\n"
        "pxf: Major Error Occurred ... Conversion Aborted!\n"
        "pxf: failed, 0 cells imported from DST to SRC, 2 warnings\n"},
-      {{"{"}, "", 2, "pxf: help shown for an incomplete command line, 0 warnings\n"},
+      // The usage follows the summary.
+      {{"{"}, "", 2,
+       "pxf: help shown for an incomplete command line, 0 warnings\n"
+       "Usage: pxf { SOURCE DEST [CELL ...]   drawing SOURCE to PXF files in DEST\n"
+       "       pxf } SOURCE DEST [CELL ...]   PXF files in SOURCE into drawing DEST\n"
+       "       pxf --help | --version\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[1] + " " + c.args.back() : c.args[0]);

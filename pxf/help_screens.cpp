@@ -108,6 +108,8 @@ std::string PlainHelp() {
          "Settings:\n"
          "  SOURCE_DATE_EPOCH  seconds since 1970: fixes the date and time of the screens\n"
          "                     and of the PXF headers, read as UTC\n"
+         "  DRAV_THREADS       how many threads may let go of the replaced files side by\n"
+         "                     side (default the processors the run may use, at most 8)\n"
          "  TERM, LANG         the terminal and its character set\n"
          "\n"
          "See pxf(1).\n";

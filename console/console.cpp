@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "console/program_ending.h"
 #include "platform/cp437.h"
@@ -94,6 +96,10 @@ void AddRunHint(Console& c, std::string line) {
     if (h == line) return;
   }
   c.hints.push_back(std::move(line));
+}
+
+void RemoveRunHint(Console& c, std::string_view line) {
+  std::erase_if(c.hints, [&](const std::string& h) { return h == line; });
 }
 
 void CheckScreenLog(Console& c) {

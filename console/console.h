@@ -136,6 +136,8 @@ void SetRunSummary(Console& c, std::string words);
 // the screen is given back: how to go on ("to start a new drawing, copy
 // ..."). It is no warning and is said once, however often it is added.
 void AddRunHint(Console& c, std::string line);
+// Takes a hint back that no longer applies (the file was found after all).
+void RemoveRunHint(Console& c, std::string_view line);
 
 // Runs a tool's whole job and ends the console with the status it returns
 // (EndConsole; nothing more happens when the job ended it already). A program

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "celldb/cell_files.h"
 #include "celldb/drawing_lock.h"
@@ -151,13 +152,19 @@ bool AskCell(PlotglRun& run) {
 // to leave.
 bool LoadConfiguration(PlotglRun& run) {
   console::Console& c = *run.console;
+  std::vector<std::string> missing;
   for (bool again = false;; again = true) {
     if (again) console::BeforeAskingAgain(c, kAskConfigFile);
     DrawPlotterFrame(c, kTitlePlotSetup);
     Place(c, 5, kColumn, 15);
     run.config.configTitle =
         console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
-    if (LoadPlotConfig(c, run.config, run.config.configTitle)) return true;
+    if (LoadPlotConfig(c, run.config, run.config.configTitle)) {
+      // A configuration missing at first but found in the end needs no copy.
+      for (const std::string& title : missing) console::RemoveRunHint(c, console::PlotTemplateHint(title));
+      return true;
+    }
+    missing.push_back(run.config.configTitle);
     console::HintPlotTemplate(c, run.config.configTitle);
     console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, run.lastFileError);
     const int key = console::WaitAnyKey(c);

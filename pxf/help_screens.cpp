@@ -112,7 +112,8 @@ std::string PlainHelp() {
          "                     side (default the processors the run may use, at most 8)\n"
          "  TERM, LANG         the terminal and its character set\n"
          "\n"
-         "See pxf(1).\n";
+         "See pxf(1). The files: drav-drawing(5), drav-pxf(5); a new drawing's FORM.DBD\n"
+         "and CONSTS.DBD are in PREFIX/share/drav-utilities.\n";
 }
 
 void ShowHelpScreens(console::Console& c) {

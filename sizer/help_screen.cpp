@@ -66,7 +66,7 @@ std::string PlainHelp() {
          "                     side (default the processors the run may use, at most 8)\n"
          "  TERM, LANG         the terminal and its character set\n"
          "\n"
-         "See sizer(1).\n";
+         "See sizer(1). The drawing's files: drav-drawing(5).\n";
 }
 
 void ShowHelpScreen(console::Console& c) {

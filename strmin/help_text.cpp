@@ -74,7 +74,7 @@ std::string PlainHelp() {
          "                     (default the processors the run may use, at most 8)\n"
          "  TERM, LANG         the terminal and its character set\n"
          "\n"
-         "See strmin(1).\n";
+         "See strmin(1). The PXF files it writes: drav-pxf(5).\n";
 }
 
 }  // namespace strmin

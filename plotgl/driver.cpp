@@ -365,9 +365,12 @@ int RunJob(PlotglRun& run) {
   }
 
   std::string_view problem;
+  // A file there but unreadable (cut short, too large) keeps the screen's
+  // words; standard error says why.
+  run.lastFileError.clear();
   if (!ReadDatabase(run, problem)) {
     if (problem == kFormMissing || problem == kConstantsMissing) console::HintDrawingTemplates(c, "");
-    return EndWithError(run, problem);
+    return EndWithError(run, problem, run.lastFileError);
   }
 
   switch (run.runMode) {

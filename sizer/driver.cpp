@@ -25,8 +25,8 @@ constexpr std::string_view kTitle = "DRAV Box and Path Expander";
 constexpr int kFinishedRow = 21;
 
 // The message that ends the run, then the wait before the exit.
-int EndWithMessage(console::Console& c, const SizerMessage& m) {
-  console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow);
+int EndWithMessage(console::Console& c, const SizerMessage& m, std::string_view detail = {}) {
+  console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow, detail);
   console::ShowPausedExit(c);
   return console::kExitFailed;
 }
@@ -75,9 +75,11 @@ int RunJob(SizerRun& run) {
   if (!locked) return EndWithMessage(c, DrawingInUseMessage());
   std::optional<celldb::FormLimits> limits;
   console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits(run.dir); });
+  // A file there but unreadable (cut short, too large) keeps the screen's
+  // words; standard error says why.
   if (failed || !limits) {
     console::HintDrawingTemplates(c, run.dir);
-    return EndWithMessage(c, FormMissingMessage());
+    return EndWithMessage(c, FormMissingMessage(), failed ? run.lastFileError : "");
   }
   run.limits = *limits;
   run.tables = std::make_unique<celldb::CellTables>(run.limits);
@@ -93,7 +95,7 @@ int RunJob(SizerRun& run) {
   celldb::CatalogueRead catalogue;
   console::RunStep(c, failed, 0, [&] { catalogue = celldb::ReadCatalogue(run.dir, run.catalogue); });
   if (failed || catalogue.status != celldb::CatalogueStatus::kLoaded)
-    return EndWithMessage(c, CatalogueMissingMessage());
+    return EndWithMessage(c, CatalogueMissingMessage(), failed ? run.lastFileError : "");
 
   std::optional<celldb::DrawingConstants> constants;
   console::RunStep(c, failed, 0, [&] {
@@ -101,7 +103,7 @@ int RunJob(SizerRun& run) {
   });
   if (failed || !constants) {
     console::HintDrawingTemplates(c, run.dir);
-    return EndWithMessage(c, ConstantsMissingMessage());
+    return EndWithMessage(c, ConstantsMissingMessage(), failed ? run.lastFileError : "");
   }
   run.constants = *constants;
 
@@ -150,10 +152,10 @@ console::FrameChoices SizerFrameChoices() {
 
 int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device,
              const std::string& dir) {
-  std::unique_ptr<console::Console> c =
-      console::StartConsole(SizerFrameChoices(), SizerTrapTable(), std::move(device));
-  if (!c) return console::kExitFailed;
   auto run = std::make_unique<SizerRun>();
+  std::unique_ptr<console::Console> c =
+      console::StartConsole(SizerFrameChoices(), SizerTrapTable(&run->lastFileError), std::move(device));
+  if (!c) return console::kExitFailed;
   run->console = c.get();
   run->dir = dir;
   run->command = ParseCommandWords(words);

@@ -66,13 +66,13 @@ bool LoadLimits(PxfRun& run) {
   run.fileInHand = dir + "FORM.DBD";
   if (!console::RunStep(c, kStepOpenForReading, [&] { limits = celldb::ReadFormLimits(dir); })) {
     run.formMissing = true;
-    if (!run.params.Exports()) console::HintDrawingTemplates(c, dir);
+    console::HintDrawingTemplates(c, dir);
     return false;
   }
   if (!limits) {
     ShowWarning(c, MissingFileText(run.fileInHand));
     run.formMissing = true;
-    if (!run.params.Exports()) console::HintDrawingTemplates(c, dir);
+    console::HintDrawingTemplates(c, dir);
     return false;
   }
   run.tables = celldb::CellTables(*limits);

@@ -44,6 +44,7 @@ void TakeState(StrminRun& run, const ConvertedStructure& done) {
   if (set & kLayerSet) run.layer.layerRejected = done.layer.layerRejected;
   if (set & kDravLayerSet) run.layer.dravLayer = done.layer.dravLayer;
   if (set & kDatatypeSet) run.layer.datatypeRejected = done.layer.datatypeRejected;
+  TakeUnheldElement(e.unheld, d.unheld);
 }
 
 }  // namespace
@@ -142,6 +143,7 @@ ConvertedStructure ConversionAhead::Convert(Worker& own, const Span& span) {
       out.element = w.element;
       out.layer = w.layer;
       out.speculation = w.speculation;
+      out.unheld = s.unheld;
       out.pxf = PreparePxfFile(w);
     }
   } catch (...) {
@@ -205,6 +207,7 @@ void TakeConvertedStructure(StrminRun& run, const std::string& name, ConvertedSt
   s.counts = done.counts;
   s.extentSet = done.extentSet;
   s.extent = done.extent;
+  s.unheld = done.unheld;
   for (std::size_t k = 0; k < 4; ++k) {
     run.results.totals[k] = AddOnes(run.results.totals[k], done.counts[k]);
     run.results.maxima[k] = std::max(run.results.maxima[k], done.counts[k]);

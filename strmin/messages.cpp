@@ -87,6 +87,17 @@ StrminMessage SelectionFullMessage(int refused) {
 }
 StrminMessage UnitsNotPositiveMessage() { return Warning("DRAV Units per Physical Unit Must be Above 0!"); }
 
+StrminMessage UnheldMessage(int kind, std::string_view structName, long count) {
+  // The lower-case words are the kinds, for scripts to tell them apart.
+  static constexpr std::string_view kWhat[] = {"Placements at an angle not a Multiple of 90",
+                                               "Placements with a magnification not 1", "Elements of one point",
+                                               "Paths with round or custom path ends"};
+  static constexpr std::string_view kDone[] = {" Not Turned!", " Not Magnified!", " Dropped!", " Made Flush!"};
+  const int k = kind & 3;
+  return Warning(std::string(kWhat[k]) + " in " + std::string(structName) + " ..." + Str(count) +
+                 std::string(kDone[k]));
+}
+
 std::string FileErrorText(int code) {
   switch (code) {
     case platform::kDiskFull: return "Disk is Full!";

@@ -55,6 +55,10 @@ StrminMessage EquateTableFullMessage();
 StrminMessage SelectionFullMessage(int refused);
 StrminMessage UnitsNotPositiveMessage();
 
+// What a drawing cannot hold, one warning per kind (UnheldKind 0 to 3) and
+// structure, with the count.
+StrminMessage UnheldMessage(int kind, std::string_view structName, long count);
+
 // File errors of the trap (4 on 7 unless said).
 std::string FileErrorText(int code);
 

@@ -13,6 +13,7 @@
 #include "pxfformat/pxf_writer.h"
 #include "strmin/selections.h"
 #include "strmin/structure_table.h"
+#include "strmin/unheld.h"
 
 namespace strmin {
 
@@ -84,6 +85,7 @@ struct ElementState {
   std::vector<Point> points;
   std::string refName;
   std::int16_t columns = 0, rows = 0;
+  UnheldElement unheld;
 };
 
 // Which parts of the element and layer state a structure has set since it
@@ -128,6 +130,7 @@ struct StructureOutput {
   std::vector<Point> pathPoints;  // the points kept of a path that reached the vertex limit
   std::string reportLine;      // the report line being built
   bool warningPrinted = false;  // a warning took the report line's place
+  UnheldCounts unheld = {};     // what the drawing cannot hold, so far
 };
 
 struct RunResults {
@@ -135,6 +138,7 @@ struct RunResults {
   std::array<float, 4> totals = {0, 0, 0, 0};
   std::array<int, 4> maxima = {0, 0, 0, 0};
   int highestRank = 0;
+  UnheldCounts unheld = {};
 };
 
 struct StrminRun {

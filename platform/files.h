@@ -2,6 +2,7 @@
 // Whole-file reads, deletion, length, and atomic replacement. Every failure
 // throws RunTimeError with the code of the one errno table.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,19 @@ std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int6
 // view, valid until the buffer is used again. The buffer only ever grows.
 // With maxBytes (not negative), a longer file throws 60 unread.
 std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer, std::int64_t maxBytes = -1);
+
+// For a reader that wants only a file's end: the last `tailBytes` bytes
+// through one open, and the whole file only when `tailSuffices` says the
+// tail is not enough (or the file is no longer than the tail). `whole` says
+// which the view holds; it is valid until the buffer is used again. With
+// maxBytes (not negative), a longer file throws 60 unread.
+struct FileText {
+  std::string_view text;
+  bool whole = true;
+};
+FileText ReadFileTailFirst(std::string_view dosPath, std::size_t tailBytes, std::vector<char>& buffer,
+                           const std::function<bool(std::string_view tail)>& tailSuffices,
+                           std::int64_t maxBytes = -1);
 
 // ReadWholeFileUpTo for a file that may be absent: kMissing where that throws
 // 53 (a missing directory still throws 76), kTooLarge where it gives nothing.
@@ -103,6 +117,8 @@ class AtomicFileWriter {
   std::string buffer_;
   int fd_ = -1;
   std::int64_t written_ = 0;
+  // Bytes handed to the file whose write-back has been started, and all.
+  std::int64_t writeBackFrom_ = 0, sent_ = 0;
   bool finished_ = false;
   bool done_ = false;
 };

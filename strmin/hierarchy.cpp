@@ -138,12 +138,21 @@ struct Probe {
 };
 constexpr int kUnclaimed = 0, kClaimed = 1, kDone = 2;
 
-// Each thread reads into a buffer of its own, kept from file to file: the
-// files are small, and fresh memory (or a mapping made and unmapped for each,
+// The tail first, where this tool puts the header; the whole file only when
+// the tail holds none. Each thread reads into a buffer of its own, kept from
+// file to file: the files are small, and fresh memory (or a mapping made and unmapped for each,
 // with several threads running) costs more than the copy.
 void ProbeFile(const std::string& dosPath, Probe& p, std::vector<char>& buffer) {
   try {
-    p.found = ProbePxfHeader(platform::ReadWholeFileInto(dosPath, buffer, kMaxPresentPxfBytes));
+    ProbeResult inTail;
+    const platform::FileText read = platform::ReadFileTailFirst(
+        dosPath, kProbeTailBytes, buffer,
+        [&](std::string_view tail) {
+          inTail = ProbePxfTail(tail);
+          return inTail.found;
+        },
+        kMaxPresentPxfBytes);
+    p.found = read.whole ? ProbePxfHeader(read.text) : inTail;
   } catch (const platform::RunTimeError& e) {
     p.error = std::current_exception();
     // A file longer than any PXF file is none, as a file without a header is none.

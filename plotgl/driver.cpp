@@ -3,11 +3,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "celldb/cell_files.h"
 #include "celldb/drawing_lock.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
+#include "console/drawing_templates.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/prompts.h"
@@ -16,6 +18,7 @@
 #include "platform/number_form.h"
 #include "plotgl/cell_traversal.h"
 #include "plotgl/configure_dialogue.h"
+#include "plotgl/decoded_cells.h"
 #include "plotgl/drawing_settings.h"
 #include "plotgl/help_screen.h"
 #include "plotgl/hpgl_encoder.h"
@@ -150,13 +153,20 @@ bool AskCell(PlotglRun& run) {
 // to leave.
 bool LoadConfiguration(PlotglRun& run) {
   console::Console& c = *run.console;
+  std::vector<std::string> missing;
   for (bool again = false;; again = true) {
     if (again) console::BeforeAskingAgain(c, kAskConfigFile);
     DrawPlotterFrame(c, kTitlePlotSetup);
     Place(c, 5, kColumn, 15);
     run.config.configTitle =
         console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
-    if (LoadPlotConfig(c, run.config, run.config.configTitle)) return true;
+    if (LoadPlotConfig(c, run.config, run.config.configTitle)) {
+      // A configuration missing at first but found in the end needs no copy.
+      for (const std::string& title : missing) console::RemoveRunHint(c, console::PlotTemplateHint(title));
+      return true;
+    }
+    missing.push_back(run.config.configTitle);
+    console::HintPlotTemplate(c, run.config.configTitle);
     console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, run.lastFileError);
     const int key = console::WaitAnyKey(c);
     DrawPlotterFrame(c, kTitlePlotSetup);
@@ -210,27 +220,42 @@ SetupProblem ComputePlotSetup(PlotglRun& run, int lastQuestionRow) {
 class DriverHost : public TraversalHost {
  public:
   explicit DriverHost(PlotglRun& run) : run_(run), c_(*run.console) {}
+  ~DriverHost() override { decoded_.Reclaim(*run_.tables); }
+  DriverHost(const DriverHost&) = delete;
+  DriverHost& operator=(const DriverHost&) = delete;
 
   bool PollAbort() override {
     console::PollKeys(c_);
     return run_.Aborted();
   }
 
+  // A cell's files are read and decoded once a run; the passes after the
+  // first walk what was decoded. A file that could not be read is tried again
+  // (and reported once), as before.
   bool LoadCellRefs(int cell, int level) override {
+    if (decoded_.CopyRefs(cell, level, *run_.tables)) return true;
     celldb::CellFileRead read;
     bool failed = false;
     console::RunStep(c_, failed, 0, [&] { read = celldb::ReadCellRefs("", run_.catalogue, cell, level, *run_.tables); });
-    if (!failed && read.status == celldb::CellFileStatus::kLoaded) return true;
+    if (!failed && read.status == celldb::CellFileStatus::kLoaded) {
+      decoded_.KeepRefs(cell, level, *run_.tables);
+      return true;
+    }
     run_.tables->refLists[static_cast<std::size_t>(level)].count = 0;
     Report(failed, read, cell, ".CEL");
     return false;
   }
 
   void LoadCellGeometry(int cell) override {
+    if (decoded_.LendGeometry(cell, *run_.tables)) return;
+    decoded_.Reclaim(*run_.tables);
     celldb::CellFileRead read;
     bool failed = false;
     console::RunStep(c_, failed, 0, [&] { read = celldb::ReadCellGeometry("", run_.catalogue, cell, *run_.tables); });
-    if (!failed && read.status == celldb::CellFileStatus::kLoaded) return;
+    if (!failed && read.status == celldb::CellFileStatus::kLoaded) {
+      decoded_.KeepGeometry(cell, *run_.tables);
+      return;
+    }
     celldb::CellTables& t = *run_.tables;
     t.loadedCell = 0;
     t.nBoxes = t.nPaths = t.nVertices = 0;
@@ -277,6 +302,7 @@ class DriverHost : public TraversalHost {
   PlotglRun& run_;
   console::Console& c_;
   std::set<std::string> reported_;
+  DecodedCells decoded_;
 };
 
 // Plot steps 1 to 7; the exit status of the run so far.
@@ -345,16 +371,28 @@ int RunJob(PlotglRun& run) {
   console::ShowStatus(c, " ");
   console::SetRunSummary(c, "nothing plotted");
 
-  std::string_view problem;
-  if (!ReadDatabase(run, problem)) return EndWithError(run, problem);
-
+  // An unusable command line gets the usage wherever the program runs,
+  // before the drawing is looked for.
   run.command = ParsePlotCommand(run.commandTail);
   run.runMode = run.command.runMode;
+  if (run.runMode == RunMode::kUnusable) {
+    console::SetRunSummary(c, "help shown for an unusable command line");
+    ShowHelpScreen(c);
+    return Ending(run, console::kExitBadCommandLine);
+  }
+
+  std::string_view problem;
+  // A file there but unreadable (cut short, too large) keeps the screen's
+  // words; standard error says why.
+  run.lastFileError.clear();
+  if (!ReadDatabase(run, problem)) {
+    if (problem == kFormMissing || problem == kConstantsMissing) console::HintDrawingTemplates(c, "");
+    return EndWithError(run, problem, run.lastFileError);
+  }
+
   switch (run.runMode) {
     case RunMode::kUnusable:
-      console::SetRunSummary(c, "help shown for an unusable command line");
-      ShowHelpScreen(c);
-      return Ending(run, console::kExitBadCommandLine);
+      break;  // answered above
     case RunMode::kCellOnly: {
       run.cellName = console::UpperCase(run.command.cellName);
       const int index = run.catalogue.FindCell(run.cellName);

@@ -207,6 +207,7 @@ void ClearStructure(StructureOutput& s) {
   s.extentSet = false;
   s.reportLine.clear();
   s.warningPrinted = false;
+  s.values = ValueChecks{};
 }
 
 void EnterStructure(StrminRun& run, int k) {
@@ -299,8 +300,10 @@ void SetDatatype(StrminRun& run, int datatype) {
 
 void SetWidth(StrminRun& run, std::int32_t width) {
   if (Skipping(run)) return;
-  const double q = std::clamp(static_cast<double>(width) / run.reading.calmaPerDrav, -32768.0, 32767.0);
-  run.element.pathWidth = Limited(std::abs(q));
+  const int w = std::abs(static_cast<int>(ToDravChecked(width, run.reading.calmaPerDrav, run.structure.values)));
+  // -32768 has no positive counterpart in 16 bits.
+  if (w > 32767) ++run.structure.values.limited;
+  run.element.pathWidth = static_cast<std::int16_t>(std::min(w, 32767));
   run.speculation.set |= kWidthSet;
 }
 
@@ -346,7 +349,8 @@ void SetPoints(StrminRun& run, const std::int32_t* xs, const std::int32_t* ys, i
   const auto n = static_cast<std::size_t>(std::clamp(count, 0, kMaxPoints));
   points.resize(n);
   const double cpd = run.reading.calmaPerDrav;
-  for (std::size_t i = 0; i < n; ++i) points[i] = {ToDrav(xs[i], cpd), ToDrav(ys[i], cpd)};
+  ValueChecks& checks = run.structure.values;
+  for (std::size_t i = 0; i < n; ++i) points[i] = {ToDravChecked(xs[i], cpd, checks), ToDravChecked(ys[i], cpd, checks)};
   run.speculation.set |= kPointsSet;
 }
 
@@ -405,6 +409,7 @@ void FinishStructure(StrminRun& run, PreparedPxf* ahead) {
   StructureOutput& s = run.structure;
   console::Console& c = *run.console;
   ShowChangedCounters(run);
+  EndStructureValues(run);
   if (c.printing) {
     std::string line = s.reportLine;
     static constexpr int kColumns[4] = {24, 34, 44, 54};

@@ -129,6 +129,10 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
         continue;
       case 29: mixed.NoData(RecordType::kEndEl); break;
       case 31: mixed.Aref("S3", 3, 2, {{0, 0}, {3000, 0}, {0, 2000}}).Text(1, "LABEL", 0, 0); break;
+      case 34: mixed.Boundary(1, 0, {{0, 0}, {9000000, 0}, {9000000, 250}, {0, 250}, {0, 0}}); break;  // limited
+      case 36: case 37:  // rounded, counted for the run's one warning
+        mixed.Path(2, 0, 1001, 0, {{0, 0}, {1001.0 * i, 0}});
+        break;
       default: break;
     }
     QuietElements(mixed, i).EndStructure();
@@ -189,6 +193,12 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   const Outcome linked = RunWithThreads(mixedCsf, printed, "4", {{}, "S6.PXF"});
   EXPECT_NE(linked.err.find("S6.PXF Not Written ... Not a Regular File, Left Alone!"), std::string::npos) << linked.err;
   EXPECT_EQ(linked.files.at("S7.PXF").empty(), false);
+  // Values limited in one structure, and rounded in two taken over from
+  // other threads, are said as with one.
+  const Outcome said = RunWithThreads(mixedCsf, printed, "4");
+  EXPECT_NE(said.err.find("strmin: Values Beyond 16-Bit Range in S34 ... 2 Limited!\n"), std::string::npos) << said.err;
+  EXPECT_NE(said.err.find("strmin: Warning ... 4 Values Rounded ... Exact at 1000 DRAV Units per Unit!"), std::string::npos)
+      << said.err;
   const Outcome full = RunWithThreads(mixedCsf, printed, "4", {{}, nullptr, 1500});
   EXPECT_NE(full.err.find("Not Written"), std::string::npos) << full.err;
 }

@@ -20,6 +20,7 @@
 #include "strmin/strmin_run.h"
 #include "strmin/structure_table.h"
 #include "strmin/trap_table.h"
+#include "strmin/value_checks.h"
 
 namespace strmin {
 
@@ -43,6 +44,8 @@ std::string SummaryWords(const StrminRun& run, bool aborted) {
   if (!run.params.streamName.empty())
     words += " from " + run.params.streamName + ".CSF in " +
              (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
+  if (run.values.limited > 0) words += ", " + std::to_string(run.values.limited) + " values limited to 16 bits";
+  if (run.values.rounded > 0) words += ", " + std::to_string(run.values.rounded) + " values rounded";
   if (aborted) return "aborted, " + words;
   if (run.writeFailed) words += ", some files could not be written";
   if (run.askedNotFound) words += ", structures asked for not found";
@@ -54,6 +57,7 @@ int AbortEnding(StrminRun& run) {
   console::Console& c = *run.console;
   // The files finished before the abort stay.
   CommitPxfFiles(run);
+  ShowRoundedValues(run);
   console::SetRunSummary(c, SummaryWords(run, true));
   const std::string text = "Aborted While Working on " + run.lastLookedUp + " ..." +
                            platform::NumberText(run.results.filesMade) + " PXF Files Made";
@@ -119,8 +123,10 @@ int RunJob(StrminRun& run) {
                    [&] { opened = stream::OpenStream(reader, run.params.streamName + ".CSF", run.params.vaxFilter); });
   if (c.frame.abortRequested) return AbortEnding(run);
   if (!opened) {
-    ShowPausedMessage(run, failed ? StrminMessage{"Fatal Error ... CSF File Could not be Read!", 15, 4}
-                                  : CsfFileMissingMessage());
+    ShowPausedMessage(run,
+                      failed ? StrminMessage{"Fatal Error ... CSF File Could not be Read!", 15, 4}
+                             : CsfFileMissingMessage(),
+                      run.params.streamName + ".CSF");
     return AbortEnding(run);
   }
   if (!BuildHierarchy(run, reader)) return AbortEnding(run);
@@ -147,6 +153,7 @@ int RunJob(StrminRun& run) {
   if (!converted) return AbortEnding(run);
   stream::CloseStream(reader);
   CommitPxfFiles(run);
+  ShowRoundedValues(run);
 
   console::SetRunSummary(c, SummaryWords(run, false));
   c.frame.runMarker = 2;
@@ -155,7 +162,9 @@ int RunJob(StrminRun& run) {
   console::PrintCentredLine(c, kEndingRow, 10, text);
   PrintEnding(c, text);
   console::ShowPausedExit(c);
-  return run.writeFailed || run.cellsMissing || run.askedNotFound ? console::kExitFailed : console::kExitCompleted;
+  const bool limited = run.values.limited > 0;
+  return run.writeFailed || run.cellsMissing || run.askedNotFound || limited ? console::kExitFailed
+                                                                             : console::kExitCompleted;
 }
 
 }  // namespace

@@ -71,6 +71,17 @@ StrminMessage SelectionFullMessage(int refused) {
   return Warning("64 Values Already ..." + Str(refused) + " Ignored!");
 }
 StrminMessage UnitsNotPositiveMessage() { return Warning("DRAV Units per Physical Unit Must be Above 0!"); }
+StrminMessage ValuesLimitedMessage(std::string_view structName, long long count) {
+  return Warning("Values Beyond 16-Bit Range in " + std::string(structName) + " ..." + Str(count) + " Limited!");
+}
+StrminMessage ValuesRoundedMessage(long long count, double exactUnits) {
+  std::string text = "Warning ..." + Str(count) + (count == 1 ? " Value Rounded" : " Values Rounded");
+  if (exactUnits <= 0) return Warning(text + " to DRAV Units!");
+  return Warning(text + " ... Exact at" + platform::NumberTextSingle(static_cast<float>(exactUnits)) +
+                 " DRAV Units per Unit!");
+}
+StrminMessage NoLayerAcceptedMessage() { return Warning("No Layer Accepted ... Layers are 0 to 63!"); }
+StrminMessage NoDatatypeAcceptedMessage() { return Warning("No Datatype Accepted ... Datatypes are 0 to 63!"); }
 
 std::string FileErrorText(int code) {
   switch (code) {

@@ -44,6 +44,13 @@ StrminMessage PartPointMessage(std::string_view structName);
 StrminMessage EquateTableFullMessage();
 StrminMessage SelectionFullMessage(int refused);
 StrminMessage UnitsNotPositiveMessage();
+// Values the conversion to DRAV units changed: limited in one structure, and
+// rounded in the run (`exactUnits` 0 when no number of units keeps them).
+StrminMessage ValuesLimitedMessage(std::string_view structName, long long count);
+StrminMessage ValuesRoundedMessage(long long count, double exactUnits);
+// A layer or datatype answer that accepts nothing; asked again.
+StrminMessage NoLayerAcceptedMessage();
+StrminMessage NoDatatypeAcceptedMessage();
 
 // File errors of the trap (4 on 7 unless said).
 std::string FileErrorText(int code);

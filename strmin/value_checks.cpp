@@ -11,22 +11,10 @@
 
 namespace strmin {
 
-double WholeMultiple(double base, double least) {
-  if (!(base > 0) || !std::isfinite(base)) return 0;
-  const double first = std::ceil(least / base - 1e-9);
-  for (double m = std::max(first, 1.0); m <= first + 1000; ++m) {
-    const double v = m * base;
-    const double whole = std::round(v);
-    // Whole and small enough to be the 32-bit real headers keep exactly.
-    if (whole >= 1 && whole <= 16777216.0 && std::abs(v - whole) <= 1e-12 * whole) return whole;
-  }
-  return 0;
-}
-
 double ExactDravUnits(const ValueChecks& checks, double userUnitsPerCalma) {
   if (checks.grid <= 0 || !(userUnitsPerCalma > 0)) return 0;
   // One DRAV unit to the grid: grid CALMA units of userUnitsPerCalma each.
-  return WholeMultiple(1 / (static_cast<double>(checks.grid) * userUnitsPerCalma), 1);
+  return platform::SmallestWholeMultiple(1 / (static_cast<double>(checks.grid) * userUnitsPerCalma), 1);
 }
 
 void EndStructureValues(StrminRun& run) {

@@ -53,11 +53,6 @@ inline std::int16_t ToDravChecked(std::int32_t streamValue, double calmaPerDrav,
   return static_cast<std::int16_t>(r);
 }
 
-// The smallest number at least `least` that is a whole multiple of `base`
-// and a whole number itself (within the accuracy of reals): 0 when no
-// multiple up to a thousand times is.
-double WholeMultiple(double base, double least);
-
 // The DRAV units per physical unit at which every stream value seen is a
 // whole number of DRAV units: one DRAV unit to the grid the values lie on.
 // 0 when no such number is a whole one.

@@ -197,7 +197,7 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   // other threads, are said as with one.
   const Outcome said = RunWithThreads(mixedCsf, printed, "4");
   EXPECT_NE(said.err.find("strmin: Values Beyond 16-Bit Range in S34 ... 2 Limited!\n"), std::string::npos) << said.err;
-  EXPECT_NE(said.err.find("strmin: Warning ... 4 Values Rounded ... Exact at 1000 DRAV Units per Unit!"), std::string::npos)
+  EXPECT_NE(said.err.find("strmin: 4 Values Rounded ... Exact at 1000 DRAV Units per Unit!"), std::string::npos)
       << said.err;
   const Outcome full = RunWithThreads(mixedCsf, printed, "4", {{}, nullptr, 1500});
   EXPECT_NE(full.err.find("Not Written"), std::string::npos) << full.err;

@@ -75,7 +75,8 @@ StrminMessage ValuesLimitedMessage(std::string_view structName, long long count)
   return Warning("Values Beyond 16-Bit Range in " + std::string(structName) + " ..." + Str(count) + " Limited!");
 }
 StrminMessage ValuesRoundedMessage(long long count, double exactUnits) {
-  std::string text = "Warning ..." + Str(count) + (count == 1 ? " Value Rounded" : " Values Rounded");
+  // Short enough for the panel with any count: the colours say it warns.
+  std::string text = std::to_string(count) + (count == 1 ? " Value Rounded" : " Values Rounded");
   if (exactUnits <= 0) return Warning(text + " to DRAV Units!");
   return Warning(text + " ... Exact at" + platform::NumberTextSingle(static_cast<float>(exactUnits)) +
                  " DRAV Units per Unit!");

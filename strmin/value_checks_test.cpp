@@ -103,17 +103,17 @@ TEST(ValueChecksRun, LimitedAndRoundedValuesAreCountedAndSaid) {
   } cases[] = {
       {"a 1 nm grid read at 4", NanometreFile(), "",
        0,
-       "strmin: Warning ... 5 Values Rounded ... Exact at 1000 DRAV Units per Unit! (read with 4 DRAV units per "
+       "strmin: 5 Values Rounded ... Exact at 1000 DRAV Units per Unit! (read with 4 DRAV units per "
        "physical unit)\n" +
            summary + ", 5 values rounded, 1 warning\n"},
       {"a 0.5 nm grid read at 4", NanometreFile(0.0005, 5e-10), "",
        0,
-       "strmin: Warning ... 5 Values Rounded ... Exact at 2000 DRAV Units per Unit! (read with 4 DRAV units per "
+       "strmin: 5 Values Rounded ... Exact at 2000 DRAV Units per Unit! (read with 4 DRAV units per "
        "physical unit)\n" +
            summary + ", 5 values rounded, 1 warning\n"},
       {"a 0.5 nm grid read at 1000", NanometreFile(0.0005, 5e-10), "1000",
        0,
-       "strmin: Warning ... 5 Values Rounded ... Exact at 2000 DRAV Units per Unit! (read with 1000 DRAV units "
+       "strmin: 5 Values Rounded ... Exact at 2000 DRAV Units per Unit! (read with 1000 DRAV units "
        "per physical unit)\n" +
            summary + ", 5 values rounded, 1 warning\n"},
       {"a 1 nm grid read at 1000", NanometreFile(), "1000", 0, summary + ", 0 warnings\n"},
@@ -154,7 +154,7 @@ TEST(ValueChecksRun, TheRoundingWarningIsShownOnceBeforeTheEnd) {
   a.print = "y";
   const testkit::RunResult r = RunStrmin(d.dir, a, d.dir / "report.txt");
   EXPECT_EQ(r.exitStatus, 0);
-  const std::string warning = "Warning ... 5 Values Rounded ... Exact at 1000 DRAV Units per Unit!";
+  const std::string warning = "5 Values Rounded ... Exact at 1000 DRAV Units per Unit!";
   EXPECT_EQ(Count(r.out, "│ " + warning + " │"), 1) << r.out;
   EXPECT_LT(r.out.find(warning), r.out.find("*** Finished with 2 PXF Files Made ***"));
   const std::string report = testkit::ReadBytes(d.dir / "report.txt");

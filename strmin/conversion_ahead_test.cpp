@@ -153,6 +153,8 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   printed.print = "y";
   Answers kept = printed;
   kept.replace = "n";
+  Answers thousand = printed;  // more structures with values beyond 16 bits
+  thousand.units = "1000";
   Answers some = printed;
   some.structures = {"S30", "S31", "S12"};
   const std::string old = Header("S4", " 1  0  0  1  1 ", " 0  0  0  0 ");
@@ -167,6 +169,7 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
       {"present files kept", mixedCsf, kept, {{{"S4.PXF", old}, {"S10.PXF", old}}}, 1},
       {"present files replaced", mixedCsf, printed, {{{"S4.PXF", old}}}, 1},
       {"some structures", mixedCsf, some, {}, 0},
+      {"read at 1000 units", mixedCsf, thousand, {}, 1},
       {"a link under a file's name", mixedCsf, printed, {{}, "S6.PXF"}, 1},
       {"files that outgrow the disk", mixedCsf, printed, {{}, nullptr, 1500}, 1},
       {"a fatal record", brokenCsf, printed, {}, 1},

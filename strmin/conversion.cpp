@@ -349,8 +349,11 @@ void SetPoints(StrminRun& run, const std::int32_t* xs, const std::int32_t* ys, i
   const auto n = static_cast<std::size_t>(std::clamp(count, 0, kMaxPoints));
   points.resize(n);
   const double cpd = run.reading.calmaPerDrav;
-  ValueChecks& checks = run.structure.values;
-  for (std::size_t i = 0; i < n; ++i) points[i] = {ToDravChecked(xs[i], cpd, checks), ToDravChecked(ys[i], cpd, checks)};
+  long long limited = 0, rounded = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    points[i] = {ToDravCounting(xs[i], cpd, limited, rounded), ToDravCounting(ys[i], cpd, limited, rounded)};
+  run.structure.values.limited += limited;
+  run.structure.values.rounded += rounded;
   run.speculation.set |= kPointsSet;
 }
 

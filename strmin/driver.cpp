@@ -150,6 +150,9 @@ int RunJob(StrminRun& run) {
     ConversionAhead ahead(run, reader, platform::WorkerThreads());
     converted = RunPass(run, reader, PassKind::kConversion, &ahead);
   }
+  // Which units would have kept every value: worth a look at the file only
+  // when values were rounded.
+  if (run.values.rounded > 0 && !reader.vaxFilter) run.values.grid = GridOfValues(reader.data);
   if (!converted) return AbortEnding(run);
   stream::CloseStream(reader);
   CommitPxfFiles(run);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "strmin/conversion.h"
 #include "strmin/value_checks.h"
 #include "tests/testkit/strmin_test_support.h"
 
@@ -25,9 +26,10 @@ TEST(ValueChecks, ToDravCountsWhatItLimitsAndRounds) {
       {625, 250, 2, 0, 1},         // 2.5, halves to even
       {-625, 250, -2, 0, 1},
       {8191750, 250, 32767, 0, 0}, // the last one in range
-      {8191875, 250, 32767, 1, 0}, // 32767.5 would round to 32768
-      {-8192125, 250, -32768, 0, 1},
-      {-8192250, 250, -32768, 1, 0},
+      {8191800, 250, 32767, 1, 0}, // 32767.2: limited before it is rounded
+      {8191875, 250, 32767, 1, 0},
+      {-8192000, 250, -32768, 0, 0},
+      {-8192125, 250, -32768, 1, 0},
       {55750, 1, 32767, 1, 0},     // a sky130 coordinate at 1000 per micrometre
       {2147483647, 0.001, 32767, 1, 0},
       {-2147483647 - 1, 1, -32768, 1, 0},
@@ -38,38 +40,46 @@ TEST(ValueChecks, ToDravCountsWhatItLimitsAndRounds) {
     EXPECT_EQ(strmin::ToDravChecked(c.value, c.calmaPerDrav, checks), c.drav) << c.value;
     EXPECT_EQ(checks.limited, c.limited) << c.value;
     EXPECT_EQ(checks.rounded, c.rounded) << c.value;
+    // And the value is ToDrav's.
+    EXPECT_EQ(strmin::ToDrav(c.value, c.calmaPerDrav), c.drav) << c.value;
   }
 }
 
 TEST(ValueChecks, ExactUnitsAreOneDravUnitToTheGridOfTheValues) {
   struct Case {
-    std::vector<std::int32_t> values;
+    std::int64_t grid;
     double userUnit;
     double exact;
   } cases[] = {
-      {{1001, 503, 0}, 0.001, 1000},       // a 1 nm grid
-      {{1001, -503}, 0.0005, 2000},        // 0.5 nm
-      {{1010, 500, 20}, 0.001, 100},       // every value on 10 nm
-      {{250, 500, -750}, 0.001, 4},        // on the 0.25 um of the default
-      {{3, 9}, 1.0 / 3000, 1000},          // 1 um in thirds: thirds of 3
-      {{1}, 0.0254, 5000},                 // 127 DRAV units to a CALMA unit of 0.0254
-      {{1}, 0.0031415926535, 0},           // no small multiple of 318.31 is whole
-      {{}, 0.001, 0},                      // no value seen
-      {{0, 0}, 0.001, 0},
+      {1, 0.001, 1000},          // a 1 nm grid
+      {1, 0.0005, 2000},         // 0.5 nm
+      {10, 0.001, 100},          // every value on 10 nm
+      {250, 0.001, 4},           // on the 0.25 um of the default
+      {3, 1.0 / 3000, 1000},     // 1 um in thirds: thirds of 3
+      {2, 0.001, 500},
+      {1, 0.0254, 5000},         // 127 DRAV units to a CALMA unit of 0.0254
+      {1, 0.0031415926535, 0},   // no small multiple of 318.31 is whole
+      {1 << 30, 0.001, 0},       // 2^30 nm: no whole units within 2^24
+      {0, 0.001, 0},             // no value seen
   };
-  for (const Case& c : cases) {
-    strmin::ValueChecks checks;
-    for (const std::int32_t v : c.values) strmin::ToDravChecked(v, 250, checks);
-    EXPECT_EQ(strmin::ExactDravUnits(checks, c.userUnit), c.exact) << c.userUnit;
-  }
-  // Runs of structures add up: their grids meet.
-  strmin::ValueChecks a, b;
-  strmin::ToDravChecked(1000, 250, a);
-  strmin::ToDravChecked(10, 250, b);
-  strmin::ToDravChecked(3, 250, b);
-  a.Add(b);
-  EXPECT_EQ(a.grid, 1);
-  EXPECT_EQ(a.rounded, 2);
+  for (const Case& c : cases) EXPECT_EQ(strmin::ExactDravUnits(c.grid, c.userUnit), c.exact) << c.grid;
+}
+
+TEST(ValueChecks, TheGridOfAFileIsThatOfItsCoordinatesAndWidths) {
+  const testkit::StreamPoints square = {{0, 0}, {1010, 0}, {1010, 500}, {0, 500}, {0, 0}};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::int64_t grid;
+  } cases[] = {
+      {"10 nm", StreamBuilder().BeginStructure("A").Boundary(1, 0, square).EndStructure().Finish(), 10},
+      {"a width off it", StreamBuilder().BeginStructure("A").Boundary(1, 0, square).Path(2, 0, 1005, 0, {{0, 0}, {20, 0}})
+           .EndStructure().Finish(), 5},
+      {"negative values", StreamBuilder().BeginStructure("A").Sref("B", -4000, -6000).EndStructure().Finish(), 2000},
+      {"no element", StreamBuilder().BeginStructure("A").EndStructure().Finish(), 0},
+      {"cut inside the XY record", StreamBuilder().BeginStructure("A").Boundary(1, 0, square).Finish().substr(0, 130), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(strmin::GridOfValues(c.bytes), c.grid) << c.what;
 }
 
 std::string Records(const std::string& pxf) { return pxf.substr(0, pxf.find("=H\r\n")); }

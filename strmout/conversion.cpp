@@ -122,6 +122,7 @@ std::array<std::int16_t, 12> TimeStamp(const StampParts& t) {
 int RunConversion(StrmoutRun& run) {
   console::Console& c = *run.console;
   DrawWorkingFrame(c);
+  run.scaled.SetScale(run.job.calmaUnitsPerUnit / static_cast<double>(run.job.dravUnitsPerUnit), run.job.scaleFactor);
   const bool written = console::RunStep(c, kStepWriting, [&] {
     stream::OpenStream(run.writer, run.job.streamName + ".CSF");
     WriteLibraryHeader(run);

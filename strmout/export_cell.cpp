@@ -48,19 +48,13 @@ PointList& Scratch() {
   return list;
 }
 
-// The scale as the operator gave it, before the 32-bit real: what a value
-// scaled exactly would be.
-double ExactScale(const StrmoutRun& run) {
-  return run.job.calmaUnitsPerUnit / static_cast<double>(run.job.dravUnitsPerUnit);
-}
-
 bool ScaleValue(StrmoutRun& run, int value, std::int32_t& out) {
-  return ScaleCounted(run.scaled, ExactScale(run), value, run.job.scaleFactor, out);
+  return ScaleCounted(run.scaled, run.scaled.exactScale, value, run.job.scaleFactor, out);
 }
 
 bool Scale(StrmoutRun& run, PointList& p) {
   const double f = run.job.scaleFactor;
-  const double exact = ExactScale(run);
+  const double exact = run.scaled.exactScale;
   p.sx.resize(p.xs.size());
   p.sy.resize(p.ys.size());
   bool fits = true;

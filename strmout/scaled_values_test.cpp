@@ -35,6 +35,10 @@ TEST(ScaledValues, ExactUnitsAreTheFirstWholeMultipleOfTheGridStepAtLeastThoseCh
       {{1}, 1000, 2.5, 1000},               // 2.5 units: 1000 is 400 of them
       {{1}, 1000, 4000, 4000},
       {{}, 1000, 2000, 0},                  // no value seen
+      {{10, -30, 20, 50}, 1000, 3, 1002},   // every value on 10: one to 3 * 10 / 10
+      {{12, 36, -60, 24}, 1000, 3000, 1000},// on 12: 250 CALMA units to the step
+      {{12, 36, 6, 3}, 1000, 3000, 1000},   // finer as values come: 3
+      {{0, 0}, 1000, 2000, 0},
   };
   for (const Case& c : cases) {
     strmout::ScaledValues s;

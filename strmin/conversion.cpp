@@ -9,6 +9,7 @@
 #include "strmin/messages.h"
 #include "strmin/pxf_output.h"
 #include "strmin/screens.h"
+#include "strmin/unheld.h"
 
 namespace strmin {
 
@@ -208,6 +209,8 @@ void ClearStructure(StructureOutput& s) {
   s.reportLine.clear();
   s.warningPrinted = false;
   s.values = ValueChecks{};
+  s.pendingValues = ValueChecks{};
+  s.unheld = {};
 }
 
 void EnterStructure(StrminRun& run, int k) {
@@ -242,6 +245,10 @@ void StartStructure(StrminRun& run, const std::string& name) {
   run.lastLookedUp = name;
   ClearStructure(s);
   if (k == 0) return;
+  // A second structure of the name (said in the hierarchy passes): the
+  // first is the one converted, never written over by a later one.
+  if (run.table[k].conversionSeen) return;
+  run.table[k].conversionSeen = true;
   EnterStructure(run, k);
   if (run.table[k].pxfPresent && !run.params.replaceExisting) return;
   s.skipStructure = false;
@@ -300,9 +307,10 @@ void SetDatatype(StrminRun& run, int datatype) {
 
 void SetWidth(StrminRun& run, std::int32_t width) {
   if (Skipping(run)) return;
-  const int w = std::abs(static_cast<int>(ToDravChecked(width, run.reading.calmaPerDrav, run.structure.values)));
+  ValueChecks& pending = run.structure.pendingValues;
+  const int w = std::abs(static_cast<int>(ToDravChecked(width, run.reading.calmaPerDrav, pending)));
   // -32768 has no positive counterpart in 16 bits.
-  if (w > 32767) ++run.structure.values.limited;
+  if (w > 32767) ++pending.limited;
   run.element.pathWidth = static_cast<std::int16_t>(std::min(w, 32767));
   run.speculation.set |= kWidthSet;
 }
@@ -323,6 +331,8 @@ void SetAngle(StrminRun& run, double angle) {
   if (Skipping(run)) return;
   // The angle adds to the placement the structure started with.
   if (!(run.speculation.set & kPlacementSet)) run.speculation.spoiled |= run.speculation.on;
+  // A whole turn more or less turns the same way (450 is 90, -450 is 270).
+  angle = std::fmod(angle, 360.0);
   if (angle < 0) angle += 360;
   if (angle == 90) run.element.placement += 1;
   if (angle == 180) run.element.placement += 2;
@@ -352,8 +362,8 @@ void SetPoints(StrminRun& run, const std::int32_t* xs, const std::int32_t* ys, i
   long long limited = 0, rounded = 0;
   for (std::size_t i = 0; i < n; ++i)
     points[i] = {ToDravCounting(xs[i], cpd, limited, rounded), ToDravCounting(ys[i], cpd, limited, rounded)};
-  run.structure.values.limited += limited;
-  run.structure.values.rounded += rounded;
+  run.structure.pendingValues.limited += limited;
+  run.structure.pendingValues.rounded += rounded;
   run.speculation.set |= kPointsSet;
 }
 
@@ -402,6 +412,14 @@ void EndElement(StrminRun& run) {
     case 3: WriteArray(run); break;
     default: break;
   }
+  // What an element not written at all held (a layer or datatype not
+  // accepted, one point) changed nothing in the drawing.
+  const ElementState& e = run.element;
+  const bool notWritten =
+      e.elementKind == 0 ||
+      (e.elementKind == 1 && (run.layer.layerRejected || run.layer.datatypeRejected || e.points.size() == 1));
+  if (!notWritten) run.structure.values.Add(run.structure.pendingValues);
+  run.structure.pendingValues = ValueChecks{};
   run.element.elementKind = 0;
   run.element.isPath = false;
   run.speculation.set |= kKindSet | kIsPathSet;
@@ -413,6 +431,7 @@ void FinishStructure(StrminRun& run, PreparedPxf* ahead) {
   console::Console& c = *run.console;
   ShowChangedCounters(run);
   EndStructureValues(run);
+  SayUnheld(run);
   if (c.printing) {
     std::string line = s.reportLine;
     static constexpr int kColumns[4] = {24, 34, 44, 54};

@@ -37,6 +37,7 @@ struct ConvertedStructure {
   Speculation speculation;
   ValueChecks values;  // none limited: that would have been shown
   PreparedPxf pxf;
+  UnheldCounts unheld = {};  // texts and nodes, said at its end
 };
 
 class ConversionAhead {

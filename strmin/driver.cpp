@@ -21,6 +21,7 @@
 #include "strmin/structure_table.h"
 #include "strmin/trap_table.h"
 #include "strmin/value_checks.h"
+#include "strmin/unheld.h"
 
 namespace strmin {
 
@@ -44,12 +45,17 @@ std::string SummaryWords(const StrminRun& run, bool aborted) {
   if (!run.params.streamName.empty())
     words += " from " + run.params.streamName + ".CSF in " +
              (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
-  if (run.values.limited > 0) words += ", " + std::to_string(run.values.limited) + " values limited to 16 bits";
-  if (run.values.rounded > 0) words += ", " + std::to_string(run.values.rounded) + " values rounded";
+  const auto counted = [](long long count, const char* one, const char* many) {
+    return ", " + std::to_string(count) + (count == 1 ? one : many);
+  };
+  if (run.values.limited > 0) words += counted(run.values.limited, " value limited to 16 bits", " values limited to 16 bits");
+  if (run.values.rounded > 0) words += counted(run.values.rounded, " value rounded", " values rounded");
+  words += UnheldSummaryWords(run.results.unheld);
   if (aborted) return "aborted, " + words;
   if (run.writeFailed) words += ", some files could not be written";
   if (run.askedNotFound) words += ", structures asked for not found";
   if (run.cellsMissing) words += ", placed cells missing";
+  if (run.duplicateStructures) words += ", structures defined twice";
   return words;
 }
 
@@ -165,9 +171,12 @@ int RunJob(StrminRun& run) {
   console::PrintCentredLine(c, kEndingRow, 10, text);
   PrintEnding(c, text);
   console::ShowPausedExit(c);
-  const bool limited = run.values.limited > 0;
-  return run.writeFailed || run.cellsMissing || run.askedNotFound || limited ? console::kExitFailed
-                                                                             : console::kExitCompleted;
+  // Geometry turned, unmagnified, dropped or with other ends fails the run,
+  // and so does a value limited to 16 bits.
+  const bool lost = UnheldGeometryLost(run.results.unheld) || run.values.limited > 0;
+  return run.writeFailed || run.cellsMissing || run.askedNotFound || run.duplicateStructures || lost
+             ? console::kExitFailed
+             : console::kExitCompleted;
 }
 
 }  // namespace

@@ -157,6 +157,25 @@ TEST(ValueChecksRun, LimitedAndRoundedValuesAreCountedAndSaid) {
   EXPECT_NE(report.find("\n           Values Beyond 16-Bit Range in WIDE ... 3 Limited!"), std::string::npos) << report;
 }
 
+// Values of an element that is not written at all change nothing in the
+// drawing, and are not counted.
+TEST(ValueChecksRun, ValuesOfElementsNotWrittenAreNotCounted) {
+  StreamBuilder b;
+  b.BeginStructure("TOP")
+      .Boundary(1, 0, {{0, 0}, {1000, 0}, {1000, 500}, {0, 500}, {0, 0}})
+      .Boundary(2, 0, kOffGrid)            // a layer not accepted
+      .Boundary(1, 5, {{0, 0}, {9000001, 0}, {9000001, 3}, {0, 3}, {0, 0}})  // a datatype not accepted
+      .EndStructure();
+  StreamDir d(b.Finish());
+  Answers a;
+  a.layers = "1";
+  a.datatypes = "0";
+  const testkit::RunResult r = RunStrmin(d.dir, a);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err.find("Rounded"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Limited"), std::string::npos) << r.err;
+}
+
 // The warning goes to the message panel, once for the run, before the end.
 TEST(ValueChecksRun, TheRoundingWarningIsShownOnceBeforeTheEnd) {
   StreamDir d(NanometreFile());

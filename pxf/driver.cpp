@@ -141,6 +141,17 @@ int RunJob(PxfRun& run, const std::vector<std::string>& words) {
     return console::kExitBadCommandLine;
   }
   DrawFrame(c);
+  if (!run.params.namesPastTheTenth.empty()) {
+    // Cells asked for and left out: said before anything is done, and the
+    // run fails.
+    std::string all;
+    for (const std::string& name : run.params.namesPastTheTenth) all += (all.empty() ? "" : " ") + name;
+    const std::string text = NamesNotProcessedText(run.params.namesPastTheTenth);
+    // Standard error gets every name where the panel had to cut the list.
+    const bool cut = text.compare(0, all.size(), all) != 0;
+    ShowWarning(c, text, cut ? all : "");
+    run.cellsSkipped = true;
+  }
   if (LoadLimits(run)) {
     console::PrintCentredLine(c, kProcessLineRow, 14, ProcessLineText(run.params));
     if (run.params.Named()) AskLesserCells(run);

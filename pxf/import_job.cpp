@@ -77,13 +77,15 @@ void WriteWarningLine(console::Console& c, int row, int column, int colour, cons
   if (end <= kWarningLastColumn) c.screen.WriteRepeated(' ', kWarningLastColumn - end + 1);
 }
 
-// The Full lines at column 8 and the Count lines at column 44, rows 18 to 21.
-void ShowWarningLines(console::Console& c, const std::string full[4], const std::string count[4]) {
+// The Full lines at column 8 and the Count lines at column 44, rows 18 to 21;
+// standard error adds to a Full line what the screen leaves out (`fullDetail`).
+void ShowWarningLines(console::Console& c, const std::string full[4], const std::string count[4],
+                      const std::string fullDetail[4]) {
   bool shown = false;
   for (int k = 0; k < 4; ++k) {
     if (!full[k].empty()) {
       WriteWarningLine(c, kMessageTopRow + k, kFullColumn, 12, full[k]);
-      console::ReportNotice(c, full[k]);
+      console::ReportNotice(c, full[k], fullDetail[k]);
       shown = true;
     }
     if (!count[k].empty()) {
@@ -437,13 +439,20 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
   // beside the Full line; a refused record says why on its own.
   std::string fullLines[pxfformat::kRecordKinds];
   std::string countLines[pxfformat::kRecordKinds];
+  std::string fullDetails[pxfformat::kRecordKinds];
+  const celldb::FormLimits& form = run.tables.limits;
+  const int formLimit[pxfformat::kRecordKinds] = {form.cell, form.box, form.path, form.vtx};
   for (int k = 0; k < pxfformat::kRecordKinds; ++k) {
     const auto kind = static_cast<pxfformat::RecordKind>(k);
     const std::int64_t said = pxfformat::HeaderCount(opened->header, kind);
-    if (rec.TableFull() && rec.stopKind == kind) fullLines[k] = FullLineText(kKindLetters[k], said, rec.counters[k]);
+    if (rec.TableFull() && rec.stopKind == kind) {
+      fullLines[k] = FullLineText(kKindLetters[k], said, rec.counters[k]);
+      // Which cell, and which allocation it outgrew.
+      fullDetails[k] = "cell " + name + ", FORM.DBD " + std::string(kKindKeys[k]) + std::to_string(formLimit[k]);
+    }
     if (refusal.empty() && rec.counters[k] != said) countLines[k] = CountLineText(kKindLetters[k], said, rec.counters[k]);
   }
-  ShowWarningLines(c, fullLines, countLines);
+  ShowWarningLines(c, fullLines, countLines, fullDetails);
   if (rec.TableFull()) {
     run.majorError = true;
     return ImportResult::kNotStored;

@@ -120,6 +120,12 @@ std::string CatalogueRefusedMessage(const celldb::CatalogueRead& read);
 // chosen for a drawing kept in mils.
 std::string MilStandardUnitsLine(double calmaUnitsPerMil);
 
+// Values the scaling to CALMA units rounded, and the CALMA units per
+// physical unit that keep them all (0: none found).
+std::string ValuesRoundedMessage(long long count, double exactUnits);
+// A run with not one structure to write: no file is written.
+inline constexpr std::string_view kNothingToWrite = "No Cell to Convert ... No CSF File Written!";
+
 // Endings; `length` is the stream file's length in bytes.
 std::string MissingFileEnding(std::string_view fileName);
 std::string AbortedEnding(std::int64_t length);

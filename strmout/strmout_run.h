@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "platform/directory_lock.h"
 #include "stream/stream_writer.h"
+#include "strmout/scaled_values.h"
 
 namespace strmout {
 
@@ -84,6 +85,8 @@ struct StrmoutRun {
   bool elementRefused = false;
   std::int64_t streamLength = 0;
   int structuresWritten = 0;
+  ScaledValues scaled;         // coordinates and widths rounded in scaling
+  bool nothingToWrite = false;  // not one structure: no file written
 
   bool Aborted() const { return console->frame.abortRequested; }
   bool Stopping() const { return Aborted() || missingFile; }

@@ -156,6 +156,23 @@ class FileCommit {
 // Syncs a directory, so the renames in it survive a crash.
 void SyncDirectory(const std::string& hostDir);
 
+// A commit of more than one file in a directory first leaves there, made
+// durable before its first rename and removed after its last, the record of
+// what it puts in place: each temporary with the name it takes, and each
+// deletion, in order. A run killed part-way leaves the record, and whoever
+// next takes the directory's exclusive lock finishes the commit from it, so
+// the directory is seen entirely as before or entirely as after. It is
+// never a DOS name, nor a temporary's.
+inline constexpr std::string_view kCommitRecordName = ".~COMMIT";
+// True when a killed run's commit record lies in the host directory.
+bool HasInterruptedCommit(const std::string& hostDir);
+// Finishes that commit, for the holder of the directory's exclusive lock:
+// the renames and deletions it had not made yet are made, in order. A record
+// that is not whole (the kill came while it was written, before any rename)
+// is dropped; its temporaries, held by no one, go with the others. False
+// when there was no record.
+bool CompleteInterruptedCommit(const std::string& hostDir);
+
 // Removes the temporary files of writers still open; async-signal-safe, for
 // a handler that ends the program.
 void RemovePendingTemporaries();

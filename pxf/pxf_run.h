@@ -58,6 +58,9 @@ struct PxfRun {
 
   // Held from before FORM.DBD is read until the run ends.
   platform::DirectoryLock drawingLock;
+  // The PXF folder's: exclusive while an export writes it, shared while an
+  // import reads it. None where it is the drawing's own folder.
+  platform::DirectoryLock pxfFolderLock;
   // The files this run writes, put in place together (one flush) before the
   // catalogue or CELLS.REF that names them.
   platform::FileCommit commit;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/directory_lock.h"
 #include "platform/files.h"
 #include "pxfformat/pxf_writer.h"
 #include "strmin/selections.h"
@@ -150,6 +151,8 @@ struct StrminRun {
   bool countersChanged = false;  // the counter panel is behind the counts
   // The PXF files finished so far, put in place together (one flush for the
   // run) at the end of the conversion or of an abort.
+  // The destination's, held from before it is looked into until the end.
+  platform::DirectoryLock pxfFolderLock;
   std::unique_ptr<platform::FileCommit> pxfFiles;  // a PXF file could not be written: the run fails
 };
 

@@ -6,16 +6,21 @@
 // again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/directory_lock.h"
 #include "platform/files.h"
+#include "plotgl/plot_config.h"
 #include "tests/testkit/case_names.h"
 #include "tests/testkit/peer_program.h"
 #include "tests/testkit/run_program.h"
@@ -204,5 +209,210 @@ TEST_P(KilledCommit, LeavesTheFolderAsBeforeOrAsAfterAndNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, KilledCommit, ::testing::ValuesIn(Jobs()), JobName);
+
+// A stream file of the given structures, each one box, the last placing the others.
+std::string StreamOf(const std::vector<std::string>& names, int size) {
+  testkit::StreamBuilder b;
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    b.BeginStructure(names[i]).Boundary(1, 0, {{0, 0}, {size, 0}, {size, size}, {0, size}, {0, 0}}).EndStructure();
+  }
+  b.BeginStructure(names.back());
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) b.Sref(names[i], 2000.0 * static_cast<double>(i), 0);
+  b.EndStructure();
+  return b.Finish();
+}
+
+std::string StrminAnswers(const std::string& dest, const std::string& stream) {
+  return dest + "\n" + stream + "\n\n\n\n\n\n\ny\nn\n";
+}
+
+// Runs two programs at once; their results.
+std::pair<testkit::RunResult, testkit::RunResult> AtOnce(const std::function<testkit::RunResult()>& one,
+                                                         const std::function<testkit::RunResult()>& two) {
+  std::pair<testkit::RunResult, testkit::RunResult> r;
+  std::thread a([&] { r.first = one(); });
+  std::thread b([&] { r.second = two(); });
+  a.join();
+  b.join();
+  return r;
+}
+
+// Whole, or refused whole with the words given on standard error.
+void ExpectWholeOrRefused(const testkit::RunResult& r, const std::string& refusal, int& refused) {
+  if (r.exitStatus == 0) return;
+  ++refused;
+  EXPECT_EQ(r.exitStatus, 1) << r.err;
+  EXPECT_NE(r.err.find(refusal), std::string::npos) << r.err;
+}
+
+constexpr int kRaces = 8;
+
+// Two imports of streams into one PXF folder, the second's names in lower
+// case: each has the folder to itself or is refused, so the folder holds
+// one name per cell, as one run or the two one after the other leave it.
+TEST(Races, TwoStrminRunsIntoOnePxfFolder) {
+  const auto setUp = [](const testkit::TempDir& dir) {
+    // Enough structures that the runs overlap.
+    std::vector<std::string> upper, lower;
+    for (int i = 0; i < 40; ++i) {
+      upper.push_back("FILL" + std::to_string(i));
+      lower.push_back("fill" + std::to_string(i));
+    }
+    upper.push_back("TOP");
+    lower.push_back("top");
+    testkit::WriteBytes(dir / "UPPER.CSF", StreamOf(upper, 1000));
+    testkit::WriteBytes(dir / "LOWER.CSF", StreamOf(lower, 3000));
+    std::filesystem::create_directory(dir / "OUT");
+  };
+  const auto run = [](const testkit::TempDir& dir, const char* stream) {
+    return RunIn(dir.path(), DRAV_STRMIN_PATH, {}, StrminAnswers("OUT", stream));
+  };
+  std::vector<std::string> endings;
+  for (const auto& order : std::vector<std::vector<const char*>>{{"UPPER"}, {"LOWER"}, {"UPPER", "LOWER"},
+                                                                 {"LOWER", "UPPER"}}) {
+    testkit::TempDir dir;
+    setUp(dir);
+    for (const char* stream : order) ASSERT_EQ(run(dir, stream).exitStatus, 0);
+    endings.push_back(FolderState(dir / "OUT"));
+  }
+  {
+    // Refused while another run holds the folder, touching nothing.
+    testkit::TempDir dir;
+    setUp(dir);
+    platform::DirectoryLock other;
+    ASSERT_TRUE(other.Acquire(dir / "OUT", platform::LockKind::kShared));
+    const testkit::RunResult r = run(dir, "UPPER");
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find("strmin: Fatal Error ... PXF Folder is in Use by Another Program!"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(testkit::ListFolder(dir / "OUT"), "");
+  }
+  int refused = 0;
+  for (int race = 0; race < kRaces; ++race) {
+    SCOPED_TRACE(race);
+    testkit::TempDir dir;
+    setUp(dir);
+    const auto [upper, lower] = AtOnce([&] { return run(dir, "UPPER"); }, [&] { return run(dir, "LOWER"); });
+    ExpectWholeOrRefused(upper, "PXF Folder is in Use by Another Program!", refused);
+    ExpectWholeOrRefused(lower, "PXF Folder is in Use by Another Program!", refused);
+    EXPECT_TRUE(upper.exitStatus == 0 || lower.exitStatus == 0);
+    const std::string state = FolderState(dir / "OUT");
+    EXPECT_NE(std::find(endings.begin(), endings.end(), state), endings.end()) << state;
+    // One file per cell: never FILL.PXF beside fill.PXF.
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "OUT")) {
+      std::string name = e.path().filename().string();
+      std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+      EXPECT_TRUE(names.insert(name).second) << name;
+    }
+    EXPECT_EQ(names.size(), 41u);
+  }
+}
+
+// strmin writing the PXF folder that an import reads: the import reads the
+// files all old or all new, or is refused; the folder is one run's.
+TEST(Races, StrminAndAnImportOnOnePxfFolder) {
+  const auto setUp = [](const testkit::TempDir& dir) {
+    CopySample(dir / "SAMPLE", {"CELLS.REF", "INV.PXF", "NAND2.PXF", "TOP.PXF"});
+    CopySample(dir / "D", {"FORM.DBD", "CONSTS.DBD"});
+    testkit::WriteBytes(dir / "IN.CSF", StreamOf({"INV", "NAND2", "TOP"}, 1000));
+  };
+  const auto strmin = [](const testkit::TempDir& dir) {
+    return RunIn(dir.path(), DRAV_STRMIN_PATH, {}, StrminAnswers("SAMPLE", "IN"));
+  };
+  const auto import = [](const testkit::TempDir& dir) {
+    return RunIn(dir.path(), DRAV_PXF_PATH, {"}", "SAMPLE", "D"}, "y\n");
+  };
+  std::string oldPxf, newPxf, untouched, fromOld, fromNew;
+  {
+    testkit::TempDir dir;
+    setUp(dir);
+    oldPxf = FolderState(dir / "SAMPLE");
+    untouched = FolderState(dir / "D");
+    ASSERT_EQ(import(dir).exitStatus, 0);
+    fromOld = FolderState(dir / "D");
+    ASSERT_EQ(strmin(dir).exitStatus, 0);
+    newPxf = FolderState(dir / "SAMPLE");
+  }
+  {
+    testkit::TempDir dir;
+    setUp(dir);
+    ASSERT_EQ(strmin(dir).exitStatus, 0);
+    ASSERT_EQ(import(dir).exitStatus, 0);
+    fromNew = FolderState(dir / "D");
+  }
+  ASSERT_NE(fromOld, fromNew);
+  {
+    // An import is refused a PXF folder being written, and a writer one being read.
+    testkit::TempDir dir;
+    setUp(dir);
+    platform::DirectoryLock other;
+    ASSERT_TRUE(other.Acquire(dir / "SAMPLE", platform::LockKind::kExclusive));
+    const testkit::RunResult r = import(dir);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find("pxf: PXF Folder is in Use by Another Program ... Conversion Aborted!"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(FolderState(dir / "D"), untouched);
+    other.Release();
+    ASSERT_TRUE(other.Acquire(dir / "SAMPLE", platform::LockKind::kShared));
+    EXPECT_EQ(import(dir).exitStatus, 0);
+    const testkit::RunResult w = RunIn(dir.path(), DRAV_PXF_PATH, {"{", "D", "SAMPLE"}, "y\n");
+    EXPECT_EQ(w.exitStatus, 1);
+    EXPECT_NE(w.err.find("pxf: PXF Folder is in Use by Another Program ... Conversion Aborted!"), std::string::npos)
+        << w.err;
+    EXPECT_EQ(FolderState(dir / "SAMPLE"), oldPxf);
+  }
+  int refused = 0;
+  for (int race = 0; race < kRaces; ++race) {
+    SCOPED_TRACE(race);
+    testkit::TempDir dir;
+    setUp(dir);
+    const auto [made, imported] = AtOnce([&] { return strmin(dir); }, [&] { return import(dir); });
+    ExpectWholeOrRefused(made, "PXF Folder is in Use by Another Program!", refused);
+    ExpectWholeOrRefused(imported, "PXF Folder is in Use by Another Program", refused);
+    const std::string pxf = FolderState(dir / "SAMPLE");
+    EXPECT_EQ(pxf, made.exitStatus == 0 ? newPxf : oldPxf);
+    const std::string drawing = FolderState(dir / "D");
+    if (imported.exitStatus == 0) {
+      EXPECT_TRUE(drawing == fromOld || drawing == fromNew) << drawing;
+    } else {
+      EXPECT_EQ(drawing, untouched);
+    }
+  }
+}
+
+// Two plots into one plot file: the file is always one whole plot, and a
+// run that could not have it says so.
+TEST(Races, TwoPlotsIntoOneFile) {
+  testkit::TempDir dir;
+  SampleDrawing(dir.path(), false);
+  plotgl::PlotConfig config;
+  config.outputKind = "F";
+  testkit::WriteBytes(dir / "D/PLOT_1.PCF", plotgl::FormatPlotConfig(config));
+  const auto plot = [&] { return RunIn(dir / "D", DRAV_PLOTGL_PATH, {"TOP"}, "\n\ny\n"); };
+  ASSERT_EQ(plot().exitStatus, 0);
+  const std::string whole = testkit::ReadBytes(dir / "D/TOP.PGL");
+  ASSERT_NE(whole.find("SP0;"), std::string::npos);
+  testkit::WriteBytes(dir / "D/TOP.PGL", "the plot before\r\n");
+  {
+    platform::FileNameLock other;
+    ASSERT_TRUE(other.Acquire(dir / "D/top.pgl"));
+    const testkit::RunResult r = plot();
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.err.find("plotgl: Plot File is in Use by Another Program!"), std::string::npos) << r.err;
+    EXPECT_EQ(testkit::ReadBytes(dir / "D/TOP.PGL"), "the plot before\r\n");
+  }
+  int refused = 0;
+  for (int race = 0; race < kRaces; ++race) {
+    SCOPED_TRACE(race);
+    testkit::WriteBytes(dir / "D/TOP.PGL", "the plot before\r\n");
+    const auto [one, two] = AtOnce(plot, plot);
+    ExpectWholeOrRefused(one, "Plot File is in Use by Another Program!", refused);
+    ExpectWholeOrRefused(two, "Plot File is in Use by Another Program!", refused);
+    EXPECT_TRUE(one.exitStatus == 0 || two.exitStatus == 0);
+    EXPECT_EQ(testkit::ReadBytes(dir / "D/TOP.PGL"), whole);
+    EXPECT_EQ(Temporaries(dir / "D"), std::vector<std::string>{});
+  }
+}
 
 }  // namespace

@@ -130,7 +130,6 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
 
   std::string files;
   const std::size_t mark = run.commit.Mark();
-  const int tag = static_cast<int>(run.stored.size());
   const bool written = console::RunStep(*run.console, kStepReplacing, [&] {
     run.fileInHand = run.params.destDir + name + ".BPV";
     const celldb::CellFileWritten geometry =
@@ -156,8 +155,6 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
     cat.SetName(target, old.name);
     return false;
   }
-  run.commit.Retag(mark, tag);
-  run.stored.push_back({target, old, oldCount});
   // The outline comes from the tables now in hand, not from the files read back.
   run.outlineParts[target] = celldb::OutlinePartsOfLoadedCell(run.tables, rec.counters[pxfformat::kRefKind] > 0);
   ShowFilesLine(run, files);

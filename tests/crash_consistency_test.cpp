@@ -114,6 +114,9 @@ const std::vector<Job>& Jobs() {
       {"Import", [](const std::string& dir) { SampleDrawing(dir, true); }, DRAV_PXF_PATH, {"}", "SAMPLE", "D"}, "y\n",
        "D", ""},
       {"Sizer", [](const std::string& dir) { SampleDrawing(dir, false); }, DRAV_SIZER_PATH, {"2", "1", "."}, "", "D", "D"},
+      // A cell named again is sized twice, in the one commit.
+      {"SizerNamingACellTwice", [](const std::string& dir) { SampleDrawing(dir, false); }, DRAV_SIZER_PATH,
+       {"2", "1", "INV", "NAND2", "INV"}, "", "D", "D"},
       {"Strmin", StreamAndOldPxfFiles, DRAV_STRMIN_PATH, {}, "OUT\nIN\n\n\n\n\n\n\ny\nn\n", "OUT", ""},
   };
   return jobs;

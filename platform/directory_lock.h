@@ -68,7 +68,8 @@ bool SameDirectory(std::string_view dosDirA, std::string_view dosDirB);
 // For a run that writes one file into a folder it does not lock for the
 // run: when no other run holds the file's folder, finishes the commit a
 // killed run left there and removes the temporaries no live run holds.
-// Never throws, never waits.
+// A path without a folder names the current directory's. Never throws,
+// never waits.
 void TidyDirectoryOf(std::string_view dosFilePath);
 
 }  // namespace platform

@@ -695,7 +695,6 @@ void FileCommit::Commit() {
     }
   }
   int recordErr = 0;
-  std::string recordFailed;
   int lastRecordFd = -1;
   for (Record& r : records) {
     if (r.changes < 2 || recordErr != 0) continue;
@@ -712,7 +711,6 @@ void FileCommit::Commit() {
     EndOwnChange(created, fd >= 0);
     if (fd < 0) {
       recordErr = errno;
-      recordFailed = r.path;
       break;
     }
     r.written = true;
@@ -724,7 +722,6 @@ void FileCommit::Commit() {
     if (err != 0) {
       ::close(fd);
       recordErr = err;
-      recordFailed = r.path;
       break;
     }
     if (lastRecordFd >= 0) ::close(lastRecordFd);
@@ -741,7 +738,6 @@ void FileCommit::Commit() {
       recordErr = SyncFile(fd);
       if (fd != lastRecordFd) ::close(fd);
     }
-    if (recordErr != 0) recordFailed = staged_.empty() ? std::string() : directoryOf(staged_.back());
   }
   if (lastRecordFd >= 0) ::close(lastRecordFd);
   if (recordErr != 0) {

@@ -82,7 +82,9 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
   console::Console& c = *run.console;
   bool failed = false;
   // Read under a shared lock: other readers may plot or export meanwhile,
-  // no program may change the drawing.
+  // no program may change the drawing. When no other run holds it, the
+  // folder (where plot files go by default) is put in order first.
+  platform::TidyDirectoryOf("");
   bool locked = false;
   console::RunStep(c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
   if (failed) {

@@ -418,4 +418,44 @@ TEST(Races, TwoPlotsIntoOneFile) {
   }
 }
 
+// Temporaries that killed runs left in any folder a tool writes (a PXF
+// folder, the folder of a stream or plot file) go with the next run that
+// has that folder alone; one that a live run holds stays.
+TEST(Temporaries, AKilledRunsGoWithTheNextRunOfTheirFolder) {
+  testkit::TempDir dir;
+  SampleDrawing(dir.path(), false);
+  for (const char* folder : {"O", "S", "P"}) std::filesystem::create_directory(dir / folder);
+  testkit::WriteBytes(dir / "IN.CSF", StreamOf({"A1", "TOP"}, 1000));
+  plotgl::PlotConfig config;
+  config.outputKind = "F";
+  testkit::WriteBytes(dir / "D/PLOT_1.PCF", plotgl::FormatPlotConfig(config));
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string program;
+    std::vector<std::string> args;
+    std::string input;
+    std::string cwd;
+  };
+  const Case cases[] = {
+      {"strmin", "O", DRAV_STRMIN_PATH, {}, StrminAnswers("O", "IN"), ""},
+      {"pxf {", "O", DRAV_PXF_PATH, {"{", "D", "O"}, "y\n", ""},
+      // Name, drawing (here), stream file, units, layers, datatypes, no cells, no printer, no pause.
+      {"strmout", "S", DRAV_STRMOUT_PATH, {}, "chip\n\n..\\S\\OUT\n\n\n\n\n\nn\nn\n", "D"},
+      {"plotgl", "P", DRAV_PLOTGL_PATH, {"TOP"}, "\n..\\P\\TOP\ny\n", "D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::WriteBytes(dir / (c.folder + "/.~TOP.PXF.a1B2c3"), "a killed run's");
+    testkit::WriteBytes(dir / (c.folder + "/.~OUT.CSF.Zz9yX8"), "a killed run's");
+    platform::AtomicFileWriter live(dir / (c.folder + "/LIVE.TXT"));
+    const testkit::RunResult r = RunIn(dir / c.cwd, c.program, c.args, c.input);
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    const std::vector<std::string> left = Temporaries(dir / c.folder);
+    ASSERT_EQ(left.size(), 1u) << testkit::ListFolder(dir / c.folder);
+    EXPECT_EQ(left[0].rfind(".~LIVE.TXT.", 0), 0u) << left[0];
+    live.Abandon();
+  }
+}
+
 }  // namespace

@@ -198,10 +198,24 @@ std::string ReadWholeFile(std::string_view dosPath) {
   return std::move(*bytes);
 }
 
-std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer) {
+namespace {
+
+// A file longer than any of its kind: refused by its length, unread.
+[[noreturn]] void ThrowTooLarge(std::string_view dosPath, std::int64_t maxBytes) {
+  ThrowRunTimeError(kFileTooLarge, std::string(dosPath) + ": longer than any such file (" +
+                                       std::to_string(maxBytes) + " bytes at most), not read");
+}
+
+}  // namespace
+
+std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer, std::int64_t maxBytes) {
   const std::string host = ResolveExisting(dosPath);
   struct stat st {};
   const int fd = OpenRegularForReading(host, st);
+  if (maxBytes >= 0 && st.st_size > maxBytes) {
+    ::close(fd);
+    ThrowTooLarge(dosPath, maxBytes);
+  }
   // Room for one byte more than the file's length, so that its end is seen
   // without growing; a file that grows while it is read grows the buffer.
   const std::size_t wanted = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : kBlock;
@@ -209,6 +223,48 @@ std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& 
   const std::optional<std::size_t> used =
       ReadToEnd(fd, host, buffer, [](std::size_t size) { return std::max(size * 2, kBlock); });
   return {buffer.data(), used.value_or(0)};
+}
+
+FileText ReadFileTailFirst(std::string_view dosPath, std::size_t tailBytes, std::vector<char>& buffer,
+                           const std::function<bool(std::string_view tail)>& tailSuffices,
+                           std::int64_t maxBytes) {
+  const std::string host = ResolveExisting(dosPath);
+  struct stat st {};
+  const int fd = OpenRegularForReading(host, st);
+  if (maxBytes >= 0 && st.st_size > maxBytes) {
+    ::close(fd);
+    ThrowTooLarge(dosPath, maxBytes);
+  }
+  const auto length = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  if (length > tailBytes) {
+    if (buffer.size() < tailBytes) SizeFor(fd, host, buffer, std::max(tailBytes, kBlock));
+    std::size_t got = 0;
+    while (got < tailBytes) {
+      const ssize_t n = ::pread(fd, buffer.data() + got, tailBytes - got, static_cast<off_t>(length - tailBytes + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int err = errno;
+        ::close(fd);
+        ThrowErrno(err, host);
+      }
+      if (n == 0) break;  // the file shrank: read it whole
+      got += static_cast<std::size_t>(n);
+    }
+    if (got == tailBytes && tailSuffices({buffer.data(), tailBytes})) {
+      ::close(fd);
+      return {{buffer.data(), tailBytes}, false};
+    }
+    if (::lseek(fd, 0, SEEK_SET) < 0) {
+      const int err = errno;
+      ::close(fd);
+      ThrowErrno(err, host);
+    }
+  }
+  const std::size_t wanted = length + 1;
+  if (buffer.size() < wanted) SizeFor(fd, host, buffer, std::max(wanted, kBlock));
+  const std::optional<std::size_t> used =
+      ReadToEnd(fd, host, buffer, [](std::size_t size) { return std::max(size * 2, kBlock); });
+  return {{buffer.data(), used.value_or(0)}, true};
 }
 
 std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int64_t maxBytes) {
@@ -232,6 +288,21 @@ FileRead ReadFileIfPresent(std::string_view dosPath, std::string& bytes, std::in
     if (e.code != kFileNotFound) throw;
     return FileRead::kMissing;
   }
+}
+
+std::string ReadSmallFile(std::string_view dosPath, std::int64_t maxBytes) {
+  std::optional<std::string> read = ReadWholeFileUpTo(dosPath, maxBytes);
+  if (!read) ThrowTooLarge(dosPath, maxBytes);
+  return std::move(*read);
+}
+
+bool ReadSmallFileIfPresent(std::string_view dosPath, std::string& bytes, std::int64_t maxBytes) {
+  switch (ReadFileIfPresent(dosPath, bytes, std::max<std::int64_t>(maxBytes, 0))) {
+    case FileRead::kRead: return true;
+    case FileRead::kMissing: return false;
+    case FileRead::kTooLarge: break;
+  }
+  ThrowTooLarge(dosPath, maxBytes);
 }
 
 std::int64_t FileLength(std::string_view dosPath) {
@@ -350,6 +421,16 @@ void AtomicFileWriter::WriteOut(std::string_view bytes) {
     }
     offset += static_cast<std::size_t>(n);
   }
+  sent_ += static_cast<std::int64_t>(bytes.size());
+#ifdef SYNC_FILE_RANGE_WRITE
+  // A large file's write-back starts while it is still being written, as a
+  // commit's files do once staged, so the wait at the end finds it done.
+  constexpr std::int64_t kWriteBackPiece = 8 << 20;
+  if (sent_ - writeBackFrom_ >= kWriteBackPiece) {
+    (void)::sync_file_range(fd_, writeBackFrom_, sent_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+    writeBackFrom_ = sent_;
+  }
+#endif
 }
 
 void AtomicFileWriter::Flush() {
@@ -396,8 +477,26 @@ void AtomicFileWriter::PutInPlace() {
   ForgetPending(temporary_.get());
 }
 
+namespace {
+bool JournalCoversAllFiles(const char* path);
+int WaitForWriteBack(int fd, bool dataOnly);
+}  // namespace
+
 void AtomicFileWriter::Commit() {
-  Finish(true);
+  // Where one journal commit carries every change (ext4, XFS), the file's
+  // data is only waited for here, and the directory's fsync after the rename
+  // makes the data, the file and its new name durable with one flush;
+  // elsewhere the file gets its own fsync first.
+  if (!done_ && !finished_ && JournalCoversAllFiles(temporary_.get())) {
+    Flush();
+    if (const int err = WaitForWriteBack(fd_, true); err != 0) {
+      Abandon();
+      ThrowErrno(err, target_);
+    }
+    Finish(false);
+  } else {
+    Finish(true);
+  }
   PutInPlace();
   SyncDirectory(DirectoryOf(target_));
 }

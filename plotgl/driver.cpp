@@ -17,6 +17,7 @@
 #include "platform/number_form.h"
 #include "plotgl/cell_traversal.h"
 #include "plotgl/configure_dialogue.h"
+#include "plotgl/decoded_cells.h"
 #include "plotgl/drawing_settings.h"
 #include "plotgl/help_screen.h"
 #include "plotgl/hpgl_encoder.h"
@@ -213,27 +214,42 @@ SetupProblem ComputePlotSetup(PlotglRun& run, int lastQuestionRow) {
 class DriverHost : public TraversalHost {
  public:
   explicit DriverHost(PlotglRun& run) : run_(run), c_(*run.console) {}
+  ~DriverHost() override { decoded_.Reclaim(*run_.tables); }
+  DriverHost(const DriverHost&) = delete;
+  DriverHost& operator=(const DriverHost&) = delete;
 
   bool PollAbort() override {
     console::PollKeys(c_);
     return run_.Aborted();
   }
 
+  // A cell's files are read and decoded once a run; the passes after the
+  // first walk what was decoded. A file that could not be read is tried again
+  // (and reported once), as before.
   bool LoadCellRefs(int cell, int level) override {
+    if (decoded_.CopyRefs(cell, level, *run_.tables)) return true;
     celldb::CellFileRead read;
     bool failed = false;
     console::RunStep(c_, failed, 0, [&] { read = celldb::ReadCellRefs("", run_.catalogue, cell, level, *run_.tables); });
-    if (!failed && read.status == celldb::CellFileStatus::kLoaded) return true;
+    if (!failed && read.status == celldb::CellFileStatus::kLoaded) {
+      decoded_.KeepRefs(cell, level, *run_.tables);
+      return true;
+    }
     run_.tables->refLists[static_cast<std::size_t>(level)].count = 0;
     Report(failed, read, cell, ".CEL");
     return false;
   }
 
   void LoadCellGeometry(int cell) override {
+    if (decoded_.LendGeometry(cell, *run_.tables)) return;
+    decoded_.Reclaim(*run_.tables);
     celldb::CellFileRead read;
     bool failed = false;
     console::RunStep(c_, failed, 0, [&] { read = celldb::ReadCellGeometry("", run_.catalogue, cell, *run_.tables); });
-    if (!failed && read.status == celldb::CellFileStatus::kLoaded) return;
+    if (!failed && read.status == celldb::CellFileStatus::kLoaded) {
+      decoded_.KeepGeometry(cell, *run_.tables);
+      return;
+    }
     celldb::CellTables& t = *run_.tables;
     t.loadedCell = 0;
     t.nBoxes = t.nPaths = t.nVertices = 0;
@@ -280,6 +296,7 @@ class DriverHost : public TraversalHost {
   PlotglRun& run_;
   console::Console& c_;
   std::set<std::string> reported_;
+  DecodedCells decoded_;
 };
 
 // Plot steps 1 to 7; the exit status of the run so far.
@@ -364,7 +381,10 @@ int RunJob(PlotglRun& run) {
   console::SetRunSummary(c, "nothing plotted");
 
   std::string_view problem;
-  if (!ReadDatabase(run, problem)) return EndWithError(run, problem);
+  // A file there but unreadable (cut short, too large) keeps the screen's
+  // words; standard error says why.
+  run.lastFileError.clear();
+  if (!ReadDatabase(run, problem)) return EndWithError(run, problem, run.lastFileError);
 
   run.command = ParsePlotCommand(run.commandTail);
   run.runMode = run.command.runMode;

@@ -9,6 +9,7 @@
 #include "strmin/messages.h"
 #include "strmin/pxf_output.h"
 #include "strmin/screens.h"
+#include "strmin/unheld.h"
 
 namespace strmin {
 
@@ -207,6 +208,7 @@ void ClearStructure(StructureOutput& s) {
   s.extentSet = false;
   s.reportLine.clear();
   s.warningPrinted = false;
+  s.unheld = {};
 }
 
 void EnterStructure(StrminRun& run, int k) {
@@ -241,6 +243,10 @@ void StartStructure(StrminRun& run, const std::string& name) {
   run.lastLookedUp = name;
   ClearStructure(s);
   if (k == 0) return;
+  // A second structure of the name (said in the hierarchy passes): the
+  // first is the one converted, never written over by a later one.
+  if (run.table[k].conversionSeen) return;
+  run.table[k].conversionSeen = true;
   EnterStructure(run, k);
   if (run.table[k].pxfPresent && !run.params.replaceExisting) return;
   s.skipStructure = false;
@@ -320,6 +326,8 @@ void SetAngle(StrminRun& run, double angle) {
   if (Skipping(run)) return;
   // The angle adds to the placement the structure started with.
   if (!(run.speculation.set & kPlacementSet)) run.speculation.spoiled |= run.speculation.on;
+  // A whole turn more or less turns the same way (450 is 90, -450 is 270).
+  angle = std::fmod(angle, 360.0);
   if (angle < 0) angle += 360;
   if (angle == 90) run.element.placement += 1;
   if (angle == 180) run.element.placement += 2;
@@ -405,6 +413,7 @@ void FinishStructure(StrminRun& run, PreparedPxf* ahead) {
   StructureOutput& s = run.structure;
   console::Console& c = *run.console;
   ShowChangedCounters(run);
+  SayUnheld(run);
   if (c.printing) {
     std::string line = s.reportLine;
     static constexpr int kColumns[4] = {24, 34, 44, 54};

@@ -44,6 +44,7 @@ void TakeState(StrminRun& run, const ConvertedStructure& done) {
   if (set & kLayerSet) run.layer.layerRejected = done.layer.layerRejected;
   if (set & kDravLayerSet) run.layer.dravLayer = done.layer.dravLayer;
   if (set & kDatatypeSet) run.layer.datatypeRejected = done.layer.datatypeRejected;
+  TakeUnheldElement(e.unheld, d.unheld);
 }
 
 }  // namespace
@@ -97,6 +98,7 @@ void ConversionAhead::FindSpans(const StrminRun& run, const stream::StreamReader
   stream::StreamReader r = reader;
   Span span;
   bool open = false;
+  std::vector<char> taken(static_cast<std::size_t>(run.table.structureCount) + 1, 0);
   for (const std::size_t start : starts) {
     r.position = start;
     const stream::RecordHeader h = stream::ReadRecordHeader(r);
@@ -104,7 +106,9 @@ void ConversionAhead::FindSpans(const StrminRun& run, const stream::StreamReader
     if (h.recordType == kStrname) {
       const std::string name = stream::ReadText(r, h.length);
       span = Span{start, r.position, 0, ConvertedEntry(run, name)};
-      open = span.tableIndex != 0;
+      // Only the first structure of a name is converted.
+      open = span.tableIndex != 0 && taken[static_cast<std::size_t>(span.tableIndex)] == 0;
+      if (open) taken[static_cast<std::size_t>(span.tableIndex)] = 1;
     } else if (h.recordType == kEndstr) {
       if (open) {
         stream::SkipPayload(r, h.length);
@@ -139,6 +143,7 @@ ConvertedStructure ConversionAhead::Convert(Worker& own, const Span& span) {
       out.element = w.element;
       out.layer = w.layer;
       out.speculation = w.speculation;
+      out.unheld = s.unheld;
       out.pxf = PreparePxfFile(w);
     }
   } catch (...) {
@@ -202,6 +207,7 @@ void TakeConvertedStructure(StrminRun& run, const std::string& name, ConvertedSt
   s.counts = done.counts;
   s.extentSet = done.extentSet;
   s.extent = done.extent;
+  s.unheld = done.unheld;
   for (std::size_t k = 0; k < 4; ++k) {
     run.results.totals[k] = AddOnes(run.results.totals[k], done.counts[k]);
     run.results.maxima[k] = std::max(run.results.maxima[k], done.counts[k]);

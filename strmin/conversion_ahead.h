@@ -36,6 +36,7 @@ struct ConvertedStructure {
   LayerState layer;
   Speculation speculation;
   PreparedPxf pxf;
+  UnheldCounts unheld = {};  // texts and nodes, said at its end
 };
 
 class ConversionAhead {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "console/text_case.h"
+#include "platform/dos_name.h"
 #include "platform/run_time_error.h"
 #include "platform/text_items.h"
 
@@ -24,16 +25,9 @@ std::string DosNameCandidate(std::string_view name, int shift) {
 }
 
 bool CheckDosName(std::string_view candidate) {
-  static constexpr std::string_view kIllegal = "\"*+,./:;<=>?[\\]|\x7f";
-  static constexpr std::string_view kReserved[] = {"P", "B", "CON", "PRN", "AUX", "NUL"};
-  if (candidate.empty() || candidate.size() > static_cast<std::size_t>(kDosNameLength)) return false;
-  for (char ch : candidate) {
-    const auto code = static_cast<unsigned char>(ch);
-    if (code <= 32 || kIllegal.find(ch) != std::string_view::npos) return false;
-  }
-  for (std::string_view r : kReserved)
-    if (candidate == r) return false;
-  return true;
+  // P and B are this tool's own refusals, kept as they always were; the
+  // rest is the one rule of a DOS file name.
+  return platform::IsDosFileStem(candidate) && candidate != "P" && candidate != "B";
 }
 
 std::vector<NamingFailure> MakeDosNames(StructureTable& t) {
@@ -104,6 +98,23 @@ ProbeResult ProbePxfHeader(std::string_view text) {
     r = ProbeResult{};
   }
   return r;
+}
+
+ProbeResult ProbePxfTail(std::string_view tail) {
+  // The tail starts within a line: the first line that starts in it.
+  const std::size_t end = tail.find_first_of("\r\n");
+  if (end == std::string_view::npos) return {};
+  std::size_t start = end + 1;
+  if (tail[end] == '\r' && start < tail.size() && tail[start] == '\n') ++start;
+  return ProbePxfHeader(tail.substr(start));
+}
+
+ProbeResult ProbePxfTailFirst(std::string_view text, std::size_t tailBytes) {
+  if (text.size() > tailBytes) {
+    const ProbeResult r = ProbePxfTail(text.substr(text.size() - tailBytes));
+    if (r.found) return r;
+  }
+  return ProbePxfHeader(text);
 }
 
 }  // namespace strmin

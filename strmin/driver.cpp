@@ -21,6 +21,7 @@
 #include "strmin/strmin_run.h"
 #include "strmin/structure_table.h"
 #include "strmin/trap_table.h"
+#include "strmin/unheld.h"
 
 namespace strmin {
 
@@ -44,10 +45,12 @@ std::string SummaryWords(const StrminRun& run, bool aborted) {
   if (!run.params.streamName.empty())
     words += " from " + run.params.streamName + ".CSF in " +
              (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
+  words += UnheldSummaryWords(run.results.unheld);
   if (aborted) return "aborted, " + words;
   if (run.writeFailed) words += ", some files could not be written";
   if (run.askedNotFound) words += ", structures asked for not found";
   if (run.cellsMissing) words += ", placed cells missing";
+  if (run.duplicateStructures) words += ", structures defined twice";
   return words;
 }
 
@@ -167,7 +170,11 @@ int RunJob(StrminRun& run) {
   console::PrintCentredLine(c, kEndingRow, 10, text);
   PrintEnding(c, text);
   console::ShowPausedExit(c);
-  return run.writeFailed || run.cellsMissing || run.askedNotFound ? console::kExitFailed : console::kExitCompleted;
+  // Geometry turned, unmagnified, dropped or with other ends fails the run.
+  const bool lost = UnheldGeometryLost(run.results.unheld);
+  return run.writeFailed || run.cellsMissing || run.askedNotFound || run.duplicateStructures || lost
+             ? console::kExitFailed
+             : console::kExitCompleted;
 }
 
 }  // namespace

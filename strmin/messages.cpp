@@ -41,6 +41,18 @@ StrminMessage NestingTooDeepMessage(std::string_view structName) {
   return Fatal("Fatal Error ... More than 15 Ranks!  " + std::string(structName));
 }
 
+StrminMessage RecordOutsideStructureMessage() { return Fatal("Fatal Error ... Record Outside a Structure!"); }
+StrminMessage StructureWithoutNameMessage() { return Fatal("Fatal Error ... Structure Without a Name!"); }
+StrminMessage StructureNotEndedMessage(std::string_view structName) {
+  return Fatal("Fatal Error ... Structure " + std::string(structName) + " Not Ended!");
+}
+StrminMessage StructureCutOffMessage(std::string_view structName) {
+  return Fatal("Fatal Error ... Structure " + std::string(structName) + " Cut Off by ENDLIB!");
+}
+StrminMessage HierarchyNotSettledMessage(int passes) {
+  return Fatal("Fatal Error ... Hierarchy Not Settled after" + Str(passes) + " Passes!");
+}
+
 StrminMessage LayerChangedMessage(int layer) { return {"Layer" + Str(layer) + " Changed to Layer 32", 0, 7}; }
 StrminMessage BoxLimitMessage() { return Warning("Warning ... Box Limit Reached!"); }
 StrminMessage PathLimitMessage() { return Warning("Warning ... Poly/Path Limit Reached!"); }
@@ -58,6 +70,9 @@ StrminMessage CellMissingMessage(std::string_view refName) {
 StrminMessage StructureNotInStreamMessage(std::string_view name) {
   return Warning("Structure " + std::string(name) + " Not in CSF File ... No PXF File Made!");
 }
+StrminMessage DuplicateStructureMessage(std::string_view name) {
+  return Warning("Structure " + std::string(name) + " Defined Twice ... First Kept!");
+}
 StrminMessage ArrayOutsideMessage(std::string_view structName) {
   return Warning("Array Members Beyond 16-Bit Range in " + std::string(structName) + " ... Not Placed!");
 }
@@ -72,6 +87,17 @@ StrminMessage SelectionFullMessage(int refused) {
   return Warning("64 Values Already ..." + Str(refused) + " Ignored!");
 }
 StrminMessage UnitsNotPositiveMessage() { return Warning("DRAV Units per Physical Unit Must be Above 0!"); }
+
+StrminMessage UnheldMessage(int kind, std::string_view structName, long count) {
+  // The lower-case words are the kinds, for scripts to tell them apart.
+  static constexpr std::string_view kWhat[] = {"Placements at an angle not a Multiple of 90",
+                                               "Placements with a magnification not 1", "Elements of one point",
+                                               "Paths with round or custom path ends"};
+  static constexpr std::string_view kDone[] = {" Not Turned!", " Not Magnified!", " Dropped!", " Made Flush!"};
+  const int k = kind & 3;
+  return Warning(std::string(kWhat[k]) + " in " + std::string(structName) + " ..." + Str(count) +
+                 std::string(kDone[k]));
+}
 
 std::string FileErrorText(int code) {
   switch (code) {

@@ -14,6 +14,7 @@
 #include "pxfformat/pxf_writer.h"
 #include "strmin/selections.h"
 #include "strmin/structure_table.h"
+#include "strmin/unheld.h"
 
 namespace strmin {
 
@@ -31,8 +32,14 @@ struct JobParameters {
   bool replaceExisting = false;
 };
 
+// Where a pass stands in the library: between structures, after a BGNSTR,
+// or inside a named structure.
+enum class Place { kOutside, kBegun, kNamed };
+
 struct ReadingState {
   int recordLength = 0, recordType = 0, recordDataType = 0;
+  Place place = Place::kOutside;
+  std::string placeName;  // the named structure open
   bool fatal = false;
   int passNumber = 1;
   double calmaPerDrav = 1;
@@ -76,6 +83,7 @@ struct ElementState {
   std::vector<Point> points;
   std::string refName;
   std::int16_t columns = 0, rows = 0;
+  UnheldElement unheld;
 };
 
 // Which parts of the element and layer state a structure has set since it
@@ -120,6 +128,7 @@ struct StructureOutput {
   std::vector<Point> pathPoints;  // the points kept of a path that reached the vertex limit
   std::string reportLine;      // the report line being built
   bool warningPrinted = false;  // a warning took the report line's place
+  UnheldCounts unheld = {};     // what the drawing cannot hold, so far
 };
 
 struct RunResults {
@@ -127,6 +136,7 @@ struct RunResults {
   std::array<float, 4> totals = {0, 0, 0, 0};
   std::array<int, 4> maxima = {0, 0, 0, 0};
   int highestRank = 0;
+  UnheldCounts unheld = {};
 };
 
 struct StrminRun {
@@ -148,6 +158,7 @@ struct StrminRun {
   bool writeFailed = false;
   bool askedNotFound = false;  // a structure the operator named is not in the stream file
   bool cellsMissing = false;  // a placed structure is in neither the stream file nor the destination
+  bool duplicateStructures = false;  // a structure name came twice: the later one was not converted
   bool countersChanged = false;  // the counter panel is behind the counts
   // The PXF files finished so far, put in place together (one flush for the
   // run) at the end of the conversion or of an abort.

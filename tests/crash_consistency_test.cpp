@@ -117,6 +117,13 @@ const std::vector<Job>& Jobs() {
       // A cell named again is sized twice, in the one commit.
       {"SizerNamingACellTwice", [](const std::string& dir) { SampleDrawing(dir, false); }, DRAV_SIZER_PATH,
        {"2", "1", "INV", "NAND2", "INV"}, "", "D", "D"},
+      {"Export",
+       [](const std::string& dir) {
+         SampleDrawing(dir, false);
+         std::filesystem::create_directory(dir + "/O");
+         testkit::WriteBytes(dir + "/O/CELLS.REF", " 0 \r\n");
+       },
+       DRAV_PXF_PATH, {"{", "D", "O"}, "y\n", "O", ""},
       {"Strmin", StreamAndOldPxfFiles, DRAV_STRMIN_PATH, {}, "OUT\nIN\n\n\n\n\n\n\ny\nn\n", "OUT", ""},
   };
   return jobs;

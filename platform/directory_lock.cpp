@@ -143,10 +143,6 @@ void DirectoryLock::Release() {
   }
 }
 
-}  // namespace platform
-
-namespace platform {
-
 bool FileNameLock::Acquire(std::string_view dosPath) {
   Release();
   std::string target;

@@ -380,8 +380,8 @@ AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
   created.name = BaseOf(temporary_.get());
   EndOwnChange(created, true);
   NotePending(temporary_.get());
-  // Held while it is open, so that a run cleaning the directory knows it
-  // for a live one's (see RemoveUnheldTemporaries).
+  // Held while it is open, so that a run putting the directory in order
+  // knows it for a live run's and leaves it.
   (void)::flock(fd_, LOCK_EX | LOCK_NB);
   if (::fchmod(fd_, mode) != 0) {
     // A mode the file system refuses is no reason to lose the data.

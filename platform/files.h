@@ -126,9 +126,12 @@ class AtomicFileWriter {
 // Replacements made durable together, at the cost of about one flush for a
 // whole run rather than two per file. Each file is written to its temporary
 // as it is staged, and its write-back started; Commit waits until every one
-// is on the disk, only then renames them into place in the order staged
-// (deletions among them), and syncs each directory once. Whatever depends on
-// the files (a catalogue naming them) is written after the Commit.
+// is on the disk, writes the commit record of each directory with more than
+// one change (below) in the same flush, only then renames them into place
+// in the order staged (deletions among them), syncs each directory once and
+// removes the records. What names the files (a catalogue) is staged last in
+// the same commit, so that a killed run leaves the files and what names
+// them both old or both new.
 class FileCommit;
 
 // A replacement written to its temporary, its write-back started, waiting

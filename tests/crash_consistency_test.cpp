@@ -150,6 +150,9 @@ TEST_P(KilledCommit, LeavesTheFolderAsBeforeOrAsAfterAndNoTemporary) {
     if (testkit::PeersRequired()) FAIL() << "strace is not installed";
     GTEST_SKIP() << "strace is not installed";
   }
+  // Where processes may not be traced (a container without ptrace) there is nothing to kill with.
+  const testkit::RunResult probe = RunIn(".", *strace, {"-qq", "-o", "/dev/null", "true"}, "");
+  if (probe.exitStatus != 0) GTEST_SKIP() << "strace cannot trace here: " << probe.err;
   const Job& job = GetParam();
   std::string before, after;
   {

@@ -3,11 +3,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "celldb/cell_files.h"
 #include "celldb/drawing_lock.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
+#include "console/drawing_templates.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/prompts.h"
@@ -154,13 +156,20 @@ bool AskCell(PlotglRun& run) {
 // to leave.
 bool LoadConfiguration(PlotglRun& run) {
   console::Console& c = *run.console;
+  std::vector<std::string> missing;
   for (bool again = false;; again = true) {
     if (again) console::BeforeAskingAgain(c, kAskConfigFile);
     DrawPlotterFrame(c, kTitlePlotSetup);
     Place(c, 5, kColumn, 15);
     run.config.configTitle =
         console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
-    if (LoadPlotConfig(c, run.config, run.config.configTitle)) return true;
+    if (LoadPlotConfig(c, run.config, run.config.configTitle)) {
+      // A configuration missing at first but found in the end needs no copy.
+      for (const std::string& title : missing) console::RemoveRunHint(c, console::PlotTemplateHint(title));
+      return true;
+    }
+    missing.push_back(run.config.configTitle);
+    console::HintPlotTemplate(c, run.config.configTitle);
     console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, run.lastFileError);
     const int key = console::WaitAnyKey(c);
     DrawPlotterFrame(c, kTitlePlotSetup);
@@ -380,19 +389,28 @@ int RunJob(PlotglRun& run) {
   console::ShowStatus(c, " ");
   console::SetRunSummary(c, "nothing plotted");
 
+  // An unusable command line gets the usage wherever the program runs,
+  // before the drawing is looked for.
+  run.command = ParsePlotCommand(run.commandTail);
+  run.runMode = run.command.runMode;
+  if (run.runMode == RunMode::kUnusable) {
+    console::SetRunSummary(c, "help shown for an unusable command line");
+    ShowHelpScreen(c);
+    return Ending(run, console::kExitBadCommandLine);
+  }
+
   std::string_view problem;
   // A file there but unreadable (cut short, too large) keeps the screen's
   // words; standard error says why.
   run.lastFileError.clear();
-  if (!ReadDatabase(run, problem)) return EndWithError(run, problem, run.lastFileError);
+  if (!ReadDatabase(run, problem)) {
+    if (problem == kFormMissing || problem == kConstantsMissing) console::HintDrawingTemplates(c, "");
+    return EndWithError(run, problem, run.lastFileError);
+  }
 
-  run.command = ParsePlotCommand(run.commandTail);
-  run.runMode = run.command.runMode;
   switch (run.runMode) {
     case RunMode::kUnusable:
-      console::SetRunSummary(c, "help shown for an unusable command line");
-      ShowHelpScreen(c);
-      return Ending(run, console::kExitBadCommandLine);
+      break;  // answered above
     case RunMode::kCellOnly: {
       run.cellName = console::UpperCase(run.command.cellName);
       const int index = run.catalogue.FindCell(run.cellName);

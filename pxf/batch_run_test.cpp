@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/install_paths.h"
 #include "tests/testkit/pxf_test_support.h"
 #include "tests/testkit/signal_at_question.h"
 
@@ -91,7 +92,18 @@ TEST_F(BatchRun, EveryMessageGoesToStandardErrorUnderTheProgramsName) {
        "pxf: DST\\A.PXF is Missing!\n"
        "pxf: Major Error Occurred ... Conversion Aborted!\n"
        "pxf: failed, 0 cells imported from DST to SRC, 2 warnings\n"},
-      {{"{"}, "", 2, "pxf: help shown for an incomplete command line, 0 warnings\n"},
+      // A folder that is no drawing yet: the templates to copy follow the summary.
+      {{"}", "SRC", "DST"}, "y\n", 1,
+       "pxf: DST\\FORM.DBD is Missing!\n"
+       "pxf: failed, 0 cells imported from SRC to DST, 1 warning\n"
+       "pxf: to start a new drawing, copy " + platform::TemplatePath("FORM.DBD") + " and " +
+           platform::TemplatePath("CONSTS.DBD") + " into DST\\\n"},
+      // The usage follows the summary.
+      {{"{"}, "", 2,
+       "pxf: help shown for an incomplete command line, 0 warnings\n"
+       "Usage: pxf { SOURCE DEST [CELL ...]   drawing SOURCE to PXF files in DEST\n"
+       "       pxf } SOURCE DEST [CELL ...]   PXF files in SOURCE into drawing DEST\n"
+       "       pxf --help | --version\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[1] + " " + c.args.back() : c.args[0]);

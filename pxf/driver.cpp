@@ -5,6 +5,7 @@
 #include "celldb/drawing_lock.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
+#include "console/drawing_templates.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "platform/dos_path.h"
@@ -84,11 +85,13 @@ bool LoadLimits(PxfRun& run) {
   run.fileInHand = dir + "FORM.DBD";
   if (!console::RunStep(c, kStepOpenForReading, [&] { limits = celldb::ReadFormLimits(dir); })) {
     run.formMissing = true;
+    console::HintDrawingTemplates(c, dir);
     return false;
   }
   if (!limits) {
     ShowWarning(c, MissingFileText(run.fileInHand));
     run.formMissing = true;
+    console::HintDrawingTemplates(c, dir);
     return false;
   }
   run.tables = celldb::CellTables(*limits);

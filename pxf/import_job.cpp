@@ -7,6 +7,7 @@
 #include "celldb/outlines.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
+#include "platform/dos_path.h"
 #include "platform/files.h"
 #include "pxf/messages.h"
 #include "pxf/run_steps.h"
@@ -219,6 +220,76 @@ bool Visit(PxfRun& run, const std::string& name, const OpenedPxf& opened, int de
   return ImportCell(run, name) == ImportResult::kStored;
 }
 
+// Whether the source holds anything named CELLS.REF: a file that cannot be
+// read is still the cell list the user gave, and its fault is reported.
+bool CellsRefPresent(const PxfRun& run) {
+  try {
+    platform::ResolveExisting(run.params.sourceDir + std::string(pxfformat::kCellsRefFile));
+    return true;
+  } catch (const platform::RunTimeError&) {
+    return false;
+  }
+}
+
+// Without CELLS.REF, job 3 takes every PXF file of the source folder, each
+// cell named by its file and ranked by its header, as strmin writes them
+// (strmin makes no CELLS.REF). The names come first; the headers are read
+// once the operator has agreed to the replacement.
+std::optional<std::vector<std::string>> ListPxfFiles(PxfRun& run) {
+  console::Console& c = *run.console;
+  std::vector<std::string> files;
+  if (!console::RunStep(c, kStepOther, [&] { files = platform::FilesWithExtension(run.params.sourceDir, ".PXF"); })) {
+    run.cellListError = true;
+    return std::nullopt;
+  }
+  if (files.empty()) {
+    ShowWarning(c, NoPxfFilesText(run.params.sourceShown));
+    run.cellListError = true;
+    return std::nullopt;
+  }
+  const std::string notice = NoCellsRefText(run.params.sourceShown);
+  ShowStepLine(run, notice);
+  console::ReportNotice(c, notice);
+  return files;
+}
+
+// The cells of the listed files with the ranks of their headers. A file
+// whose name is no cell name, that cannot be read or has no header is named
+// and left out.
+std::vector<CellsRefEntry> RankPxfFiles(PxfRun& run, const std::vector<std::string>& files) {
+  console::Console& c = *run.console;
+  std::vector<CellsRefEntry> entries;
+  for (const std::string& file : files) {
+    console::PollKeys(c);
+    if (run.Aborted()) break;
+    const std::string name = file.substr(0, file.size() - 4);
+    if (!celldb::IsValidCellName(name)) {
+      ShowWarning(c, BadCellNameText(name));
+      run.cellsSkipped = true;
+      continue;
+    }
+    std::string text;
+    if (!ReadFileStep(run, run.params.sourceDir + file, text, MaxPxfFileBytes(run.tables.limits))) {
+      run.cellsSkipped = true;
+      continue;
+    }
+    std::optional<PxfHeader> header;
+    if (!console::RunStep(c, kStepOther, [&] { header = pxfformat::ReadPxfHeader(text); })) {
+      run.cellsSkipped = true;
+      continue;
+    }
+    if (!header) {
+      ShowWarning(c, HeaderMissingText(name));
+      run.cellsSkipped = true;
+      continue;
+    }
+    // A rank the import refuses is refused there, by name, with its value.
+    const std::int64_t rank = std::clamp<std::int64_t>(header->rank, -1, 1000);
+    entries.push_back({name, static_cast<int>(rank)});
+  }
+  return entries;
+}
+
 std::optional<std::vector<CellsRefEntry>> ReadCellsRef(PxfRun& run) {
   std::string text;
   if (!ReadFileStep(run, run.params.sourceDir + "CELLS.REF", text, celldb::kMaxCatalogueFileBytes)) {
@@ -382,7 +453,17 @@ void ImportWithLesser(PxfRun& run, const std::string& name) {
 
 void ImportJob(PxfRun& run) {
   console::Console& c = *run.console;
-  if (run.params.job == kAllFromPxf) {
+  if (run.params.job == kAllFromPxf && !CellsRefPresent(run)) {
+    const std::optional<std::vector<std::string>> files = ListPxfFiles(run);
+    if (!files || run.Aborted()) return;
+    if (!AskReplaceQuestion(run)) return;
+    ShowStepLine(run, kReadingSortingPxfFiles);
+    std::vector<CellsRefEntry> entries = RankPxfFiles(run, *files);
+    if (run.Aborted()) return;
+    pxfformat::SortByRank(entries);
+    run.params.nameList.clear();
+    for (const CellsRefEntry& e : entries) run.params.nameList.push_back(e.name);
+  } else if (run.params.job == kAllFromPxf) {
     std::optional<std::vector<CellsRefEntry>> entries = ReadCellsRef(run);
     if (!entries || run.Aborted()) return;
     if (!AskReplaceQuestion(run)) return;

@@ -14,6 +14,25 @@ std::string DoingConversionsText(std::string_view name) {
 
 std::string MissingFileText(std::string_view fullName) { return std::string(fullName) + std::string(kIsMissing); }
 
+namespace {
+
+// "PXFIN" for the prefix "PXFIN\", "." for the current directory.
+std::string FolderShown(std::string_view shown) {
+  std::string folder(shown);
+  while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+std::string NoCellsRefText(std::string_view sourceShown) {
+  return "No CELLS.REF in " + FolderShown(sourceShown) + " ... All PXF Files will be Imported";
+}
+
+std::string NoPxfFilesText(std::string_view sourceShown) {
+  return "There is No CELLS.REF and No PXF File in " + FolderShown(sourceShown) + "!";
+}
+
 std::string HeaderMissingText(std::string_view name) {
   // The name and "is" stand without a blank between them, as the tool has always shown it.
   return std::string(kHeaderMissingStart) + std::string(name) + std::string(kHeaderMissingEnd);

@@ -80,6 +80,12 @@ inline constexpr std::string_view kCellListError = "Cell List is Incorrect or Mi
 inline constexpr std::string_view kDrawingInUse = "Drawing is in Use by Another Program ... Conversion Aborted!";
 inline constexpr std::string_view kPxfFolderInUse = "PXF Folder is in Use by Another Program ... Conversion Aborted!";
 
+// Import of a folder without CELLS.REF: every PXF file in it, by the ranks
+// of their headers.
+inline constexpr std::string_view kReadingSortingPxfFiles = "Reading and Sorting the PXF Headers ...";
+std::string NoCellsRefText(std::string_view sourceShown);
+std::string NoPxfFilesText(std::string_view sourceShown);
+
 // Composed texts.
 std::string DoingConversionsText(std::string_view name);
 std::string MissingFileText(std::string_view fullName);

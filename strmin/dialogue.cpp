@@ -7,6 +7,7 @@
 #include "console/frame.h"
 #include "console/prompts.h"
 #include "console/text_case.h"
+#include "platform/dos_path.h"
 #include "platform/number_form.h"
 #include "strmin/messages.h"
 #include "strmin/screens.h"
@@ -37,6 +38,14 @@ std::string LineInput(StrminRun& run, int row, int colour, std::string_view prom
   return console::AskPlainLine(c, prompt);
 }
 
+// The prompt asks for the name without ".CSF"; a stream file from another
+// system is often named ringo.gds. The name with ".CSF" wins when it exists.
+std::string StreamFileToRead(const std::string& typed) {
+  std::string withExtension = console::UpperCase(typed) + ".CSF";
+  if (platform::FileExists(withExtension) || !platform::FileExists(typed)) return withExtension;
+  return typed;
+}
+
 void NewFrame(StrminRun& run) {
   console::DrawScreenFrame(*run.console);
   console::ShowStatus(*run.console, " ");
@@ -50,6 +59,7 @@ void AskPaths(StrminRun& run) {
     const std::string name = LineInput(run, 10, 10, kStreamPrompt);
     if (!name.empty()) {
       run.params.streamName = console::UpperCase(name);
+      run.params.streamFile = StreamFileToRead(name);
       return;
     }
     console::BeforeAskingAgain(c, kStreamPrompt);

@@ -13,6 +13,7 @@
 #include "stream/stream_reader.h"
 #include "strmin/conversion_ahead.h"
 #include "strmin/dialogue.h"
+#include "strmin/help_text.h"
 #include "strmin/hierarchy.h"
 #include "strmin/messages.h"
 #include "strmin/passes.h"
@@ -43,7 +44,7 @@ std::string SummaryWords(const StrminRun& run, bool aborted) {
   std::string words = std::to_string(n) + (n == 1 ? " PXF file" : " PXF files") + " made";
   // Before the stream file is named there is nothing to say where from.
   if (!run.params.streamName.empty())
-    words += " from " + run.params.streamName + ".CSF in " +
+    words += " from " + run.params.streamFile + " in " +
              (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
   words += UnheldSummaryWords(run.results.unheld);
   if (aborted) return "aborted, " + words;
@@ -104,9 +105,14 @@ void CounterScreen(StrminRun& run) {
   }
 }
 
-int RunJob(StrminRun& run) {
+int RunJob(StrminRun& run, const std::vector<std::string>& words) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kTitle);
+  if (!words.empty()) {
+    console::SetRunSummary(c, "help shown: the tool takes no command line");
+    ShowHelpScreen(c);
+    return console::kExitBadCommandLine;
+  }
   console::DrawScreenFrame(c);
   console::ShowStatus(c, " ");
   ShowLimits(run);
@@ -131,7 +137,7 @@ int RunJob(StrminRun& run) {
   stream::StreamReader reader;
   bool opened = false, failed = false;
   console::RunStep(c, failed, kStepOther,
-                   [&] { opened = stream::OpenStream(reader, run.params.streamName + ".CSF", run.params.vaxFilter); });
+                   [&] { opened = stream::OpenStream(reader, run.params.streamFile, run.params.vaxFilter); });
   if (c.frame.abortRequested) return AbortEnding(run);
   if (!opened) {
     ShowPausedMessage(run, failed ? StrminMessage{"Fatal Error ... CSF File Could not be Read!", 15, 4}
@@ -186,14 +192,16 @@ console::FrameChoices StrminFrameChoices() {
   return f;
 }
 
-int RunStrmin(std::unique_ptr<platform::ConsoleDevice> device) {
+int RunStrmin(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   std::unique_ptr<console::Console> c = console::StartConsole(StrminFrameChoices(), StrminTrapTable(), std::move(device));
   if (!c) return console::kExitFailed;
   auto run = std::make_unique<StrminRun>();
   run->console = c.get();
   // A signal that cuts a question short ends the run as Esc would.
   c->escEnding = [&run](console::Console&) { AbortEnding(*run); };
-  return console::RunProgram(*c, [&] { return RunJob(*run); });
+  return console::RunProgram(*c, [&] { return RunJob(*run, words); });
 }
+
+int RunStrmin(std::unique_ptr<platform::ConsoleDevice> device) { return RunStrmin({}, std::move(device)); }
 
 }  // namespace strmin

@@ -27,6 +27,9 @@ inline constexpr int kMaxPoints = 201;
 struct JobParameters {
   std::string destPath;    // ends in "\" unless empty or ending in ":"
   std::string streamName;  // without ".CSF", upper case
+  // The file read: streamName + ".CSF", or the name exactly as typed when
+  // only that file exists (ringo.gds, ../lib/cells.gds2).
+  std::string streamFile;
   double dravUnitsPerUnit = 4;
   bool vaxFilter = false;
   bool replaceExisting = false;

@@ -4,8 +4,10 @@
 
 #include "celldb/form_limits.h"
 #include "console/console.h"
+#include "console/drawing_templates.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
+#include "platform/dos_path.h"
 #include "platform/run_time_error.h"
 #include "strmout/command_line.h"
 #include "strmout/conversion.h"
@@ -54,6 +56,8 @@ int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
 
   // FORM.DBD of the current directory sizes the tables before the drawing
   // is named; the trap ends the run when it is missing.
+  // The trap ends the run when FORM.DBD is missing: the hint comes first.
+  if (!platform::FileExists("FORM.DBD")) console::HintDrawingTemplates(c, "");
   console::RunStep(c, kStepFormLimits, [&] {
     const std::optional<celldb::FormLimits> limits = celldb::ReadFormLimits("");
     if (!limits) platform::ThrowRunTimeError(platform::kFileNotFound, "FORM.DBD");

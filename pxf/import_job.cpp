@@ -504,9 +504,8 @@ void ImportJob(PxfRun& run) {
     console::PollKeys(c);
   }
 
-  // The catalogue is written after the cells' files: one that cannot be
-  // replaced would leave new cell files beside entries that no longer fit
-  // them, so then nothing of the run is put in place.
+  // A catalogue that cannot be replaced would leave new cell files beside
+  // entries that no longer fit them: then nothing of the run is put in place.
   run.fileInHand = run.params.destDir + "CELLS.DBD";
   if (!run.commit.Empty() &&
       !console::RunStep(c, kStepReplacing, [&] { platform::CheckReplaceable(run.fileInHand); })) {

@@ -79,6 +79,7 @@ inline constexpr std::string_view kAbortedLine = "Aborted ... Conversion may be 
 inline constexpr std::string_view kMajorError = "Major Error Occurred ... Conversion Aborted!";
 inline constexpr std::string_view kCellListError = "Cell List is Incorrect or Missing ... Conversion Aborted!";
 inline constexpr std::string_view kDrawingInUse = "Drawing is in Use by Another Program ... Conversion Aborted!";
+inline constexpr std::string_view kPxfFolderInUse = "PXF Folder is in Use by Another Program ... Conversion Aborted!";
 
 // Import of a folder without CELLS.REF: every PXF file in it, by the ranks
 // of their headers.

@@ -7,6 +7,7 @@
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/report_printer.h"
+#include "platform/dos_path.h"
 #include "platform/number_form.h"
 #include "platform/threads.h"
 #include "stream/stream_reader.h"
@@ -124,6 +125,17 @@ int RunJob(StrminRun& run, const std::vector<std::string>& words) {
   ShowLimits(run);
   RunDialogue(run);
   const std::vector<std::string> asked = run.selections.structureList;
+  // The PXF folder is this run's alone before it is looked into; a missing
+  // one is reported where it is first needed.
+  bool locked = true;
+  console::RunStep(c, kStepOther, [&] {
+    if (platform::DirectoryExists(run.params.destPath))
+      locked = run.pxfFolderLock.Acquire(run.params.destPath, platform::LockKind::kExclusive);
+  });
+  if (!locked) {
+    ShowPausedMessage(run, PxfFolderInUseMessage());
+    return AbortEnding(run);
+  }
 
   WorkingFrame(run, " Process ");
   console::PrintCentredLine(c, 5, 15, "Generating Cell Collection ...");

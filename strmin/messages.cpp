@@ -30,6 +30,7 @@ StrminMessage IllegalDosCharacterMessage(std::string_view structName, std::strin
                std::string(dosName));
 }
 StrminMessage PathIncorrectMessage() { return Fatal("Path is Incorrect!"); }
+StrminMessage PxfFolderInUseMessage() { return Fatal("Fatal Error ... PXF Folder is in Use by Another Program!"); }
 
 StrminMessage PlacementCycleMessage(const std::vector<std::string>& names) {
   std::string chain;

@@ -23,6 +23,8 @@ StrminMessage TooManyStructuresMessage();
 StrminMessage RenamingFailureMessage(std::string_view structName, std::string_view dosName);
 StrminMessage IllegalDosCharacterMessage(std::string_view structName, std::string_view dosName);
 StrminMessage PathIncorrectMessage();
+// Another run writes or reads the PXF folder: this one touches nothing.
+StrminMessage PxfFolderInUseMessage();
 // Placements that never end: a cycle (names along it, the first repeated at
 // the end) or nesting deeper than the 15 ranks.
 StrminMessage PlacementCycleMessage(const std::vector<std::string>& names);

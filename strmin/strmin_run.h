@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/directory_lock.h"
 #include "platform/files.h"
 #include "pxfformat/pxf_writer.h"
 #include "strmin/selections.h"
@@ -168,6 +169,8 @@ struct StrminRun {
   ValueChecks values;  // of every structure converted so far
   // The PXF files finished so far, put in place together (one flush for the
   // run) at the end of the conversion or of an abort.
+  // The destination's, held from before it is looked into until the end.
+  platform::DirectoryLock pxfFolderLock;
   std::unique_ptr<platform::FileCommit> pxfFiles;  // a PXF file could not be written: the run fails
 };
 

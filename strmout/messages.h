@@ -26,6 +26,7 @@ inline constexpr std::string_view kDiskFull = "Disk is Full!";
 inline constexpr std::string_view kAbortedNoFile = "Aborted ... No CSF File Written!";
 inline constexpr std::string_view kPathIncorrect = "Path is Incorrect!";
 inline constexpr std::string_view kDrawingInUse = "Drawing is in Use by Another Program!";
+inline constexpr std::string_view kStreamFileInUse = "Stream File is in Use by Another Program!";
 
 // Dialogue.
 inline constexpr std::string_view kAskDrawingName = "Name of CALMA Drawing to be Made";

@@ -62,6 +62,7 @@ struct StrmoutRun {
   std::unique_ptr<celldb::CellTables> tables;
 
   platform::DirectoryLock drawingLock;  // shared: the drawing is only read
+  platform::FileNameLock streamFileLock;  // no other run writes the stream file meanwhile
   stream::StreamWriter writer;
   std::array<std::int16_t, 12> stamp{};  // BGNLIB and every BGNSTR
 

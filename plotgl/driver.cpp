@@ -14,6 +14,7 @@
 #include "console/frame.h"
 #include "console/prompts.h"
 #include "console/text_case.h"
+#include "platform/dos_path.h"
 #include "platform/keys.h"
 #include "platform/number_form.h"
 #include "plotgl/cell_traversal.h"
@@ -84,7 +85,9 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
   console::Console& c = *run.console;
   bool failed = false;
   // Read under a shared lock: other readers may plot or export meanwhile,
-  // no program may change the drawing.
+  // no program may change the drawing. When no other run holds it, the
+  // folder (where plot files go by default) is put in order first.
+  platform::TidyDirectoryOf("");
   bool locked = false;
   console::RunStep(c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
   if (failed) {
@@ -317,6 +320,9 @@ int Plot(PlotglRun& run) {
       console::SetRunSummary(c, "plot of " + run.cellName + " aborted before it began");
       return Ending(run, console::kExitFailed);
     }
+    const std::string plotFile = run.plotFileName + ".PGL";
+    platform::TidyDirectoryOf(plotFile);
+    if (!run.plotFileLock.Acquire(plotFile)) return EndWithError(run, kPlotFileInUse);
     console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
     if (failed) return EndWithError(run, kPlotFileNotWritten, run.lastFileError);
   }
@@ -346,7 +352,17 @@ int Plot(PlotglRun& run) {
 
   run.currentLayer = 0;
   DrawStatusPanel(run);
-  if (written && run.link.toFile) {
+  bool oldKept = false;
+  if (written && run.link.toFile && run.Aborted()) {
+    bool present = false;
+    console::RunStep(c, failed, 0, [&] { present = platform::FileExists(run.plotFileName + ".PGL"); });
+    if (present) {
+      run.link.file.reset();
+      oldKept = true;
+      ShowError(c, OldPlotFileKeptText(run.plotFileName + ".PGL"));
+    }
+  }
+  if (written && run.link.toFile && !oldKept) {
     console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
     written = !failed;
   }
@@ -356,7 +372,9 @@ int Plot(PlotglRun& run) {
   const bool complete = written && !run.Aborted() && !run.somethingFailed;
   const std::string where = run.link.toFile ? "into " + run.plotFileName + ".PGL"
                                             : "on port " + std::to_string(run.config.portNumber);
-  if (run.Aborted()) {
+  if (oldKept) {
+    console::SetRunSummary(c, "plot of " + run.cellName + " aborted, " + run.plotFileName + ".PGL kept as it was");
+  } else if (run.Aborted()) {
     console::SetRunSummary(c, "plot of " + run.cellName + " aborted " + where);
   } else if (written) {
     console::SetRunSummary(c, run.cellName + " plotted " + where);

@@ -148,6 +148,22 @@ std::string CountedLine(std::string_view start, std::int64_t headerCount, std::i
 
 }  // namespace
 
+std::string NamesNotProcessedText(const std::vector<std::string>& names) {
+  constexpr std::string_view kEnd = " not Processed ... Only 10 Cells can be Named!";
+  // The framed message must fit the panel.
+  constexpr std::size_t kRoom = 68;
+  std::string list;
+  for (const std::string& name : names) {
+    const std::string next = (list.empty() ? "" : " ") + name;
+    if (list.size() + next.size() + kEnd.size() > kRoom) {
+      list += list.empty() ? "..." : " ...";
+      break;
+    }
+    list += next;
+  }
+  return list + std::string(kEnd);
+}
+
 std::string FullLineText(char kind, std::int64_t headerCount, std::int64_t counter) {
   return CountedLine(std::string(1, kind) + " Full (T=", headerCount, counter);
 }

@@ -105,15 +105,32 @@ void AskVaxFilter(StrminRun& run) {
 }
 
 void AskList(StrminRun& run, std::string_view title, std::string_view line1, std::string_view line2,
-             std::string_view question, ValueList& list) {
+             std::string_view question, ValueList& list, StrminMessage (*acceptsNothing)()) {
+  console::Console& c = *run.console;
   NewFrame(run);
   Text(run, 5, 10, title);
   Text(run, 7, 15, line1);
   Text(run, 8, 15, line2);
-  At(run, 10, 14);
-  const std::string answer = console::AskWithDefault(*run.console, question, "-");
-  const ParseOutcome out = ParseSelection(answer, list);
-  if (out.refused > 0) ShowPausedMessage(run, SelectionFullMessage(out.refused));
+  bool refused = false;
+  for (;;) {
+    At(run, 10, 14);
+    const std::string answer = console::AskWithDefault(c, question, "-");
+    // The default that the end of a script's input gives does not mend a
+    // refused answer.
+    if (refused && c.inputEnded && c.device->IsBatch())
+      console::EndRunWithoutOperator(c, "No answer left on standard input for: " + std::string(question));
+    list = ValueList{};
+    const ParseOutcome out = ParseSelection(answer, list);
+    if (out.refused > 0) ShowPausedMessage(run, SelectionFullMessage(out.refused));
+    // An answer that accepts nothing (values above 63 only, "3,4") would
+    // make every structure an empty cell.
+    if (list.acceptAll || list.used > 0) return;
+    refused = true;
+    ShowPausedMessage(run, acceptsNothing(), "answer " + answer);
+    console::BeforeAskingAgain(c, question);
+    console::PaintPanelRow(c, 10);
+    console::PaintPanelRow(c, 11);
+  }
 }
 
 // Line inputs from `firstRow` until an empty answer; after a prompt on row
@@ -191,9 +208,9 @@ void RunDialogue(StrminRun& run) {
   AskUnits(run);
   AskVaxFilter(run);
   AskList(run, "Datatype Selection:", "The CALMA may have different Datatypes. Only the Datatypes that you",
-          "want may be specified.", "Datatypes to Accept", run.selections.datatypes);
+          "want may be specified.", "Datatypes to Accept", run.selections.datatypes, NoDatatypeAcceptedMessage);
   AskList(run, "Layer Selection:", "Some layers in the CALMA drawing may be unnecessary. Only the CALMA",
-          "layers that you want may be specified.", "Layers to Accept", run.selections.layers);
+          "layers that you want may be specified.", "Layers to Accept", run.selections.layers, NoLayerAcceptedMessage);
   AskEquates(run);
   AskStructures(run);
   AskReplace(run);

@@ -159,6 +159,7 @@ TEST(StrminRun, AStreamFileIsReadByTheNameTypedWhenNoCsfFileHasIt) {
 
 // A structure whose DOS name would be a device's, in any letter case, is a
 // naming failure: the run makes no file that the transfer tool would refuse.
+// Standard error says it is the name, not a character.
 TEST(StrminRun, DeviceNamesInAnyLetterCaseAreNamingFailures) {
   const char* names[] = {"con", "Aux", "nul", "PRN", "COM1", "lpt9", "CLOCK$"};
   StreamBuilder b;
@@ -170,7 +171,8 @@ TEST(StrminRun, DeviceNamesInAnyLetterCaseAreNamingFailures) {
   EXPECT_EQ(r.exitStatus, 1) << r.err;
   std::string expected;
   for (const char* name : names)
-    expected += std::string("strmin: Fatal Error ... Illegal DOS Character in Rename!  ") + name + " -> " + name + "\n";
+    expected += std::string("strmin: Fatal Error ... Illegal DOS Character in Rename!  ") + name + " -> " + name +
+                " (reserved name)\n";
   EXPECT_EQ(r.err, expected + "strmin: aborted, 0 PXF files made from IN.CSF in OUT\\, 7 warnings\n");
   EXPECT_EQ(d.Out(), "");
 }

@@ -32,12 +32,17 @@ void ShowConfiguration(StrmoutRun& run) {
 
 // The summary line: what was written, from where, and how the run ended.
 std::string SummaryWords(const StrmoutRun& run) {
+  if (run.nothingToWrite) {
+    return std::string(run.Aborted() ? "aborted, " : "") + "no stream file written: not one structure to write to " +
+           run.job.streamName + ".CSF";
+  }
   const int n = run.structuresWritten;
   std::string words = std::to_string(n) + (n == 1 ? " structure" : " structures") + " written to " +
                       run.job.streamName + ".CSF (" + std::to_string(run.streamLength) + " bytes) from " +
                       (run.job.drawingPath.empty() ? std::string(".") : run.job.drawingPath);
   if (run.missingFile) return "stopped at missing " + run.missingFileName + ", " + words;
   if (run.Aborted()) return "aborted, " + words;
+  if (run.scaled.rounded > 0) words += ", " + std::to_string(run.scaled.rounded) + " values rounded";
   if (run.elementRefused) return words + ", some elements left out";
   return words;
 }
@@ -81,7 +86,7 @@ int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
 
   int status = RunConversion(run);
   std::string summary = SummaryWords(run);
-  if (run.streamLength > 0) {
+  if (run.streamLength > 0 || run.nothingToWrite) {
     // A typed name the drawing does not hold was asked for and not done: the
     // run must not report success.
     std::string unknown;

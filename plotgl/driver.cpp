@@ -3,15 +3,18 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "celldb/cell_files.h"
 #include "celldb/drawing_lock.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
+#include "console/drawing_templates.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/prompts.h"
 #include "console/text_case.h"
+#include "platform/dos_path.h"
 #include "platform/keys.h"
 #include "platform/number_form.h"
 #include "plotgl/cell_traversal.h"
@@ -82,7 +85,9 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
   console::Console& c = *run.console;
   bool failed = false;
   // Read under a shared lock: other readers may plot or export meanwhile,
-  // no program may change the drawing.
+  // no program may change the drawing. When no other run holds it, the
+  // folder (where plot files go by default) is put in order first.
+  platform::TidyDirectoryOf("");
   bool locked = false;
   console::RunStep(c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
   if (failed) {
@@ -151,13 +156,20 @@ bool AskCell(PlotglRun& run) {
 // to leave.
 bool LoadConfiguration(PlotglRun& run) {
   console::Console& c = *run.console;
+  std::vector<std::string> missing;
   for (bool again = false;; again = true) {
     if (again) console::BeforeAskingAgain(c, kAskConfigFile);
     DrawPlotterFrame(c, kTitlePlotSetup);
     Place(c, 5, kColumn, 15);
     run.config.configTitle =
         console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
-    if (LoadPlotConfig(c, run.config, run.config.configTitle)) return true;
+    if (LoadPlotConfig(c, run.config, run.config.configTitle)) {
+      // A configuration missing at first but found in the end needs no copy.
+      for (const std::string& title : missing) console::RemoveRunHint(c, console::PlotTemplateHint(title));
+      return true;
+    }
+    missing.push_back(run.config.configTitle);
+    console::HintPlotTemplate(c, run.config.configTitle);
     console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, run.lastFileError);
     const int key = console::WaitAnyKey(c);
     DrawPlotterFrame(c, kTitlePlotSetup);
@@ -215,10 +227,8 @@ class DriverHost : public TraversalHost {
   DriverHost(const DriverHost&) = delete;
   DriverHost& operator=(const DriverHost&) = delete;
 
-  // Asked before every element: without a key waiting (in batch mode, no
-  // signal) the poll is a flag test.
   bool PollAbort() override {
-    if (c_.device->KeyMayBeWaiting()) console::PollKeys(c_);
+    console::PollKeys(c_);
     return run_.Aborted();
   }
 
@@ -310,6 +320,9 @@ int Plot(PlotglRun& run) {
       console::SetRunSummary(c, "plot of " + run.cellName + " aborted before it began");
       return Ending(run, console::kExitFailed);
     }
+    const std::string plotFile = run.plotFileName + ".PGL";
+    platform::TidyDirectoryOf(plotFile);
+    if (!run.plotFileLock.Acquire(plotFile)) return EndWithError(run, kPlotFileInUse);
     console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
     if (failed) return EndWithError(run, kPlotFileNotWritten, run.lastFileError);
   }
@@ -339,7 +352,17 @@ int Plot(PlotglRun& run) {
 
   run.currentLayer = 0;
   DrawStatusPanel(run);
-  if (written && run.link.toFile) {
+  bool oldKept = false;
+  if (written && run.link.toFile && run.Aborted()) {
+    bool present = false;
+    console::RunStep(c, failed, 0, [&] { present = platform::FileExists(run.plotFileName + ".PGL"); });
+    if (present) {
+      run.link.file.reset();
+      oldKept = true;
+      ShowError(c, OldPlotFileKeptText(run.plotFileName + ".PGL"));
+    }
+  }
+  if (written && run.link.toFile && !oldKept) {
     console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
     written = !failed;
   }
@@ -349,7 +372,9 @@ int Plot(PlotglRun& run) {
   const bool complete = written && !run.Aborted() && !run.somethingFailed;
   const std::string where = run.link.toFile ? "into " + run.plotFileName + ".PGL"
                                             : "on port " + std::to_string(run.config.portNumber);
-  if (run.Aborted()) {
+  if (oldKept) {
+    console::SetRunSummary(c, "plot of " + run.cellName + " aborted, " + run.plotFileName + ".PGL kept as it was");
+  } else if (run.Aborted()) {
     console::SetRunSummary(c, "plot of " + run.cellName + " aborted " + where);
   } else if (written) {
     console::SetRunSummary(c, run.cellName + " plotted " + where);
@@ -364,19 +389,28 @@ int RunJob(PlotglRun& run) {
   console::ShowStatus(c, " ");
   console::SetRunSummary(c, "nothing plotted");
 
+  // An unusable command line gets the usage wherever the program runs,
+  // before the drawing is looked for.
+  run.command = ParsePlotCommand(run.commandTail);
+  run.runMode = run.command.runMode;
+  if (run.runMode == RunMode::kUnusable) {
+    console::SetRunSummary(c, "help shown for an unusable command line");
+    ShowHelpScreen(c);
+    return Ending(run, console::kExitBadCommandLine);
+  }
+
   std::string_view problem;
   // A file there but unreadable (cut short, too large) keeps the screen's
   // words; standard error says why.
   run.lastFileError.clear();
-  if (!ReadDatabase(run, problem)) return EndWithError(run, problem, run.lastFileError);
+  if (!ReadDatabase(run, problem)) {
+    if (problem == kFormMissing || problem == kConstantsMissing) console::HintDrawingTemplates(c, "");
+    return EndWithError(run, problem, run.lastFileError);
+  }
 
-  run.command = ParsePlotCommand(run.commandTail);
-  run.runMode = run.command.runMode;
   switch (run.runMode) {
     case RunMode::kUnusable:
-      console::SetRunSummary(c, "help shown for an unusable command line");
-      ShowHelpScreen(c);
-      return Ending(run, console::kExitBadCommandLine);
+      break;  // answered above
     case RunMode::kCellOnly: {
       run.cellName = console::UpperCase(run.command.cellName);
       const int index = run.catalogue.FindCell(run.cellName);

@@ -130,7 +130,8 @@ ConvertedStructure ConversionAhead::Convert(Worker& own, const Span& span) {
     stream::RewindStream(r);
     r.position = span.names;
     StartStructureAhead(w, span.tableIndex);
-    out.usable = ConvertStructureAhead(w, r, span.end);
+    // A limited value is named in the structure's turn.
+    out.usable = ConvertStructureAhead(w, r, span.end) && w.structure.values.limited == 0;
     if (out.usable) {
       StructureOutput& s = w.structure;
       out.end = span.end;
@@ -143,6 +144,7 @@ ConvertedStructure ConversionAhead::Convert(Worker& own, const Span& span) {
       out.element = w.element;
       out.layer = w.layer;
       out.speculation = w.speculation;
+      out.values = s.values;
       out.unheld = s.unheld;
       out.pxf = PreparePxfFile(w);
     }
@@ -215,6 +217,7 @@ void TakeConvertedStructure(StrminRun& run, const std::string& name, ConvertedSt
   if (done.countersChanged) run.countersChanged = true;
   run.lastLookedUp = done.lastLookedUp;
   TakeState(run, done);
+  s.values = done.values;
   FinishStructure(run, &done.pxf);
 }
 

@@ -97,7 +97,7 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   // Quiet structures around ones that show something or use what the
   // structure before them left.
   StreamBuilder mixed;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 41; ++i) {
     mixed.BeginStructure("S" + std::to_string(i));
     // What a structure holds first may use what the one before left.
     switch (i) {
@@ -150,6 +150,10 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
             .EndStructure();
         continue;
       case 37: mixed.NoData(RecordType::kEndEl); break;
+      case 38: mixed.Boundary(1, 0, {{0, 0}, {9000000, 0}, {9000000, 250}, {0, 250}, {0, 0}}); break;  // limited
+      case 39: case 40:  // rounded, counted for the run's one warning
+        mixed.Path(2, 0, 1001, 0, {{0, 0}, {1001.0 * i, 0}});
+        break;
       default: break;
     }
     QuietElements(mixed, i).EndStructure();
@@ -182,6 +186,8 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   printed.print = "y";
   Answers kept = printed;
   kept.replace = "n";
+  Answers thousand = printed;  // more structures with values beyond 16 bits
+  thousand.units = "1000";
   Answers some = printed;
   some.structures = {"S30", "S31", "S12"};
   const std::string old = Header("S4", " 1  0  0  1  1 ", " 0  0  0  0 ");
@@ -196,6 +202,7 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
       {"present files kept", mixedCsf, kept, {{{"S4.PXF", old}, {"S10.PXF", old}}}, 1},
       {"present files replaced", mixedCsf, printed, {{{"S4.PXF", old}}}, 1},
       {"some structures", mixedCsf, some, {}, 0},
+      {"read at 1000 units", mixedCsf, thousand, {}, 1},
       {"a link under a file's name", mixedCsf, printed, {{}, "S6.PXF"}, 1},
       {"files that outgrow the disk", mixedCsf, printed, {{}, nullptr, 1500}, 1},
       {"a fatal record", brokenCsf, printed, {}, 1},
@@ -223,6 +230,12 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   const Outcome linked = RunWithThreads(mixedCsf, printed, "4", {{}, "S6.PXF"});
   EXPECT_NE(linked.err.find("S6.PXF Not Written ... Not a Regular File, Left Alone!"), std::string::npos) << linked.err;
   EXPECT_EQ(linked.files.at("S7.PXF").empty(), false);
+  // Values limited in one structure, and rounded in two taken over from
+  // other threads, are said as with one.
+  const Outcome said = RunWithThreads(mixedCsf, printed, "4");
+  EXPECT_NE(said.err.find("strmin: Values Beyond 16-Bit Range in S38 ... 2 Limited!\n"), std::string::npos) << said.err;
+  EXPECT_NE(said.err.find("strmin: 4 Values Rounded ... Exact at 1000 DRAV Units per Unit!"), std::string::npos)
+      << said.err;
   const Outcome full = RunWithThreads(mixedCsf, printed, "4", {{}, nullptr, 1500});
   EXPECT_NE(full.err.find("Not Written"), std::string::npos) << full.err;
 }

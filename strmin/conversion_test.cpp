@@ -87,7 +87,9 @@ TEST(Conversion, ArrayMembersBeyondTheRangeAreCountedNotPlaced) {
   b.BeginStructure("TOP").Aref("LEAF", 2, 2, {{5000000, 0}, {10000000, 0}, {10000000, 250000}}).EndStructure();
   StreamDir d(b.Finish());
   const HereResult r = RunHere(d.dir, {});
-  ASSERT_EQ(r.status, 0);
+  // The points limited fail the run.
+  ASSERT_EQ(r.status, 1);
+  EXPECT_EQ(Count(r.AllWaits(), "Values Beyond 16-Bit Range in TOP ... 2 Limited!"), 1);
   EXPECT_EQ(Records(d.Pxf("TOP")), Lines({"=C", "LEAF", " 0  20000  0  0 ", "=C", "LEAF", " 0  26384  500  0 ", "=C",
                                           "LEAF", " 0  26384  0  0 "}));
   EXPECT_NE(d.Pxf("TOP").find(" 0  0  0  4 \r\n"), std::string::npos);

@@ -235,7 +235,9 @@ bool SearchPresentFiles(StrminRun& run) {
   bool exists = false;
   console::RunStep(c, kStepOther, [&] { exists = platform::DirectoryExists(run.params.destPath); });
   if (!exists) {
-    ShowPausedMessage(run, PathIncorrectMessage());
+    // The screen's words cannot say which path.
+    const std::string& dest = run.params.destPath;
+    ShowPausedMessage(run, PathIncorrectMessage(), (dest.empty() ? std::string(".") : dest) + ": no such directory");
     run.pathError = true;
     return false;
   }
@@ -267,6 +269,19 @@ bool SearchPresentFiles(StrminRun& run) {
   return true;
 }
 
+namespace {
+
+// Refused although each of its characters is one a DOS name may hold (tried
+// beside a letter): the name itself is reserved, a device's.
+bool IsReservedDosName(std::string_view name) {
+  if (name.empty() || name.size() > static_cast<std::size_t>(kDosNameLength) || CheckDosName(name)) return false;
+  for (const char ch : name)
+    if (!CheckDosName(std::string{ch, 'A'})) return false;
+  return true;
+}
+
+}  // namespace
+
 bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader) {
   console::Console& c = *run.console;
   run.reading.passNumber = 1;
@@ -293,7 +308,9 @@ bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader) {
     for (const NamingFailure& f : failures) {
       const StrminMessage m = f.kind == NamingFailure::kRenaming ? RenamingFailureMessage(f.structName, f.dosName)
                                                                  : IllegalDosCharacterMessage(f.structName, f.dosName);
-      ShowPausedMessage(run, m);
+      // The screen's words say "character" for a reserved name too.
+      const bool reserved = f.kind != NamingFailure::kRenaming && IsReservedDosName(f.dosName);
+      ShowPausedMessage(run, m, reserved ? "reserved name" : "");
       console::PrintReportLine(c, m.text);
     }
     if (!failures.empty()) {

@@ -78,7 +78,7 @@ void StartReport(StrminRun& run) {
   console::PrintReportLine(c, "*** CSF to PXF Conversion Report  " + platform::DateText() + "  " +
                                   platform::TimeText() + " ***");
   console::PrintReportLine(c, "");
-  console::PrintReportLine(c, "DOS File Name: " + run.params.streamName + ".CSF");
+  console::PrintReportLine(c, "DOS File Name: " + run.params.streamFile);
   console::PrintReportLine(c, "Calma Library Name: " + run.reading.libraryName);
   console::PrintReportLine(c, "DRAV Units per Physical Unit: " + platform::PrintedSingle(UnitsSingle(run)));
 }

@@ -152,9 +152,10 @@ TEST(StreamPeers, WhatADrawingCannotHoldIsSaid) {
       {"gdspy", "strmin_unheld_gdspy.py",
        "strmin: Placements at an angle not a Multiple of 90 in TURNED ... 3 Not Turned!\n"
        "strmin: Placements with a magnification not 1 in SCALED ... 2 Not Magnified!\n"
-       "strmin: Paths with round or custom path ends in ENDS ... 2 Made Flush!\n" +
-           made + ", 3 placements at an angle not turned, 2 magnifications not applied, path ends of 2 paths made flush, "
-                  "2 texts not kept, 3 warnings\n"},
+       "strmin: Paths with round or custom path ends in ENDS ... 2 Made Flush!\n"
+       "strmin: 4 Values Rounded ... Exact at 1000 DRAV Units per Unit! (read with 4 DRAV units per physical unit)\n" +
+           made + ", 4 values rounded, 3 placements at an angle not turned, 2 magnifications not applied, path ends "
+                  "of 2 paths made flush, 2 texts not kept, 4 warnings\n"},
   };
   for (const Case& c : cases) {
     testkit::TempDir work;

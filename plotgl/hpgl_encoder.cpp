@@ -121,7 +121,7 @@ UnitText Vertex(std::string_view head, int x, int y) {
 }
 
 std::string LineType(const ElementStyle& style, float percent) {
-  if (!style.dashed) return std::string("LT;");
+  if (!style.dashed) return "LT;";
   return std::string("LT") + style.lineType + "," + NumberText(percent) + ";";
 }
 

@@ -1,7 +1,7 @@
 // .BPV and .CEL: the input read as a cell's geometry and as its references,
 // under a small and a large FORM.DBD, then what the tools do next with the
-// tables: the outline, the cell's PXF text (the vertex chains), and the
-// files written back, which must read back the same.
+// tables: the outline, the cell's PXF text (the vertex chains), the files
+// written back, which must read back the same, and sizer's offsetting.
 #include <memory>
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_target.h"
 #include "platform/run_time_error.h"
 #include "pxfformat/pxf_writer.h"
+#include "sizer/offset_geometry.h"
 
 namespace {
 
@@ -110,6 +111,17 @@ void ReadAs(std::string_view bytes, celldb::CellTables& t, Drawing& d) {
     FUZZ_CHECK(d.copy.refLists[0].count == t.refLists[0].count);
   }
   d.copy.limits = kLarge;
+
+  // sizer: the layer of the first box or path grown and shrunk.
+  int layer = t.nBoxes > 0 ? celldb::LayerOf(t.boxes[1].layerWord) : t.nPaths > 0 ? celldb::LayerOf(t.paths[1].layerWord) : 0;
+  if (layer == 0) return;
+  static sizer::OutlineWork work(32766);
+  for (const int distance : {3, -2}) {
+    sizer::OffsetCounts counts;
+    const sizer::OffsetParams params{layer, static_cast<std::int16_t>(distance), static_cast<float>(distance)};
+    const sizer::OffsetProblem problem = sizer::OffsetCell(t, params, work, counts);
+    FUZZ_CHECK(problem.record >= 0);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // end them, with the hierarchy built or the run aborted after its message;
 // a program error (status 3) is a finding, as is a pass that never ends
 // (-timeout).
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@ const std::string& Destination() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/strmin-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) fuzz::Broken("no temporary folder");
+    std::atexit([] { ::rmdir(Destination().c_str()); });
     return new std::string(pattern + "/");
   }();
   return *dir;

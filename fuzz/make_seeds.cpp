@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, bytes] : streams) {
     Seed("stream", name, bytes);
     Seed("strmin_hierarchy", name, bytes);
+    Seed("strmin_run", name, bytes);
     Seed("stream_vax", name, bytes);
   }
   Seed("stream_vax", "large-vax.CSF", WithVaxWords(Large()));
@@ -187,6 +188,7 @@ int main(int argc, char** argv) {
     Seed("stream", name, bytes);
     Seed("stream_vax", name, bytes);
     Seed("strmin_hierarchy", name, bytes);
+    Seed("strmin_run", name, bytes);
   }
 
   plotgl::PlotConfig config;

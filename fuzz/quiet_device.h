@@ -2,9 +2,11 @@
 // A console device for the fuzz targets: no operator, no keys, nothing kept
 // and nothing written, so a target can run a program's passes in-process
 // for millions of inputs without its memory or its output growing.
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/console_device.h"
 
@@ -21,6 +23,27 @@ class QuietDevice : public platform::ConsoleDevice {
   void Snapshot(const platform::ScreenMemory&) override {}
   void Restore() override {}
   void Report(std::string_view) override {}
+};
+
+}  // namespace fuzz
+
+namespace fuzz {
+
+// The same, with an operator who types the given lines, one per question,
+// then nothing (end of input: every further question takes its default).
+class ScriptedDevice : public QuietDevice {
+ public:
+  explicit ScriptedDevice(std::deque<std::string> lines) : lines_(std::move(lines)) {}
+  std::optional<std::string> ReadLine(platform::ScreenMemory& screen) override {
+    if (lines_.empty()) return std::nullopt;
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    screen.Write(line);
+    return line;
+  }
+
+ private:
+  std::deque<std::string> lines_;
 };
 
 }  // namespace fuzz

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/dos_name.h"
 #include "platform/files.h"
 #include "platform/number_form.h"
 #include "platform/text_case.h"
@@ -16,21 +17,7 @@ int UsedCount(const Catalogue& cat) { return std::clamp(cat.count, 0, kMaxCatalo
 
 }  // namespace
 
-bool IsValidCellName(std::string_view name) {
-  if (name.empty() || name.size() > 8) return false;
-  static constexpr std::string_view kForbidden = "\"*+,./:;<=>?[\\]|";
-  for (char c : name) {
-    if (static_cast<unsigned char>(c) <= 32 || kForbidden.find(c) != std::string_view::npos) return false;
-  }
-  const std::string upper = platform::UpperCase(name);
-  static constexpr std::array<std::string_view, 5> kDevices = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
-  if (std::find(kDevices.begin(), kDevices.end(), upper) != kDevices.end()) return false;
-  if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
-      upper[3] <= '9') {
-    return false;
-  }
-  return true;
-}
+bool IsValidCellName(std::string_view name) { return platform::IsDosFileStem(name); }
 
 void Catalogue::Reindex() const {
   byName_.clear();

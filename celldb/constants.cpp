@@ -21,7 +21,7 @@ DrawingConstants ParseConstants(std::string_view text, ConstantsReading how) {
 
 std::optional<DrawingConstants> ReadConstants(std::string_view dir, ConstantsReading how) {
   std::string text;
-  if (platform::ReadFileIfPresent(std::string(dir) + "CONSTS.DBD", text) == platform::FileRead::kMissing) {
+  if (!platform::ReadSmallFileIfPresent(std::string(dir) + "CONSTS.DBD", text, platform::kMaxSettingsFileBytes)) {
     return std::nullopt;
   }
   return ParseConstants(text, how);

@@ -21,7 +21,8 @@ enum class ConstantsReading {
 };
 
 DrawingConstants ParseConstants(std::string_view text, ConstantsReading how);
-// Reads dir + "CONSTS.DBD"; nothing when missing; other failures throw.
+// Reads dir + "CONSTS.DBD"; nothing when missing; a file longer than
+// platform::kMaxSettingsFileBytes throws 60 unread, other failures throw too.
 std::optional<DrawingConstants> ReadConstants(std::string_view dir, ConstantsReading how);
 
 }  // namespace celldb

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "celldb/form_limits.h"
+#include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "tests/testkit/temp_dir.h"
 
@@ -57,6 +59,34 @@ TEST(Constants, MissingFileAndEveryPrefix) {
       ParseConstants(std::string_view(text).substr(0, n), ConstantsReading::kWithColours);
     } catch (const platform::RunTimeError& e) {
       EXPECT_EQ(e.code, platform::kInputPastEnd) << n;
+    }
+  }
+}
+
+// A CONSTS.DBD or FORM.DBD may be padded out to 64 KiB; one byte more is no
+// such file, and is refused by its length, unread.
+TEST(Constants, FilesUpTo64KiBAreReadLongerOnesRefused) {
+  testkit::TempDir dir;
+  const std::string text = "3.10\r\n 4 \r\nUM\r\n";
+  for (const std::int64_t size : {platform::kMaxSettingsFileBytes, platform::kMaxSettingsFileBytes + 1}) {
+    SCOPED_TRACE(size);
+    std::string padded = text + std::string(static_cast<std::size_t>(size) - text.size(), ' ');
+    testkit::WriteBytes(dir / "CONSTS.DBD", padded);
+    testkit::WriteBytes(dir / "FORM.DBD", "RANK=5\r\n" + std::string(static_cast<std::size_t>(size) - 8, ' '));
+    if (size == platform::kMaxSettingsFileBytes) {
+      EXPECT_EQ(ReadConstants(dir.path() + "/", ConstantsReading::kFirstTextItem)->unitsPerPhysical, 4.0f);
+      EXPECT_EQ(ReadFormLimits(dir.path() + "/")->rank, 5);
+      continue;
+    }
+    for (int file = 0; file < 2; ++file) {
+      try {
+        if (file == 0) ReadConstants(dir.path() + "/", ConstantsReading::kFirstTextItem);
+        if (file == 1) ReadFormLimits(dir.path() + "/");
+        ADD_FAILURE() << "read " << file;
+      } catch (const platform::RunTimeError& e) {
+        EXPECT_EQ(e.code, platform::kFileTooLarge);
+        EXPECT_FALSE(e.IsProgramError());
+      }
     }
   }
 }

@@ -85,7 +85,7 @@ FormLimits ParseFormLimits(std::string_view text, FormLimits initial) {
 std::optional<FormLimits> ReadFormLimits(std::string_view dir, FormLimits initial) {
   std::string name = std::string(dir) + "FORM.DBD";
   std::string text;
-  if (platform::ReadFileIfPresent(name, text) == platform::FileRead::kMissing) return std::nullopt;
+  if (!platform::ReadSmallFileIfPresent(name, text, platform::kMaxSettingsFileBytes)) return std::nullopt;
   return ParseFormLimits(text, initial);
 }
 

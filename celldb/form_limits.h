@@ -30,8 +30,9 @@ inline constexpr FormLimits kPlotterInitialLimits{5, 2000, 2000, 4000, 2000};
 // VTX 32766, CELL x (RANK-1) <= 8189).
 FormLimits ParseFormLimits(std::string_view text, FormLimits initial = kZeroLimits);
 
-// Reads dir + "FORM.DBD"; nothing when it is missing. Other failures throw
-// RunTimeError (to the trap of the calling step).
+// Reads dir + "FORM.DBD"; nothing when it is missing. A file longer than
+// platform::kMaxSettingsFileBytes throws 60 unread; other failures throw
+// RunTimeError too (to the trap of the calling step).
 std::optional<FormLimits> ReadFormLimits(std::string_view dir, FormLimits initial = kZeroLimits);
 
 }  // namespace celldb

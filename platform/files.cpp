@@ -196,10 +196,24 @@ std::string ReadWholeFile(std::string_view dosPath) {
   return std::move(*bytes);
 }
 
-std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer) {
+namespace {
+
+// A file longer than any of its kind: refused by its length, unread.
+[[noreturn]] void ThrowTooLarge(std::string_view dosPath, std::int64_t maxBytes) {
+  ThrowRunTimeError(kFileTooLarge, std::string(dosPath) + ": longer than any such file (" +
+                                       std::to_string(maxBytes) + " bytes at most), not read");
+}
+
+}  // namespace
+
+std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer, std::int64_t maxBytes) {
   const std::string host = ResolveExisting(dosPath);
   struct stat st {};
   const int fd = OpenRegularForReading(host, st);
+  if (maxBytes >= 0 && st.st_size > maxBytes) {
+    ::close(fd);
+    ThrowTooLarge(dosPath, maxBytes);
+  }
   // Room for one byte more than the file's length, so that its end is seen
   // without growing; a file that grows while it is read grows the buffer.
   const std::size_t wanted = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : kBlock;
@@ -230,6 +244,21 @@ FileRead ReadFileIfPresent(std::string_view dosPath, std::string& bytes, std::in
     if (e.code != kFileNotFound) throw;
     return FileRead::kMissing;
   }
+}
+
+std::string ReadSmallFile(std::string_view dosPath, std::int64_t maxBytes) {
+  std::optional<std::string> read = ReadWholeFileUpTo(dosPath, maxBytes);
+  if (!read) ThrowTooLarge(dosPath, maxBytes);
+  return std::move(*read);
+}
+
+bool ReadSmallFileIfPresent(std::string_view dosPath, std::string& bytes, std::int64_t maxBytes) {
+  switch (ReadFileIfPresent(dosPath, bytes, std::max<std::int64_t>(maxBytes, 0))) {
+    case FileRead::kRead: return true;
+    case FileRead::kMissing: return false;
+    case FileRead::kTooLarge: break;
+  }
+  ThrowTooLarge(dosPath, maxBytes);
 }
 
 std::int64_t FileLength(std::string_view dosPath) {

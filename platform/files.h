@@ -23,13 +23,25 @@ std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int6
 // As ReadWholeFile, into a buffer that keeps its memory from one file to the
 // next, for a run that looks into many files: the bytes are the returned
 // view, valid until the buffer is used again. The buffer only ever grows.
-std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer);
+// With maxBytes (not negative), a longer file throws 60 unread.
+std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer, std::int64_t maxBytes = -1);
 
 // ReadWholeFileUpTo for a file that may be absent: kMissing where that throws
 // 53 (a missing directory still throws 76), kTooLarge where it gives nothing.
 // A negative maxBytes reads the file whatever its length.
 enum class FileRead { kRead, kMissing, kTooLarge };
 FileRead ReadFileIfPresent(std::string_view dosPath, std::string& bytes, std::int64_t maxBytes = -1);
+
+// The longest a FORM.DBD, a CONSTS.DBD or a .PCF can be: each has a few
+// dozen short lines, so 64 KiB is many times what any holds.
+inline constexpr std::int64_t kMaxSettingsFileBytes = 64 * 1024;
+
+// ReadWholeFile for a file whose kind is never longer than maxBytes: a
+// longer one is refused by its length, unread, with 60 (kFileTooLarge).
+std::string ReadSmallFile(std::string_view dosPath, std::int64_t maxBytes);
+// ReadFileIfPresent likewise: true when read, false when missing; a file
+// longer than maxBytes throws 60.
+bool ReadSmallFileIfPresent(std::string_view dosPath, std::string& bytes, std::int64_t maxBytes);
 
 // For the platform's other readers of whole files: opens a resolved host
 // path for reading, refusing all but a regular file as ReadWholeFile does,

@@ -120,11 +120,18 @@ int TakeSlot() {
 int MapGuarded(int fd, std::size_t size, void*& map) {
   const int slot = InstallBusErrorHandler() ? TakeSlot() : -1;
   if (slot < 0) return -1;
-  map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  // A file of ordinary size is brought in whole at once, which is faster
+  // than page by page; a bigger one only as it is read, so that a run that
+  // ends early (a file of nulls, a fault near its start) never waits for
+  // gigabytes it does not look at.
+  constexpr std::size_t kPopulatedBytes = std::size_t{64} << 20;
+  const int populate = size <= kPopulatedBytes ? MAP_POPULATE : 0;
+  map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | populate, fd, 0);
   if (map == MAP_FAILED) {
     slots[slot].taken.store(false, std::memory_order_release);
     return -1;
   }
+  if (populate == 0) ::madvise(map, size, MADV_SEQUENTIAL);
   Slot& s = slots[slot];
   s.changed.store(false, std::memory_order_relaxed);
   s.length.store((size + pageSize - 1) & ~(pageSize - 1), std::memory_order_release);

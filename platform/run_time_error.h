@@ -17,6 +17,9 @@ enum RunTimeCode : int {
   kBadFileMode = 54,
   kFileAlreadyOpen = 55,
   kDeviceIoError = 57,
+  // Not one of the run time's: a file longer than any file of its kind can
+  // be, refused by its length before it is read.
+  kFileTooLarge = 60,
   kDiskFull = 61,
   kInputPastEnd = 62,
   kBadFileName = 64,

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/dos_name.h"
 #include "platform/number_form.h"
 
 namespace plotgl {
@@ -50,11 +51,8 @@ Extent WindowExtent(const PlotCommand& c) {
 
 bool IsAcceptableWindowCellName(std::string_view name, int catalogueCount) {
   if (catalogueCount >= 255) return false;
-  if (name.empty() || name.size() > 8) return false;
-  for (const std::string_view refused : {"B", "P", "CON", "AUX", "PRN", "NUL"}) {
-    if (name == refused) return false;
-  }
-  return true;
+  if (name.empty() || name.size() > 8 || name == "B" || name == "P") return false;
+  return !platform::IsDeviceName(name);
 }
 
 }  // namespace plotgl

@@ -346,7 +346,10 @@ int RunJob(PlotglRun& run) {
   console::SetRunSummary(c, "nothing plotted");
 
   std::string_view problem;
-  if (!ReadDatabase(run, problem)) return EndWithError(run, problem);
+  // A file there but unreadable (cut short, too large) keeps the screen's
+  // words; standard error says why.
+  run.lastFileError.clear();
+  if (!ReadDatabase(run, problem)) return EndWithError(run, problem, run.lastFileError);
 
   run.command = ParsePlotCommand(run.commandTail);
   run.runMode = run.command.runMode;

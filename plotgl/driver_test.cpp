@@ -49,7 +49,8 @@ TEST(CommandLine, FormsBySeparators) {
 }
 
 TEST(CommandLine, WindowCellNamesThatCanNeverBeCells) {
-  for (const char* name : {"", "B", "P", "CON", "AUX", "PRN", "NUL", "NINECHARS"}) {
+  for (const char* name :
+       {"", "B", "P", "CON", "AUX", "PRN", "NUL", "con", "Nul", "COM1", "lpt9", "CLOCK$", "NINECHARS"}) {
     EXPECT_FALSE(IsAcceptableWindowCellName(name, 3)) << name;
   }
   EXPECT_TRUE(IsAcceptableWindowCellName("CELLA", 254));

@@ -24,7 +24,7 @@ std::string PcfFileName(std::string_view title) {
 bool LoadPlotConfig(console::Console& c, PlotConfig& config, std::string_view title) {
   bool notFound = false;
   console::RunStep(c, notFound, 0, [&] {
-    ParsePlotConfig(platform::ReadWholeFile(PcfFileName(title)), config);
+    ParsePlotConfig(platform::ReadSmallFile(PcfFileName(title), platform::kMaxSettingsFileBytes), config);
   });
   return !notFound;
 }

@@ -53,6 +53,9 @@ std::vector<TrapRule> TrapRows(const std::string& fileInHand, bool& pathError) {
       Stopping(OnCode(platform::kDeviceIoError), kDiskReading),
       Stopping(OnCode(platform::kDiskFull), kDiskFull),
       Stopping(OnCode(platform::kInputPastEnd), kReadPastEnd),
+      Warning(OnCode(platform::kFileTooLarge), [&fileInHand](int) { return TooLargeText(fileInHand); })
+          .WithDetail()
+          .ThenAbortRun(),
       Warning(OnCode(platform::kBadFileName), kIncorrectFilename),
       Stopping(OnCode(platform::kTooManyFiles), kDirectoryFull),
       Stopping(OnCode(platform::kDeviceUnavailable), kDiskHardware),

@@ -24,8 +24,8 @@ constexpr std::string_view kTitle = "DRAV Box and Path Expander";
 constexpr int kFinishedRow = 21;
 
 // The message that ends the run, then the wait before the exit.
-int EndWithMessage(console::Console& c, const SizerMessage& m) {
-  console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow);
+int EndWithMessage(console::Console& c, const SizerMessage& m, std::string_view detail = {}) {
+  console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow, detail);
   console::ShowPausedExit(c);
   return console::kExitFailed;
 }
@@ -70,7 +70,9 @@ int RunJob(SizerRun& run) {
   if (!locked) return EndWithMessage(c, DrawingInUseMessage());
   std::optional<celldb::FormLimits> limits;
   console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits(run.dir); });
-  if (failed || !limits) return EndWithMessage(c, FormMissingMessage());
+  // A file there but unreadable (cut short, too large) keeps the screen's
+  // words; standard error says why.
+  if (failed || !limits) return EndWithMessage(c, FormMissingMessage(), failed ? run.lastFileError : "");
   run.limits = *limits;
   run.tables = std::make_unique<celldb::CellTables>(run.limits);
   run.work = std::make_unique<OutlineWork>(run.limits.vtx);
@@ -85,13 +87,13 @@ int RunJob(SizerRun& run) {
   celldb::CatalogueRead catalogue;
   console::RunStep(c, failed, 0, [&] { catalogue = celldb::ReadCatalogue(run.dir, run.catalogue); });
   if (failed || catalogue.status != celldb::CatalogueStatus::kLoaded)
-    return EndWithMessage(c, CatalogueMissingMessage());
+    return EndWithMessage(c, CatalogueMissingMessage(), failed ? run.lastFileError : "");
 
   std::optional<celldb::DrawingConstants> constants;
   console::RunStep(c, failed, 0, [&] {
     constants = celldb::ReadConstants(run.dir, celldb::ConstantsReading::kFirstTextItem);
   });
-  if (failed || !constants) return EndWithMessage(c, ConstantsMissingMessage());
+  if (failed || !constants) return EndWithMessage(c, ConstantsMissingMessage(), failed ? run.lastFileError : "");
   run.constants = *constants;
 
   const std::optional<DrawingDistance> units = DistanceInUnits(run.physicalDistance, run.constants.unitsPerPhysical);
@@ -139,10 +141,10 @@ console::FrameChoices SizerFrameChoices() {
 
 int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device,
              const std::string& dir) {
-  std::unique_ptr<console::Console> c =
-      console::StartConsole(SizerFrameChoices(), SizerTrapTable(), std::move(device));
-  if (!c) return console::kExitFailed;
   auto run = std::make_unique<SizerRun>();
+  std::unique_ptr<console::Console> c =
+      console::StartConsole(SizerFrameChoices(), SizerTrapTable(&run->lastFileError), std::move(device));
+  if (!c) return console::kExitFailed;
   run->console = c.get();
   run->dir = dir;
   run->command = ParseCommandWords(words);

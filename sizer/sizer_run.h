@@ -22,6 +22,7 @@ namespace sizer {
 struct SizerRun {
   console::Console* console = nullptr;
   std::string dir;  // prefix of the drawing's files: empty for the current directory
+  std::string lastFileError;  // the host's words for the last file error the trap abandoned
 
   SizerCommand command;
   std::int16_t layer = 0;

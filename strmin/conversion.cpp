@@ -241,6 +241,10 @@ void StartStructure(StrminRun& run, const std::string& name) {
   run.lastLookedUp = name;
   ClearStructure(s);
   if (k == 0) return;
+  // A second structure of the name (said in the hierarchy passes): the
+  // first is the one converted, never written over by a later one.
+  if (run.table[k].conversionSeen) return;
+  run.table[k].conversionSeen = true;
   EnterStructure(run, k);
   if (run.table[k].pxfPresent && !run.params.replaceExisting) return;
   s.skipStructure = false;

@@ -97,6 +97,7 @@ void ConversionAhead::FindSpans(const StrminRun& run, const stream::StreamReader
   stream::StreamReader r = reader;
   Span span;
   bool open = false;
+  std::vector<char> taken(static_cast<std::size_t>(run.table.structureCount) + 1, 0);
   for (const std::size_t start : starts) {
     r.position = start;
     const stream::RecordHeader h = stream::ReadRecordHeader(r);
@@ -104,7 +105,9 @@ void ConversionAhead::FindSpans(const StrminRun& run, const stream::StreamReader
     if (h.recordType == kStrname) {
       const std::string name = stream::ReadText(r, h.length);
       span = Span{start, r.position, 0, ConvertedEntry(run, name)};
-      open = span.tableIndex != 0;
+      // Only the first structure of a name is converted.
+      open = span.tableIndex != 0 && taken[static_cast<std::size_t>(span.tableIndex)] == 0;
+      if (open) taken[static_cast<std::size_t>(span.tableIndex)] = 1;
     } else if (h.recordType == kEndstr) {
       if (open) {
         stream::SkipPayload(r, h.length);

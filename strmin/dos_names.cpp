@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "console/text_case.h"
+#include "platform/dos_name.h"
 #include "platform/run_time_error.h"
 #include "platform/text_items.h"
 
@@ -24,16 +25,9 @@ std::string DosNameCandidate(std::string_view name, int shift) {
 }
 
 bool CheckDosName(std::string_view candidate) {
-  static constexpr std::string_view kIllegal = "\"*+,./:;<=>?[\\]|\x7f";
-  static constexpr std::string_view kReserved[] = {"P", "B", "CON", "PRN", "AUX", "NUL"};
-  if (candidate.empty() || candidate.size() > static_cast<std::size_t>(kDosNameLength)) return false;
-  for (char ch : candidate) {
-    const auto code = static_cast<unsigned char>(ch);
-    if (code <= 32 || kIllegal.find(ch) != std::string_view::npos) return false;
-  }
-  for (std::string_view r : kReserved)
-    if (candidate == r) return false;
-  return true;
+  // P and B are this tool's own refusals, kept as they always were; the
+  // rest is the one rule of a DOS file name.
+  return platform::IsDosFileStem(candidate) && candidate != "P" && candidate != "B";
 }
 
 std::vector<NamingFailure> MakeDosNames(StructureTable& t) {

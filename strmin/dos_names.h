@@ -16,8 +16,9 @@ inline constexpr int kDosNameLength = 8;
 // The window of `name` that ends `shift` characters before its end.
 std::string DosNameCandidate(std::string_view name, int shift);
 
-// Usable as a file-name stem: 1 to 8 characters, none of code 32 or below nor
-// of the 17 DOS forbids, and not a reserved device name.
+// Usable as a file-name stem: the one DOS file name rule of every program
+// (platform/dos_name.h: 1 to 8 characters, none of code 32 or below nor of
+// the 17 DOS forbids, no device name in any letter case), and not P or B.
 bool CheckDosName(std::string_view candidate);
 
 // One naming failure, for its message.
@@ -31,6 +32,11 @@ struct NamingFailure {
 // without regard to letter case, since they name files of a file system that
 // does not tell case apart. Returns the failures in table order.
 std::vector<NamingFailure> MakeDosNames(StructureTable& t);
+
+// Longer than any PXF file a drawing can give (about 12 MiB at the largest
+// FORM.DBD allocation): a file in the destination longer than this is not
+// read, and counts as not present.
+inline constexpr std::int64_t kMaxPresentPxfBytes = std::int64_t{16} << 20;
 
 // Header of a PXF file already present.
 struct ProbeResult {

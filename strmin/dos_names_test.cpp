@@ -68,9 +68,13 @@ TEST(MakeDosNames, FailuresNameTheStructureAndItsLastCandidate) {
 }
 
 TEST(CheckDosName, UsableStems) {
-  for (const char* ok : {"A", "INV", "ABCDEFGH", "con", "NAND_2", "\xe9t\xe9", "B1"}) EXPECT_TRUE(CheckDosName(ok)) << ok;
+  for (const char* ok : {"A", "INV", "ABCDEFGH", "p", "b", "CONX", "COM10", "NAND_2", "\xe9t\xe9", "B1"})
+    EXPECT_TRUE(CheckDosName(ok)) << ok;
+  // Device names in any letter case: a file con.PXF is the console's name
+  // on the file system the drawing is read on.
   for (const char* bad : {"", "ABCDEFGHI", "A B", "A.B", "A/B", "A\\B", "A:B", "A*", "A?", "A\"", "A+", "A,B", "A;B",
-                          "A<", "A>", "A=", "A[", "A]", "A|", "A\x7f", "A\x1f", "B", "PRN", "AUX", "NUL"})
+                          "A<", "A>", "A=", "A[", "A]", "A|", "A\x7f", "A\x1f", "B", "P", "PRN", "AUX", "NUL", "con",
+                          "Aux", "nul", "pRn", "COM1", "com9", "LPT1", "lpt3", "CLOCK$", "clock$"})
     EXPECT_FALSE(CheckDosName(bad)) << bad;
 }
 

@@ -47,6 +47,7 @@ std::string SummaryWords(const StrminRun& run, bool aborted) {
   if (run.writeFailed) words += ", some files could not be written";
   if (run.askedNotFound) words += ", structures asked for not found";
   if (run.cellsMissing) words += ", placed cells missing";
+  if (run.duplicateStructures) words += ", structures defined twice";
   return words;
 }
 
@@ -155,7 +156,8 @@ int RunJob(StrminRun& run) {
   console::PrintCentredLine(c, kEndingRow, 10, text);
   PrintEnding(c, text);
   console::ShowPausedExit(c);
-  return run.writeFailed || run.cellsMissing || run.askedNotFound ? console::kExitFailed : console::kExitCompleted;
+  return run.writeFailed || run.cellsMissing || run.askedNotFound || run.duplicateStructures ? console::kExitFailed
+                                                                                              : console::kExitCompleted;
 }
 
 }  // namespace

@@ -42,6 +42,21 @@ void HierarchyStructureName(StrminRun& run, const std::string& name) {
   if (!h.processed) return;
   int k = FindStructure(run.table, name);
   run.lastLookedUp = name;
+  if (k != 0 && run.table[k].seenInPass == run.reading.passNumber) {
+    // A second structure of a name already read in this pass: the first is
+    // the one kept, as a reader that builds a table by name keeps it; the
+    // later one adds nothing to the hierarchy and is not converted.
+    h.processed = false;
+    StructureEntry& e = run.table[k];
+    run.duplicateStructures = true;
+    if (!e.duplicateSaid) {
+      e.duplicateSaid = true;
+      const StrminMessage m = DuplicateStructureMessage(name);
+      ShowPausedMessage(run, m);
+      console::PrintReportLine(*run.console, m.text);
+    }
+    return;
+  }
   if (k != 0) {
     h.currentRank = run.table[k].rank;
   } else {
@@ -55,6 +70,7 @@ void HierarchyStructureName(StrminRun& run, const std::string& name) {
     h.anotherPass = true;
   }
   run.table[k].inStream = true;
+  run.table[k].seenInPass = run.reading.passNumber;
   h.currentIndex = k;
   console::Console& c = *run.console;
   console::PrintCentredLine(c, kStructureRow, 14, "Structure: " + name);
@@ -76,19 +92,24 @@ void HierarchyPlacedName(StrminRun& run, const std::string& name) {
     h.anotherPass = true;
   }
   NotePlacement(run.table, h.currentIndex, k);
+  // The raised rank is the structure's only once its ENDSTR stores it; the
+  // pass asks for another when the table changes, not before, so that a
+  // raise that is never stored cannot ask for passes for ever.
   const int r = run.table[k].rank;
-  if (r >= h.currentRank) {
-    h.currentRank = r + 1;
-    h.anotherPass = true;
-  }
+  if (r >= h.currentRank) h.currentRank = r + 1;
 }
 
 void HierarchyStructureEnd(StrminRun& run) {
   HierarchyState& h = run.hierarchy;
   if (!h.processed) return;
+  h.processed = false;
   const int k = FindStructure(run.table, h.currentName);
   run.lastLookedUp = h.currentName;
-  if (k != 0) run.table[k].rank = h.currentRank;
+  if (k == 0) return;
+  if (run.table[k].rank != h.currentRank) {
+    run.table[k].rank = h.currentRank;
+    h.anotherPass = true;
+  }
 }
 
 bool ReportRunawayRanks(StrminRun& run) {
@@ -122,10 +143,12 @@ constexpr int kUnclaimed = 0, kClaimed = 1, kDone = 2;
 // with several threads running) costs more than the copy.
 void ProbeFile(const std::string& dosPath, Probe& p, std::vector<char>& buffer) {
   try {
-    p.found = ProbePxfHeader(platform::ReadWholeFileInto(dosPath, buffer));
+    p.found = ProbePxfHeader(platform::ReadWholeFileInto(dosPath, buffer, kMaxPresentPxfBytes));
   } catch (const platform::RunTimeError& e) {
     p.error = std::current_exception();
-    p.notPresent = e.code == platform::kFileNotFound || e.code == platform::kPathFileAccessError;
+    // A file longer than any PXF file is none, as a file without a header is none.
+    p.notPresent = e.code == platform::kFileNotFound || e.code == platform::kPathFileAccessError ||
+                   e.code == platform::kFileTooLarge;
   } catch (...) {
     p.error = std::current_exception();
   }
@@ -241,6 +264,15 @@ bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader) {
   run.hierarchy.anotherPass = true;
   for (;;) {
     while (run.hierarchy.anotherPass) {
+      if (run.reading.passNumber > kMaxHierarchyPasses) {
+        // Cannot happen: every pass that asks for another has added a name
+        // or raised a stored rank, and both are bounded. Should it all the
+        // same, the run ends rather than read the file for ever.
+        const StrminMessage m = HierarchyNotSettledMessage(kMaxHierarchyPasses);
+        ShowPausedMessage(run, m);
+        console::PrintReportLine(c, m.text);
+        return false;
+      }
       run.hierarchy.anotherPass = false;
       console::PaintPanelRow(c, kStructureRow);
       console::PaintPanelRow(c, kRankRow);

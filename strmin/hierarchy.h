@@ -21,6 +21,12 @@ bool ReportRunawayRanks(StrminRun& run);
 // is to be aborted (the destination path is wrong).
 bool SearchPresentFiles(StrminRun& run);
 
+// Far more hierarchy passes than any file needs: ranks stop at 15, so a
+// round of passes settles in about as many passes as the hierarchy has
+// levels, and present files add one more round (the deepest hierarchy in
+// its worst order, raised by a present file, takes 28).
+inline constexpr int kMaxHierarchyPasses = 100;
+
 // The passes until nothing changes, the DOS names and the probe. False when
 // the run is to be aborted.
 bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader);

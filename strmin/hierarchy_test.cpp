@@ -235,6 +235,32 @@ TEST(Hierarchy, CyclesAndDeepNestingEndTheRunNamingTheStructures) {
   }
 }
 
+// The deepest hierarchy a drawing holds, in the order that needs the most
+// passes (each structure before the one it places), whose leaf places a
+// present file that raises the ranks again: it settles, in as many passes
+// as its depth each round, far below the bound on passes.
+TEST(Hierarchy, TheDeepestHierarchyInItsWorstOrderSettlesFarBelowTheBound) {
+  StreamBuilder b;
+  for (int i = 13; i >= 1; --i) {
+    b.BeginStructure("L" + std::to_string(i)).Boundary(1, 0, kSquare);
+    b.Sref(i > 1 ? "L" + std::to_string(i - 1) : std::string("OLDCELL"), 0, 0).EndStructure();
+  }
+  StreamDir d(b.Finish());
+  testkit::WriteBytes(d.dir / "OUT/OLDCELL.PXF",
+                      Lines({"=B", " 1  0  0  1  1 "}) + Header("OLDCELL", " 2 -7 -7  7  7 ", " 1  0  0  0 "));
+  Answers a;
+  a.structures = {"L13"};
+  const HereResult r = RunHere(d.dir, a);
+  EXPECT_EQ(r.status, 0) << r.AllWaits();
+  EXPECT_EQ(RankLine(d.Pxf("L13")).substr(0, 4), " 15 ");
+  EXPECT_EQ(RankLine(d.Pxf("L1")).substr(0, 3), " 3 ");
+  const std::vector<int> passes = Passes(r);
+  ASSERT_FALSE(passes.empty());
+  EXPECT_EQ(passes.back(), static_cast<int>(passes.size()));
+  // 14 passes a round (one a level, one that changes nothing), two rounds.
+  EXPECT_EQ(passes.back(), 28);
+}
+
 TEST(Hierarchy, TheThousandthStructureStopsTheRun) {
   StreamBuilder b;
   for (int i = 1; i <= 1000; ++i) b.BeginStructure("S" + std::to_string(i)).EndStructure();

@@ -40,6 +40,18 @@ StrminMessage NestingTooDeepMessage(std::string_view structName) {
   return Fatal("Fatal Error ... More than 15 Ranks!  " + std::string(structName));
 }
 
+StrminMessage RecordOutsideStructureMessage() { return Fatal("Fatal Error ... Record Outside a Structure!"); }
+StrminMessage StructureWithoutNameMessage() { return Fatal("Fatal Error ... Structure Without a Name!"); }
+StrminMessage StructureNotEndedMessage(std::string_view structName) {
+  return Fatal("Fatal Error ... Structure " + std::string(structName) + " Not Ended!");
+}
+StrminMessage StructureCutOffMessage(std::string_view structName) {
+  return Fatal("Fatal Error ... Structure " + std::string(structName) + " Cut Off by ENDLIB!");
+}
+StrminMessage HierarchyNotSettledMessage(int passes) {
+  return Fatal("Fatal Error ... Hierarchy Not Settled after" + Str(passes) + " Passes!");
+}
+
 StrminMessage LayerChangedMessage(int layer) { return {"Layer" + Str(layer) + " Changed to Layer 32", 0, 7}; }
 StrminMessage BoxLimitMessage() { return Warning("Warning ... Box Limit Reached!"); }
 StrminMessage PathLimitMessage() { return Warning("Warning ... Poly/Path Limit Reached!"); }
@@ -56,6 +68,9 @@ StrminMessage CellMissingMessage(std::string_view refName) {
 
 StrminMessage StructureNotInStreamMessage(std::string_view name) {
   return Warning("Structure " + std::string(name) + " Not in CSF File ... No PXF File Made!");
+}
+StrminMessage DuplicateStructureMessage(std::string_view name) {
+  return Warning("Structure " + std::string(name) + " Defined Twice ... First Kept!");
 }
 StrminMessage ArrayOutsideMessage(std::string_view structName) {
   return Warning("Array Members Beyond 16-Bit Range in " + std::string(structName) + " ... Not Placed!");

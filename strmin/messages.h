@@ -27,6 +27,15 @@ StrminMessage PathIncorrectMessage();
 // the end) or nesting deeper than the 15 ranks.
 StrminMessage PlacementCycleMessage(const std::vector<std::string>& names);
 StrminMessage NestingTooDeepMessage(std::string_view structName);
+// Records out of their place in the library: an element, a placed name or an
+// ENDSTR outside any structure, a structure's records before its name, a
+// structure begun or named again before its ENDSTR, a structure cut off by
+// ENDLIB; and hierarchy passes that would not settle.
+StrminMessage RecordOutsideStructureMessage();
+StrminMessage StructureWithoutNameMessage();
+StrminMessage StructureNotEndedMessage(std::string_view structName);
+StrminMessage StructureCutOffMessage(std::string_view structName);
+StrminMessage HierarchyNotSettledMessage(int passes);
 
 // Warnings (4 on 7, or 0 on 7 for the layer change); the run goes on.
 StrminMessage LayerChangedMessage(int layer);
@@ -38,6 +47,7 @@ StrminMessage CellLimitMessage();
 std::string_view LimitReportText(int kind);
 StrminMessage CellMissingMessage(std::string_view refName);
 StrminMessage StructureNotInStreamMessage(std::string_view name);
+StrminMessage DuplicateStructureMessage(std::string_view name);
 StrminMessage ArrayOutsideMessage(std::string_view structName);
 StrminMessage TooManyPointsMessage(std::string_view structName, int kept);
 StrminMessage PartPointMessage(std::string_view structName);

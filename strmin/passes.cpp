@@ -138,6 +138,7 @@ bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kin
       return false;
     case 6: {  // STRNAME
       const std::string name = stream::ReadText(r, h.length);
+      run.reading.placeName = name;
       if (conv) {
         StartStructure(run, name);
       } else {
@@ -276,35 +277,49 @@ constexpr bool UsedByHierarchy(int type) {
   }
 }
 
+// The records that begin or end an element: they belong inside a named
+// structure, and nowhere else.
+constexpr bool ElementRecord(int type) {
+  switch (type) {
+    case 8: case 9: case 10: case 11: case 12: case 17: case 21: case 45: return true;
+    default: return false;
+  }
+}
+
 // For each kind of pass and each record type, what SkipPlainRecords may
 // pass over: kStop for records with a handler of their own, types beyond
-// the last and ENDLIB; kAnyDataType for records only skipped; else the data
-// type the record must carry, with its NeededPayload, to be skipped.
+// the last and ENDLIB, and outside a named structure the element records;
+// kAnyDataType for records only skipped; else the data type the record must
+// carry, with its NeededPayload, to be skipped.
 constexpr std::int8_t kStop = -2, kAnyDataType = -1;
 struct SkipRule {
   std::int8_t dataType = kStop;
   std::int8_t payload = 0;
 };
 using SkipRules = std::array<SkipRule, 256>;
-constexpr SkipRules MakeSkipRules(PassKind kind) {
+constexpr SkipRules MakeSkipRules(PassKind kind, bool inNamedStructure) {
   SkipRules rules{};
   for (int type = 0; type <= stream::kLastRecordType; ++type) {
-    if (UsedByHierarchy(type)) continue;
+    if (UsedByHierarchy(type) || (!inNamedStructure && ElementRecord(type))) continue;
     const int required = RequiredDataType(type, kind);
     rules[static_cast<std::size_t>(type)] = {static_cast<std::int8_t>(required < 0 ? kAnyDataType : required),
                                              static_cast<std::int8_t>(NeededPayload(type))};
   }
   return rules;
 }
-constexpr SkipRules kHierarchySkips = MakeSkipRules(PassKind::kHierarchy);
-constexpr SkipRules kConversionSkips = MakeSkipRules(PassKind::kConversion);
+constexpr SkipRules kHierarchySkips = MakeSkipRules(PassKind::kHierarchy, true);
+constexpr SkipRules kConversionSkips = MakeSkipRules(PassKind::kConversion, true);
+constexpr SkipRules kHierarchySkipsOutside = MakeSkipRules(PassKind::kHierarchy, false);
+constexpr SkipRules kConversionSkipsOutside = MakeSkipRules(PassKind::kConversion, false);
 
 // Skips, straight from the bytes, up to `most` records in a row that the
 // pass would only check and pass over: sound headers of records without a
 // handler in the pass (or in a structure not converted), whose data type
 // and length are right. Returns how many.
-unsigned SkipPlainRecords(StreamReader& r, PassKind kind, unsigned most) {
-  const SkipRules& rules = kind == PassKind::kHierarchy ? kHierarchySkips : kConversionSkips;
+unsigned SkipPlainRecords(StreamReader& r, PassKind kind, bool inNamedStructure, unsigned most) {
+  const bool hierarchy = kind == PassKind::kHierarchy;
+  const SkipRules& rules = inNamedStructure ? (hierarchy ? kHierarchySkips : kConversionSkips)
+                                            : (hierarchy ? kHierarchySkipsOutside : kConversionSkipsOutside);
   const auto* bytes = reinterpret_cast<const unsigned char*>(r.data.data());
   const std::size_t size = r.data.size();
   std::size_t at = r.position;
@@ -323,15 +338,56 @@ unsigned SkipPlainRecords(StreamReader& r, PassKind kind, unsigned most) {
   return n;
 }
 
+// Whether a record stands where the library's order puts it: structures
+// follow one another whole (BGNSTR, STRNAME, its elements, ENDSTR), and
+// between them stand only the library's own records. Steps the place on; a
+// record out of place is shown as a reading error (fatal set), since what it
+// would place, name or end belongs to no structure, and a pass that took it
+// would read a different library each time.
+bool RecordInPlace(StrminRun& run, int type) {
+  ReadingState& reading = run.reading;
+  const bool element = type == 18 || ElementRecord(type);
+  if (type != 4 && type != 5 && type != 6 && type != 7 && !element) return true;
+  switch (reading.place) {
+    case Place::kOutside:
+      if (type == 5) {
+        reading.place = Place::kBegun;
+        return true;
+      }
+      if (type == 4) return true;
+      Fatal(run, RecordOutsideStructureMessage());
+      return false;
+    case Place::kBegun:
+      if (type == 6) {
+        reading.place = Place::kNamed;
+        return true;
+      }
+      Fatal(run, StructureWithoutNameMessage());
+      return false;
+    case Place::kNamed:
+      if (element) return true;
+      if (type == 7) {
+        reading.place = Place::kOutside;
+        return true;
+      }
+      // The abort line names the structure left open.
+      run.lastLookedUp = reading.placeName;
+      Fatal(run, type == 4 ? StructureCutOffMessage(reading.placeName) : StructureNotEndedMessage(reading.placeName));
+      return false;
+  }
+  return true;
+}
+
 // At a STRNAME record: takes the structure over when it was converted ahead
 // and used nothing it did not set itself. True when taken.
 bool TakeAhead(StrminRun& run, StreamReader& r, const RecordHeader& h, std::size_t start, ConversionAhead& ahead) {
-  if (h.recordType != 6 || h.dataType != 6) return false;
+  if (h.recordType != 6 || h.dataType != 6 || run.reading.place != Place::kBegun) return false;
   ConvertedStructure* done = ahead.Take(start);
   if (done == nullptr || !done->usable) return false;
   if (done->speculation.assumedNoElement && run.element.elementKind != 0) return false;
   const std::string name = stream::ReadText(r, h.length);
   TakeConvertedStructure(run, name, *done);
+  run.reading.place = Place::kOutside;  // its ENDSTR is read
   r.position = done->end;
   ShowLocation(run, r);
   return true;
@@ -351,6 +407,12 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
   const bool recording = hierarchy && !replay.complete && !r.vaxFilter;
   if (recording) replay.starts.clear();
   std::size_t next = 0;
+  // Every pass starts outside any structure: nothing of the last structure
+  // of the pass before carries over to records ahead of the first BGNSTR.
+  run.reading.place = Place::kOutside;
+  run.reading.placeName.clear();
+  run.hierarchy.processed = false;
+  run.hierarchy.currentIndex = 0;
   // The counter panel is brought up to date every so many records, often
   // enough for the eye, and whenever the run stops to show something. Keys
   // are looked for at the end of every structure and of the library, and
@@ -363,7 +425,8 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
       if (next == replay.starts.size()) return true;  // cannot happen: ENDLIB is among them
       r.position = replay.starts[next++];
     } else if (!r.vaxFilter && (hierarchy || run.structure.skipStructure)) {
-      const unsigned skipped = SkipPlainRecords(r, kind, kRecordsPerPoll - sincePoll);
+      const unsigned skipped =
+          SkipPlainRecords(r, kind, run.reading.place == Place::kNamed, kRecordsPerPoll - sincePoll);
       if (skipped > 0) {
         sincePoll += skipped;
         if (sincePoll == kRecordsPerPoll) {
@@ -393,7 +456,9 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
     } else {
       const int required = RequiredDataType(h.recordType, kind);
       structureEnd = h.recordType == 7;
-      if (h.recordType == 4) {
+      if (!RecordInPlace(run, h.recordType)) {
+        // fatal is set: the record header box follows
+      } else if (h.recordType == 4) {
         end = Handle(run, r, h, kind);
       } else if (required < 0) {
         stream::SkipPayload(r, h.length);

@@ -104,3 +104,25 @@ TEST(StrminRun, AStructureAskedForThatIsNotInTheStreamFileIsSaidAndFailsTheRun) 
 }
 
 }  // namespace
+
+namespace {
+
+// A structure whose DOS name would be a device's, in any letter case, is a
+// naming failure: the run makes no file that the transfer tool would refuse.
+TEST(StrminRun, DeviceNamesInAnyLetterCaseAreNamingFailures) {
+  const char* names[] = {"con", "Aux", "nul", "PRN", "COM1", "lpt9", "CLOCK$"};
+  StreamBuilder b;
+  for (const char* name : names)
+    b.BeginStructure(name).Boundary(1, 0, {{0, 0}, {250, 0}, {250, 250}, {0, 250}, {0, 0}}).EndStructure();
+  b.BeginStructure("TOP").Sref("con", 0, 0).EndStructure();
+  StreamDir d(b.Finish());
+  const auto r = RunStrmin(d.dir, {});
+  EXPECT_EQ(r.exitStatus, 1) << r.err;
+  std::string expected;
+  for (const char* name : names)
+    expected += std::string("strmin: Fatal Error ... Illegal DOS Character in Rename!  ") + name + " -> " + name + "\n";
+  EXPECT_EQ(r.err, expected + "strmin: aborted, 0 PXF files made from IN.CSF in OUT\\, 7 warnings\n");
+  EXPECT_EQ(d.Out(), "");
+}
+
+}  // namespace

@@ -30,8 +30,14 @@ struct JobParameters {
   bool replaceExisting = false;
 };
 
+// Where a pass stands in the library: between structures, after a BGNSTR,
+// or inside a named structure.
+enum class Place { kOutside, kBegun, kNamed };
+
 struct ReadingState {
   int recordLength = 0, recordType = 0, recordDataType = 0;
+  Place place = Place::kOutside;
+  std::string placeName;  // the named structure open
   bool fatal = false;
   int passNumber = 1;
   double calmaPerDrav = 1;
@@ -147,6 +153,7 @@ struct StrminRun {
   bool writeFailed = false;
   bool askedNotFound = false;  // a structure the operator named is not in the stream file
   bool cellsMissing = false;  // a placed structure is in neither the stream file nor the destination
+  bool duplicateStructures = false;  // a structure name came twice: the later one was not converted
   bool countersChanged = false;  // the counter panel is behind the counts
   // The PXF files finished so far, put in place together (one flush for the
   // run) at the end of the conversion or of an abort.

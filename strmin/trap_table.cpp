@@ -34,6 +34,8 @@ console::TrapTable StrminTrapTable() {
           .ThenClearFrom(19)
           .ThenAbortRun(),
       OnCode(platform::kFileNotFound).InStep(kStepProbing),
+      // A file far longer than any PXF file: not one, so not present.
+      OnCode(platform::kFileTooLarge).InStep(kStepProbing),
       console::OnProgramErrors().Then(TrapAction::kEndProgram),
       console::OnAnyCode(),
   });

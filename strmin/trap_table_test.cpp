@@ -22,6 +22,7 @@ TEST(StrminTrapTable, RowsInOrder) {
       {76, kStepWriting, console::TrapAction::kAbandon, "Path is Incorrect!", true},
       {75, kStepWriting, console::TrapAction::kAbandon, "", false},  // a link: the caller names the file
       {53, kStepProbing, console::TrapAction::kAbandon, "", false},
+      {60, kStepProbing, console::TrapAction::kAbandon, "", false},  // too long to be a PXF file
       {53, kStepOther, console::TrapAction::kAbandon, "", false},
       {61, kStepWriting, console::TrapAction::kAbandon, "", false},  // the caller names the file
       {70, kStepProbing, console::TrapAction::kAbandon, "", false},

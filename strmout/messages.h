@@ -16,6 +16,11 @@ inline constexpr std::string_view kConfiguredFor = "Configured for:";
 inline constexpr std::string_view kFormMissing = " FORM.DBD Missing!";
 inline constexpr std::string_view kCatalogueMissing = "CELLS.DBD Missing!";
 inline constexpr std::string_view kConstantsMissing = "CONSTS.DBD Missing!";
+// A drawing file that is there but cannot be read whole (cut short, larger
+// than any of its kind): standard error gets why.
+inline constexpr std::string_view kFormIncorrect = " FORM.DBD Incorrect!";
+inline constexpr std::string_view kCatalogueIncorrect = "CELLS.DBD Incorrect!";
+inline constexpr std::string_view kConstantsIncorrect = "CONSTS.DBD Incorrect!";
 inline constexpr std::string_view kStreamNotWritten = "CSF File Could not be Written!";
 inline constexpr std::string_view kDiskFull = "Disk is Full!";
 inline constexpr std::string_view kAbortedNoFile = "Aborted ... No CSF File Written!";

@@ -38,6 +38,11 @@ console::TrapTable StrmoutTrapTable() {
       EndsRun(OnCodes(75, 76), kPathIncorrect).WithDetail(),
       OnCode(53).Then(TrapAction::kAbandon),
       console::OnProgramErrors().Then(TrapAction::kEndProgram),
+      // A drawing file cut short or too large to be one: the drawing's
+      // fault, not a program error.
+      EndsRun(OnCodes(50, 255).InStep(kStepFormLimits), kFormIncorrect).WithDetail(),
+      EndsRun(OnCodes(50, 255).InStep(kStepCatalogue), kCatalogueIncorrect).WithDetail(),
+      EndsRun(OnCodes(50, 255).InStep(kStepConstants), kConstantsIncorrect).WithDetail(),
       // The stream file cannot be written (a full disk, no permission, a
       // device fault): the user's disk, not a program error. The old file
       // stays as it was.

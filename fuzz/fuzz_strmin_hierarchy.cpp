@@ -36,7 +36,11 @@ const std::string& Destination() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// The passes over the file once; the VAX filter also takes the passes that
+// read every record again instead of replaying those the first one used.
+void BuildOnce(std::string_view bytes, bool vaxFilter) {
   std::unique_ptr<console::Console> c = console::StartConsole(
       strmin::StrminFrameChoices(), strmin::StrminTrapTable(), std::make_unique<fuzz::QuietDevice>());
   FUZZ_CHECK(c != nullptr);
@@ -44,12 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run->console = c.get();
   run->params.destPath = Destination();
   run->params.streamName = "FUZZ";
+  run->params.vaxFilter = vaxFilter;
   run->selections.layers.acceptAll = true;
   run->selections.datatypes.acceptAll = true;
   stream::StreamReader reader;
-  stream::OpenMemoryStream(reader, std::string(fuzz::Bytes(data, size)), false);
+  stream::OpenMemoryStream(reader, std::string(bytes), vaxFilter);
   const int status = console::RunProgram(*c, [&] {
-    if (!strmin::BuildHierarchy(*run, reader)) return console::kExitFailed;
+    const bool built = strmin::BuildHierarchy(*run, reader);
+    // The pass limit is a net that must never catch anything: every pass
+    // that asks for another adds a name or raises a rank, both bounded.
+    FUZZ_CHECK(run->reading.passNumber <= strmin::kMaxHierarchyPasses);
+    if (!built) return console::kExitFailed;
     for (int k = 1; k <= run->table.structureCount; ++k) {
       const int rank = run->table[k].rank;
       FUZZ_CHECK(rank >= 1 && rank <= 15);
@@ -58,5 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return console::kExitCompleted;
   });
   FUZZ_CHECK(status == console::kExitCompleted || status == console::kExitFailed);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  BuildOnce(fuzz::Bytes(data, size), false);
+  BuildOnce(fuzz::Bytes(data, size), true);
   return 0;
 }

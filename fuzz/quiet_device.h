@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/console_device.h"
 
@@ -41,9 +42,19 @@ class ScriptedDevice : public QuietDevice {
     screen.Write(line);
     return line;
   }
+  // The lines for standard error are kept only as far as a finding needs.
+  void Report(std::string_view line) override {
+    if (line.find("Hierarchy Not Settled") != std::string_view::npos) reported_.emplace_back(line);
+  }
+  bool Reported(std::string_view words) const {
+    for (const std::string& line : reported_)
+      if (line.find(words) != std::string::npos) return true;
+    return false;
+  }
 
  private:
   std::deque<std::string> lines_;
+  std::vector<std::string> reported_;
 };
 
 }  // namespace fuzz

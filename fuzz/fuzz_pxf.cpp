@@ -1,7 +1,7 @@
 // PXF: a cell's text as `pxf }` reads it (the header, the placed names, the
-// records into the tables), then what it stores: the vertex chains the
-// reader made are whole, and the cell files written from the tables read
-// back.
+// records into the tables) and as strmin probes a file already present,
+// then what `pxf }` stores: the vertex chains the reader made are whole,
+// and the cell files written from the tables read back.
 #include <string>
 
 #include "celldb/catalogue.h"
@@ -12,6 +12,7 @@
 #include "platform/run_time_error.h"
 #include "pxfformat/pxf_reader.h"
 #include "pxfformat/pxf_writer.h"
+#include "strmin/dos_names.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const platform::RunTimeError&) {
     // A header cut short: "... Incorrect".
   }
+  // strmin's probe of a PXF file already present in its destination.
+  const strmin::ProbeResult probe = strmin::ProbePxfHeader(text);
+  FUZZ_CHECK(probe.rank >= 0 && probe.rank <= 15);
+  FUZZ_CHECK(probe.found || (probe.rank == 1 && probe.extent[0] == -1 && probe.extent[3] == 1));
   try {
     FUZZ_CHECK(pxfformat::CollectReferenceNames(text, 20).size() <= 20);
   } catch (const platform::RunTimeError&) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "fuzz/fuzz_target.h"
@@ -48,12 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(f.root / "in.csf", std::ios::binary).write(reinterpret_cast<const char*>(data),
                                                            static_cast<std::streamsize>(size));
   setenv("SOURCE_DATE_EPOCH", "795182400", 1);
-  auto device = std::make_unique<fuzz::ScriptedDevice>(
-      std::deque<std::string>{f.dest.string(), (f.root / "in").string(), "", "", "", "", "", "", "y", "n"});
-  const fuzz::ScriptedDevice& said = *device;
-  const int status = strmin::RunStrmin(std::move(device));
-  FUZZ_CHECK(status == 0 || status == 1);
   // The hierarchy's pass limit is a net that must never catch anything.
-  FUZZ_CHECK(!said.Reported("Hierarchy Not Settled"));
+  std::vector<std::string> notSettled;
+  const int status = strmin::RunStrmin(std::make_unique<fuzz::ScriptedDevice>(
+      std::deque<std::string>{f.dest.string(), (f.root / "in").string(), "", "", "", "", "", "", "y", "n"},
+      "Hierarchy Not Settled", notSettled));
+  FUZZ_CHECK(status == 0 || status == 1);
+  FUZZ_CHECK(notSettled.empty());
   return 0;
 }

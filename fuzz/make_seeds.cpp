@@ -18,6 +18,7 @@
 #include "tests/testkit/pxf_cell_fixture.h"
 #include "tests/testkit/stream_fixture.h"
 #include "tests/testkit/stream_records.h"
+#include "tests/testkit/stream_shapes.h"
 
 namespace fs = std::filesystem;
 
@@ -182,6 +183,12 @@ int main(int argc, char** argv) {
     Seed("stream_vax", name, bytes);
   }
   Seed("stream_vax", "large-vax.CSF", WithVaxWords(Large()));
+  std::vector<testkit::StreamShape> shapes = testkit::MisplacedRecordShapes();
+  shapes.push_back({"duplicate", testkit::DuplicateStructureStream()});
+  for (const testkit::StreamShape& shape : shapes) {
+    for (const char* target : {"stream", "stream_vax", "strmin_hierarchy", "strmin_run"})
+      Seed(target, shape.name + ".CSF", shape.bytes);
+  }
   int n = 0;
   for (const std::string& bytes : Damaged()) {
     const std::string name = "damaged-" + std::to_string(++n) + ".CSF";

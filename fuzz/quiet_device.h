@@ -32,9 +32,12 @@ namespace fuzz {
 
 // The same, with an operator who types the given lines, one per question,
 // then nothing (end of input: every further question takes its default).
+// The lines for standard error that hold `watched` are kept in `seen`,
+// which outlives the device (the console it is given to ends it).
 class ScriptedDevice : public QuietDevice {
  public:
-  explicit ScriptedDevice(std::deque<std::string> lines) : lines_(std::move(lines)) {}
+  ScriptedDevice(std::deque<std::string> lines, std::string_view watched, std::vector<std::string>& seen)
+      : lines_(std::move(lines)), watched_(watched), seen_(seen) {}
   std::optional<std::string> ReadLine(platform::ScreenMemory& screen) override {
     if (lines_.empty()) return std::nullopt;
     std::string line = std::move(lines_.front());
@@ -42,19 +45,14 @@ class ScriptedDevice : public QuietDevice {
     screen.Write(line);
     return line;
   }
-  // The lines for standard error are kept only as far as a finding needs.
   void Report(std::string_view line) override {
-    if (line.find("Hierarchy Not Settled") != std::string_view::npos) reported_.emplace_back(line);
-  }
-  bool Reported(std::string_view words) const {
-    for (const std::string& line : reported_)
-      if (line.find(words) != std::string::npos) return true;
-    return false;
+    if (line.find(watched_) != std::string_view::npos) seen_.emplace_back(line);
   }
 
  private:
   std::deque<std::string> lines_;
-  std::vector<std::string> reported_;
+  std::string watched_;
+  std::vector<std::string>& seen_;
 };
 
 }  // namespace fuzz

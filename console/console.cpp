@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "console/program_ending.h"
 #include "platform/cp437.h"
@@ -56,6 +58,7 @@ void WriteSummary(Console& c, int status) {
   std::string line = c.summary.empty() ? DefaultSummary(status) : c.summary;
   line += ", " + std::to_string(c.noticeCount) + (c.noticeCount == 1 ? " warning" : " warnings");
   Report(c, line);
+  for (const std::string& hint : c.hints) Report(c, hint);
 }
 
 std::string LostLogText(const std::string& why) {
@@ -87,6 +90,17 @@ void ReportNotice(Console& c, std::string_view text, std::string_view detail) {
 }
 
 void SetRunSummary(Console& c, std::string words) { c.summary = std::move(words); }
+
+void AddRunHint(Console& c, std::string line) {
+  for (const std::string& h : c.hints) {
+    if (h == line) return;
+  }
+  c.hints.push_back(std::move(line));
+}
+
+void RemoveRunHint(Console& c, std::string_view line) {
+  std::erase_if(c.hints, [&](const std::string& h) { return h == line; });
+}
 
 void CheckScreenLog(Console& c) {
   if (c.device->LogFailure().empty()) return;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/frame_choices.h"
 #include "platform/console_device.h"
@@ -66,6 +67,7 @@ struct Console {
   std::string lastNotice;  // the line last written there
   int heldRepeats = 0;     // the same line again since, not yet written
   std::string summary;
+  std::vector<std::string> hints;  // AddRunHint: after the summary line
   // The tool's own ending after Esc (its abort line and exit pause). A
   // signal that cuts a question short in batch mode ends the run through it,
   // status 1; without one the run just ends with that status.
@@ -129,6 +131,13 @@ void ReportNotice(Console& c, std::string_view text, std::string_view detail = {
 // moves on; the last words stand. Without words the line says how the run
 // ended.
 void SetRunSummary(Console& c, std::string words);
+
+// A line for standard error after the summary line, on a terminal too once
+// the screen is given back: how to go on ("to start a new drawing, copy
+// ..."). It is no warning and is said once, however often it is added.
+void AddRunHint(Console& c, std::string line);
+// Takes a hint back that no longer applies (the file was found after all).
+void RemoveRunHint(Console& c, std::string_view line);
 
 // Runs a tool's whole job and ends the console with the status it returns
 // (EndConsole; nothing more happens when the job ended it already). A program

@@ -49,8 +49,9 @@ void ShowBoxedMessage(Console& c, std::string_view text, int foreground, int bac
   c.screen.WriteChar(' ');
 }
 
-void ShowMessageWithPause(Console& c, std::string_view text, int foreground, int background) {
-  ShowBoxedMessage(c, text, foreground, background, c.frame.messageRow);
+void ShowMessageWithPause(Console& c, std::string_view text, int foreground, int background,
+                          std::string_view detail) {
+  ShowBoxedMessage(c, text, foreground, background, c.frame.messageRow, detail);
   ShowPausedContinue(c);
 }
 

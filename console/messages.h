@@ -10,7 +10,8 @@ namespace console {
 void ShowBoxedMessage(Console& c, std::string_view text, int foreground, int background, int topRow,
                       std::string_view detail = {});
 // Message with pause: boxed at the tool's message row, then ShowPausedContinue.
-void ShowMessageWithPause(Console& c, std::string_view text, int foreground, int background);
+void ShowMessageWithPause(Console& c, std::string_view text, int foreground, int background,
+                          std::string_view detail = {});
 void ClearMessageArea(Console& c, int fromRow);
 void ShowFinished(Console& c, int row);
 

@@ -22,6 +22,12 @@ int WriteOut(std::string_view text, int status) {
   return status;
 }
 
+// The "Usage:" lines that open the plain help, up to its first empty line.
+std::string_view UsageLines(std::string_view help) {
+  const std::size_t end = help.find("\n\n");
+  return end == std::string_view::npos ? help : help.substr(0, end + 1);
+}
+
 }  // namespace
 
 const std::string_view kExitStatusHelp =
@@ -45,7 +51,16 @@ int ToolMain(int argc, char** argv, const ToolDescription& tool,
   if (tool.wantsHelpScreens && tool.wantsHelpScreens(words) && platform::TerminalTooSmall()) {
     return WriteOut(tool.plainHelp, kExitBadCommandLine);
   }
-  return run(words);
+  const int status = run(words);
+  // A script reads what it did wrong where it reads every message: the
+  // usage follows the summary line on standard error.
+  if (status == kExitBadCommandLine) {
+    const std::string_view usage = UsageLines(tool.plainHelp);
+    std::fflush(stdout);
+    std::fwrite(usage.data(), 1, usage.size(), stderr);
+    std::fflush(stderr);
+  }
+  return status;
 }
 
 }  // namespace console

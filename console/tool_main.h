@@ -27,7 +27,8 @@ extern const std::string_view kExitStatusHelp;
 // writes the text to standard output and returns 0 without a screen. The
 // classic help request gets the plain help (status 2) on a terminal smaller
 // than 80 x 25, instead of the refusal. Otherwise `run` gets the command
-// tail's words and its status is returned.
+// tail's words and its status is returned; after status 2 the usage lines
+// of the plain help follow on standard error.
 int ToolMain(int argc, char** argv, const ToolDescription& tool,
              const std::function<int(const std::vector<std::string>&)>& run);
 

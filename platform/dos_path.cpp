@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -219,6 +220,40 @@ bool FileExists(std::string_view dosPath) {
   } catch (const RunTimeError&) {
     return false;
   }
+}
+
+std::vector<std::string> FilesWithExtension(std::string_view dosPrefix, std::string_view extension) {
+  std::string host = ".";
+  if (!dosPrefix.empty()) {
+    host = ResolveExisting(dosPrefix);
+    struct stat st {};
+    if (!Exists(host, &st) || !S_ISDIR(st.st_mode)) ThrowRunTimeError(kPathNotFound, std::string(dosPrefix));
+  }
+  DIR* d = ::opendir(host.c_str());
+  if (d == nullptr) {
+    const int err = errno;
+    ThrowRunTimeError(RunTimeCodeFromErrno(err), host + ": " + std::strerror(err));
+  }
+  const std::string upperExtension = UpperCase(std::string(extension));
+  // By upper-case name: the first in name order, as a lookup that finds no
+  // exact match takes it; an exact lookup of its own name takes it as well.
+  std::unordered_map<std::string, std::string> byUpper;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= upperExtension.size()) continue;
+    const std::string upper = UpperCase(name);
+    if (upper.compare(upper.size() - upperExtension.size(), std::string::npos, upperExtension) != 0) continue;
+    struct stat st {};
+    if (Exists(Join(host, name), &st) && S_ISDIR(st.st_mode)) continue;
+    auto [it, added] = byUpper.emplace(upper, name);
+    if (!added && name < it->second) it->second = name;
+  }
+  ::closedir(d);
+  std::vector<std::string> names;
+  names.reserve(byUpper.size());
+  for (auto& [upper, name] : byUpper) names.push_back(std::move(name));
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool DirectoryExists(std::string_view dosPrefix) {

@@ -5,6 +5,7 @@
 // Safe to call from several threads at once.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -25,6 +26,14 @@ bool FileExists(std::string_view dosPath);
 
 // True when a directory prefix (empty means the current directory) exists.
 bool DirectoryExists(std::string_view dosPrefix);
+
+// The names, as on disk, of the entries of directory `dosPrefix` (empty for
+// the current one) that are not directories and whose names end in
+// `extension` ("." and letters, any letter case) after at least one
+// character, in name order. Of names that differ only in letter case, only
+// the one a lookup of either takes is given. Throws 76 for a missing
+// directory, and the code of the host's fault when it cannot be read.
+std::vector<std::string> FilesWithExtension(std::string_view dosPrefix, std::string_view extension);
 
 // For the file layer: a change it makes itself to a directory (a file created
 // or removed), so that name lookups keep their index of that directory rather

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <system_error>
 
+#include "platform/directory_lock.h"
 #include "platform/dos_path.h"
 #include "platform/threads.h"
 #include "platform/errno_codes.h"
@@ -223,6 +225,48 @@ std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& 
   return {buffer.data(), used.value_or(0)};
 }
 
+FileText ReadFileTailFirst(std::string_view dosPath, std::size_t tailBytes, std::vector<char>& buffer,
+                           const std::function<bool(std::string_view tail)>& tailSuffices,
+                           std::int64_t maxBytes) {
+  const std::string host = ResolveExisting(dosPath);
+  struct stat st {};
+  const int fd = OpenRegularForReading(host, st);
+  if (maxBytes >= 0 && st.st_size > maxBytes) {
+    ::close(fd);
+    ThrowTooLarge(dosPath, maxBytes);
+  }
+  const auto length = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+  if (length > tailBytes) {
+    if (buffer.size() < tailBytes) SizeFor(fd, host, buffer, std::max(tailBytes, kBlock));
+    std::size_t got = 0;
+    while (got < tailBytes) {
+      const ssize_t n = ::pread(fd, buffer.data() + got, tailBytes - got, static_cast<off_t>(length - tailBytes + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int err = errno;
+        ::close(fd);
+        ThrowErrno(err, host);
+      }
+      if (n == 0) break;  // the file shrank: read it whole
+      got += static_cast<std::size_t>(n);
+    }
+    if (got == tailBytes && tailSuffices({buffer.data(), tailBytes})) {
+      ::close(fd);
+      return {{buffer.data(), tailBytes}, false};
+    }
+    if (::lseek(fd, 0, SEEK_SET) < 0) {
+      const int err = errno;
+      ::close(fd);
+      ThrowErrno(err, host);
+    }
+  }
+  const std::size_t wanted = length + 1;
+  if (buffer.size() < wanted) SizeFor(fd, host, buffer, std::max(wanted, kBlock));
+  const std::optional<std::size_t> used =
+      ReadToEnd(fd, host, buffer, [](std::size_t size) { return std::max(size * 2, kBlock); });
+  return {{buffer.data(), used.value_or(0)}, true};
+}
+
 std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int64_t maxBytes) {
   const std::string host = ResolveExisting(dosPath);
   struct stat st {};
@@ -336,6 +380,9 @@ AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
   created.name = BaseOf(temporary_.get());
   EndOwnChange(created, true);
   NotePending(temporary_.get());
+  // Held while it is open, so that a run putting the directory in order
+  // knows it for a live run's and leaves it.
+  (void)::flock(fd_, LOCK_EX | LOCK_NB);
   if (::fchmod(fd_, mode) != 0) {
     // A mode the file system refuses is no reason to lose the data.
   }
@@ -374,6 +421,16 @@ void AtomicFileWriter::WriteOut(std::string_view bytes) {
     }
     offset += static_cast<std::size_t>(n);
   }
+  sent_ += static_cast<std::int64_t>(bytes.size());
+#ifdef SYNC_FILE_RANGE_WRITE
+  // A large file's write-back starts while it is still being written, as a
+  // commit's files do once staged, so the wait at the end finds it done.
+  constexpr std::int64_t kWriteBackPiece = 8 << 20;
+  if (sent_ - writeBackFrom_ >= kWriteBackPiece) {
+    (void)::sync_file_range(fd_, writeBackFrom_, sent_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+    writeBackFrom_ = sent_;
+  }
+#endif
 }
 
 void AtomicFileWriter::Flush() {
@@ -420,8 +477,26 @@ void AtomicFileWriter::PutInPlace() {
   ForgetPending(temporary_.get());
 }
 
+namespace {
+bool JournalCoversAllFiles(const char* path);
+int WaitForWriteBack(int fd, bool dataOnly);
+}  // namespace
+
 void AtomicFileWriter::Commit() {
-  Finish(true);
+  // Where one journal commit carries every change (ext4, XFS), the file's
+  // data is only waited for here, and the directory's fsync after the rename
+  // makes the data, the file and its new name durable with one flush;
+  // elsewhere the file gets its own fsync first.
+  if (!done_ && !finished_ && JournalCoversAllFiles(temporary_.get())) {
+    Flush();
+    if (const int err = WaitForWriteBack(fd_, true); err != 0) {
+      Abandon();
+      ThrowErrno(err, target_);
+    }
+    Finish(false);
+  } else {
+    Finish(true);
+  }
   PutInPlace();
   SyncDirectory(DirectoryOf(target_));
 }
@@ -588,12 +663,64 @@ class OldVersions {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kRecordStart{"DRAV commit 1\0", 14};
+constexpr std::string_view kRecordEnd{"end\0", 4};
+
+// The record's bytes: fields end in a NUL, which no file name holds.
+void AddField(std::string& record, std::string_view field) {
+  record.append(field);
+  record.push_back('\0');
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  std::size_t offset = 0;
+  while (offset < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + offset, bytes.size() - offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    offset += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int SyncFile(int fd) { return ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0; }
+
+void RemoveRecord(const std::string& path) {
+  const OwnChange change = BeginOwnChange(path);
+  ::unlink(path.c_str());
+  EndOwnChange(change, false);
+}
+
+}  // namespace
+
 void FileCommit::Commit() {
   failedTags_.clear();
   std::optional<RunTimeError> first;
   const auto fail = [&](const RunTimeError& e, int tag) {
     failedTags_.push_back(tag);
     if (!first) first = e;
+  };
+  const auto failErrno = [&](int err, const std::string& path, int tag) {
+    try {
+      ThrowErrno(err, path);
+    } catch (const RunTimeError& e) {
+      fail(e, tag);
+    }
+  };
+  const auto dropFailed = [&] {
+    for (Staged& s : staged_) {
+      if (std::find(failedTags_.begin(), failedTags_.end(), s.tag) == failedTags_.end()) continue;
+      if (s.writer) s.writer->Abandon();
+      s.writer.reset();
+      s.deletion.clear();
+    }
+  };
+  const auto directoryOf = [](const Staged& s) {
+    return s.writer ? DirectoryOf(s.writer->target_) : s.deletion.empty() ? std::string() : DirectoryOf(s.deletion);
   };
   // Every new file is durable before any is renamed into place. First the
   // wait for the write-back started when each was staged; then, where one
@@ -630,37 +757,104 @@ void FileCommit::Commit() {
       ::close(fd);
     }
     if (err != 0) {
-      try {
-        ThrowErrno(err, s.writer->target_);
-      } catch (const RunTimeError& e) {
-        fail(e, s.tag);
-      }
+      failErrno(err, s.writer->target_, s.tag);
     } else {
       last = static_cast<int>(&s - staged_.data());
     }
   }
-  if (oneCommitServesAll && last >= 0) {
-    Staged& s = staged_[static_cast<std::size_t>(last)];
-    const int fd = ::open(s.writer->temporary_.get(), O_RDONLY | O_CLOEXEC);
-    const int err = fd < 0 ? errno : (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0);
-    if (fd >= 0) ::close(fd);
-    if (err != 0) {
-      // Nothing is known to be durable: no staged file goes into place.
-      for (Staged& other : staged_) {
-        try {
-          ThrowErrno(err, other.writer ? other.writer->target_ : other.deletion);
-        } catch (const RunTimeError& e) {
-          fail(e, other.tag);
-        }
-      }
+  dropFailed();
+
+  // The record of each directory where more than one change is made; one
+  // rename alone needs none. It is written after the files' data, so that
+  // the one flush that makes it durable makes them durable too.
+  struct Record {
+    std::string dir;
+    std::string path;
+    std::string bytes;
+    int changes = 0;
+    bool written = false;
+  };
+  std::vector<Record> records;
+  for (const Staged& s : staged_) {
+    const std::string dir = directoryOf(s);
+    if (dir.empty()) continue;
+    auto r = std::find_if(records.begin(), records.end(), [&](const Record& x) { return x.dir == dir; });
+    if (r == records.end()) {
+      records.push_back({dir, dir + "/" + std::string(kCommitRecordName), std::string(kRecordStart), 0, false});
+      r = records.end() - 1;
+    }
+    ++r->changes;
+    if (s.writer) {
+      AddField(r->bytes, "R");
+      AddField(r->bytes, BaseOf(s.writer->temporary_.get()));
+      AddField(r->bytes, BaseOf(s.writer->target_));
+    } else {
+      AddField(r->bytes, "D");
+      AddField(r->bytes, BaseOf(s.deletion));
     }
   }
-  for (Staged& s : staged_) {
-    if (std::find(failedTags_.begin(), failedTags_.end(), s.tag) == failedTags_.end()) continue;
-    if (s.writer) s.writer->Abandon();
-    s.writer.reset();
-    s.deletion.clear();
+  int recordErr = 0;
+  int lastRecordFd = -1;
+  for (Record& r : records) {
+    if (r.changes < 2 || recordErr != 0) continue;
+    r.bytes.append(kRecordEnd);
+    // A record no one finished is finished before this one takes its place.
+    if (HasInterruptedCommit(r.dir)) CompleteInterruptedCommit(r.dir);
+    // From here on a temporary named in the record is the record's: a signal
+    // that ends the run leaves it for the next run to put in place.
+    for (const Staged& s : staged_) {
+      if (s.writer && directoryOf(s) == r.dir) ForgetPending(s.writer->temporary_.get());
+    }
+    const OwnChange created = BeginOwnChange(r.path);
+    const int fd = ::open(r.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    EndOwnChange(created, fd >= 0);
+    if (fd < 0) {
+      recordErr = errno;
+      break;
+    }
+    r.written = true;
+    int err = WriteAll(fd, r.bytes);
+    if (err == 0 && !oneCommitServesAll) {
+      err = SyncFile(fd);
+      if (err == 0) SyncDirectory(r.dir);
+    }
+    if (err != 0) {
+      ::close(fd);
+      recordErr = err;
+      break;
+    }
+    if (lastRecordFd >= 0) ::close(lastRecordFd);
+    lastRecordFd = fd;
   }
+  // The one flush: of the last record where there is one, else of the last file.
+  if (oneCommitServesAll && recordErr == 0) {
+    int fd = lastRecordFd;
+    if (fd < 0 && last >= 0 && staged_[static_cast<std::size_t>(last)].writer) {
+      fd = ::open(staged_[static_cast<std::size_t>(last)].writer->temporary_.get(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) recordErr = errno;
+    }
+    if (fd >= 0) {
+      recordErr = SyncFile(fd);
+      if (fd != lastRecordFd) ::close(fd);
+    }
+  }
+  if (lastRecordFd >= 0) ::close(lastRecordFd);
+  if (recordErr != 0) {
+    // Nothing is known to be durable: no staged file goes into place. The
+    // records go first, so that none ever names a temporary removed.
+    for (Record& r : records) {
+      if (r.written) RemoveRecord(r.path);
+    }
+    for (Staged& s : staged_) {
+      const std::string dir = directoryOf(s);
+      if (!dir.empty()) failErrno(recordErr, s.writer ? s.writer->target_ : s.deletion, s.tag);
+    }
+    dropFailed();
+    staged_.clear();
+    if (first) throw *first;
+    return;
+  }
+
   std::vector<std::string> directories;
   OldVersions old;
   for (Staged& s : staged_) {
@@ -688,8 +882,112 @@ void FileCommit::Commit() {
   }
   staged_.clear();
   for (const std::string& dir : directories) SyncDirectory(dir);
+  // Where the journal keeps the order of changes, the record's removal is
+  // durable before anything a later run does there; elsewhere it is synced.
+  for (Record& r : records) {
+    if (!r.written) continue;
+    RemoveRecord(r.path);
+    if (!oneCommitServesAll) SyncDirectory(r.dir);
+  }
   old.Release();
   if (first) throw *first;
+}
+
+namespace {
+
+bool PresentEntry(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A name of the record's names one entry of the directory itself.
+bool PlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+}  // namespace
+
+bool HasInterruptedCommit(const std::string& hostDir) {
+  return PresentEntry(hostDir + "/" + std::string(kCommitRecordName));
+}
+
+bool CompleteInterruptedCommit(const std::string& hostDir) {
+  const std::string path = hostDir + "/" + std::string(kCommitRecordName);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  std::string bytes;
+  if (S_ISREG(st.st_mode) && st.st_size < (1 << 24)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0) {
+      try {
+        SizeFor(fd, path, bytes, static_cast<std::size_t>(st.st_size) + 1);
+        const std::optional<std::size_t> used =
+            ReadToEnd(fd, path, bytes, [](std::size_t size) { return size < (1 << 24) ? size * 2 : 0; });
+        bytes.resize(used.value_or(0));
+      } catch (const RunTimeError&) {
+        bytes.clear();  // read as not whole
+      }
+    }
+  }
+  struct Change {
+    bool rename;
+    std::string temporary;
+    std::string target;
+  };
+  std::vector<Change> changes;
+  bool whole = bytes.starts_with(kRecordStart) && bytes.ends_with(kRecordEnd);
+  if (whole) {
+    std::string_view rest = std::string_view(bytes).substr(kRecordStart.size());
+    rest.remove_suffix(kRecordEnd.size());
+    const auto field = [&](std::string& out) {
+      const std::size_t nul = rest.find('\0');
+      if (nul == std::string_view::npos) return false;
+      out.assign(rest.substr(0, nul));
+      rest.remove_prefix(nul + 1);
+      return true;
+    };
+    while (whole && !rest.empty()) {
+      std::string kind;
+      Change c;
+      whole = field(kind);
+      if (whole && kind == "R") {
+        c.rename = true;
+        whole = field(c.temporary) && field(c.target) && IsReplacementTemporaryName(c.temporary) &&
+                PlainName(c.target);
+      } else if (whole && kind == "D") {
+        c.rename = false;
+        whole = field(c.target) && PlainName(c.target);
+      } else {
+        whole = false;
+      }
+      if (whole) changes.push_back(std::move(c));
+    }
+  }
+  if (whole) {
+    // The changes were made in order, and a temporary goes only by its
+    // rename: the last one missing marks how far the commit came.
+    std::size_t from = 0;
+    for (std::size_t i = changes.size(); i-- > 0;) {
+      if (changes[i].rename && !PresentEntry(hostDir + "/" + changes[i].temporary)) {
+        from = i + 1;
+        break;
+      }
+    }
+    for (std::size_t i = from; i < changes.size(); ++i) {
+      const std::string target = hostDir + "/" + changes[i].target;
+      if (changes[i].rename) {
+        const std::string temporary = hostDir + "/" + changes[i].temporary;
+        struct stat t {};
+        if (::lstat(temporary.c_str(), &t) == 0 && S_ISREG(t.st_mode)) (void)::rename(temporary.c_str(), target.c_str());
+      } else {
+        (void)::unlink(target.c_str());
+      }
+    }
+    SyncDirectory(hostDir);
+  }
+  ::unlink(path.c_str());
+  SyncDirectory(hostDir);
+  return true;
 }
 
 void FileCommit::DiscardSince(std::size_t mark) {

@@ -2,6 +2,7 @@
 // Whole-file reads, deletion, length, and atomic replacement. Every failure
 // throws RunTimeError with the code of the one errno table.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,19 @@ std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int6
 // view, valid until the buffer is used again. The buffer only ever grows.
 // With maxBytes (not negative), a longer file throws 60 unread.
 std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer, std::int64_t maxBytes = -1);
+
+// For a reader that wants only a file's end: the last `tailBytes` bytes
+// through one open, and the whole file only when `tailSuffices` says the
+// tail is not enough (or the file is no longer than the tail). `whole` says
+// which the view holds; it is valid until the buffer is used again. With
+// maxBytes (not negative), a longer file throws 60 unread.
+struct FileText {
+  std::string_view text;
+  bool whole = true;
+};
+FileText ReadFileTailFirst(std::string_view dosPath, std::size_t tailBytes, std::vector<char>& buffer,
+                           const std::function<bool(std::string_view tail)>& tailSuffices,
+                           std::int64_t maxBytes = -1);
 
 // ReadWholeFileUpTo for a file that may be absent: kMissing where that throws
 // 53 (a missing directory still throws 76), kTooLarge where it gives nothing.
@@ -103,6 +117,8 @@ class AtomicFileWriter {
   std::string buffer_;
   int fd_ = -1;
   std::int64_t written_ = 0;
+  // Bytes handed to the file whose write-back has been started, and all.
+  std::int64_t writeBackFrom_ = 0, sent_ = 0;
   bool finished_ = false;
   bool done_ = false;
 };
@@ -110,9 +126,12 @@ class AtomicFileWriter {
 // Replacements made durable together, at the cost of about one flush for a
 // whole run rather than two per file. Each file is written to its temporary
 // as it is staged, and its write-back started; Commit waits until every one
-// is on the disk, only then renames them into place in the order staged
-// (deletions among them), and syncs each directory once. Whatever depends on
-// the files (a catalogue naming them) is written after the Commit.
+// is on the disk, writes the commit record of each directory with more than
+// one change (below) in the same flush, only then renames them into place
+// in the order staged (deletions among them), syncs each directory once and
+// removes the records. What names the files (a catalogue) is staged last in
+// the same commit, so that a killed run leaves the files and what names
+// them both old or both new.
 class FileCommit;
 
 // A replacement written to its temporary, its write-back started, waiting
@@ -167,6 +186,23 @@ class FileCommit {
 
 // Syncs a directory, so the renames in it survive a crash.
 void SyncDirectory(const std::string& hostDir);
+
+// A commit of more than one file in a directory first leaves there, made
+// durable before its first rename and removed after its last, the record of
+// what it puts in place: each temporary with the name it takes, and each
+// deletion, in order. A run killed part-way leaves the record, and whoever
+// next takes the directory's exclusive lock finishes the commit from it, so
+// the directory is seen entirely as before or entirely as after. It is
+// never a DOS name, nor a temporary's.
+inline constexpr std::string_view kCommitRecordName = ".~COMMIT";
+// True when a killed run's commit record lies in the host directory.
+bool HasInterruptedCommit(const std::string& hostDir);
+// Finishes that commit, for the holder of the directory's exclusive lock:
+// the renames and deletions it had not made yet are made, in order. A record
+// that is not whole (the kill came while it was written, before any rename)
+// is dropped; its temporaries, held by no one, go with the others. False
+// when there was no record.
+bool CompleteInterruptedCommit(const std::string& hostDir);
 
 // Removes the temporary files of writers still open; async-signal-safe, for
 // a handler that ends the program.

@@ -46,6 +46,34 @@ TEST(ErrnoCodes, EachHostFailureHasItsRunTimeCode) {
   }
 }
 
+// The tail alone when it suffices, the whole file when it does not or when
+// the file is no longer than the tail; a missing file as ReadWholeFile.
+TEST(Files, ATailIsReadFirstAndTheWholeFileOnlyWhenItDoesNotSuffice) {
+  testkit::TempDir dir;
+  std::string bytes;
+  for (int k = 0; k < 3000; ++k) bytes += static_cast<char>('A' + k % 26);
+  Put(dir / "LONG.PXF", bytes);
+  Put(dir / "SHORT.PXF", "ABC");
+  std::vector<char> buffer;
+  int asked = 0;
+  FileText read = ReadFileTailFirst(dir / "long.pxf", 100, buffer, [&](std::string_view tail) {
+    ++asked;
+    EXPECT_EQ(tail, bytes.substr(2900));
+    return true;
+  });
+  EXPECT_FALSE(read.whole);
+  EXPECT_EQ(read.text, bytes.substr(2900));
+  read = ReadFileTailFirst(dir / "LONG.PXF", 100, buffer, [&](std::string_view) { return ++asked, false; });
+  EXPECT_TRUE(read.whole);
+  EXPECT_EQ(read.text, bytes);
+  read = ReadFileTailFirst(dir / "SHORT.PXF", 100, buffer, [&](std::string_view) { return ++asked, true; });
+  EXPECT_TRUE(read.whole);
+  EXPECT_EQ(read.text, "ABC");
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(CodeOf([&] { ReadFileTailFirst(dir / "NONE.PXF", 100, buffer, [](std::string_view) { return true; }); }),
+            53);
+}
+
 TEST(Files, ReadsLengthsAndDeletesThroughDosNames) {
   testkit::TempDir dir;
   std::string big(300000, '\0');

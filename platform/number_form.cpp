@@ -1,5 +1,6 @@
 #include "platform/number_form.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -176,6 +177,22 @@ double ValueOfText(std::string_view text) {
     return negative ? -DBL_MAX : DBL_MAX;
   }
   return value;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+double SmallestWholeMultiple(double base, double least) {
+  if (!(base > 0) || !std::isfinite(base) || !std::isfinite(least)) return 0;
+  const double first = std::max(std::ceil(least / base - 1e-9), 1.0);
+  for (double m = first; m <= first + 1000; ++m) {
+    const double v = m * base;
+    const double whole = std::round(v);
+    if (whole > 16777216.0) return 0;
+    if (whole >= 1 && std::abs(v - whole) <= 1e-12 * whole) return whole;
+  }
+  return 0;
 }
 
 }  // namespace platform

@@ -46,3 +46,13 @@ std::int64_t ToWide(double value);
 double ValueOfText(std::string_view text);
 
 }  // namespace platform
+
+namespace platform {
+
+// The smallest whole number, at least `least`, that is a whole multiple of
+// `base` (within the accuracy of 64-bit reals); 0 when none of the first
+// thousand multiples from there is, or it would be beyond 2^24 (what a
+// 32-bit real holds exactly). The units that keep a grid's values exact.
+double SmallestWholeMultiple(double base, double least);
+
+}  // namespace platform

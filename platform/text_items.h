@@ -60,6 +60,81 @@ class ItemReader {
   static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
   static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
   [[gnu::always_inline]] bool NextPlainWhole(std::int64_t& whole, bool& negative) {
+    if (NextShortWhole(whole, negative)) return true;
+    return NextPlainWholeChecked(whole, negative);
+  }
+  // The item nearly every number of a file is: a few blanks or line ends, an
+  // optional '-', one to six digits, then blanks and one comma or line end.
+  // Far enough from the end of the text, it is read without a bound check per
+  // byte, each loop held to a few bytes; anything else is left to the checked
+  // way, with the reader not moved.
+  static constexpr std::ptrdiff_t kShortWindow = 32;
+  [[gnu::always_inline]] static bool ShortWhole(const char*& at, const char* end, std::int32_t& value) {
+    const char* p = at;
+    if (end - p < kShortWindow) return false;
+    const char* const skipEnd = p + 8;
+    while (CharClass(*p) & kSeparatorClass) {
+      if (++p == skipEnd) return false;
+    }
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (digit > 9) return false;
+    std::int32_t v = static_cast<std::int32_t>(digit);
+    const char* const digitsEnd = p + 6;
+    for (++p; p < digitsEnd; ++p) {
+      digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+      if (digit > 9) break;
+      v = v * 10 + static_cast<std::int32_t>(digit);
+    }
+    // "12a", "1.5", a seventh digit: not for this way.
+    if (!(CharClass(*p) & kItemEndClass)) return false;
+    const char* const blanksEnd = p + 8;
+    while (CharClass(*p) & kBlankClass) {
+      if (++p == blanksEnd) return false;
+    }
+    if (*p == ',') {
+      ++p;
+    } else if (*p == '\r') {
+      p += p[1] == '\n' ? 2 : 1;
+    } else if (*p == '\n') {
+      ++p;
+    }
+    value = negative ? -v : v;
+    at = p;
+    return true;
+  }
+  [[gnu::always_inline]] bool NextShortWhole(std::int64_t& whole, bool& negative) {
+    const char* p = text_.data() + pos_;
+    std::int32_t v = 0;
+    if (!ShortWhole(p, text_.data() + text_.size(), v)) return false;
+    negative = v < 0;
+    whole = negative ? -static_cast<std::int64_t>(v) : v;
+    pos_ = static_cast<std::size_t>(p - text_.data());
+    return true;
+  }
+
+ public:
+  // Up to `n` items that are short whole numbers (as NextWhole reads them)
+  // into `values`, in one loop; stops before the first item that is not
+  // one, or near the end of the text. Returns how many were read.
+  int NextShortWholes(std::int32_t* values, int n) {
+    const char* p = text_.data() + pos_;
+    const char* const end = text_.data() + text_.size();
+    int k = 0;
+    while (k < n && ShortWhole(p, end, values[k])) ++k;
+    pos_ = static_cast<std::size_t>(p - text_.data());
+    return k;
+  }
+
+ private:
+  // One load a byte: blank (1), line end (2), comma (4).
+  static constexpr unsigned char kBlankClass = 1, kSeparatorClass = 3, kItemEndClass = 7;
+  static constexpr unsigned char kClasses[256] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 2, 0, 0,
+                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                  1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4};
+  static unsigned CharClass(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+  bool NextPlainWholeChecked(std::int64_t& whole, bool& negative) {
     const char* const s = text_.data();
     const std::size_t n = text_.size();
     std::size_t i = pos_;

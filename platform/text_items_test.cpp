@@ -23,6 +23,47 @@ TEST(ItemReader, NumbersEndAtABlankACommaOrALineEnd) {
   }
 }
 
+// Far from the end of the text a short whole number is read without a bound
+// check per byte; near the end, by the checked way. Both must read every
+// item alike: the same values, and the same position after each.
+TEST(ItemReader, ItemsReadAlikeFarFromAndNearTheEndOfTheText) {
+  const char* items[] = {" 5 ",        "-5 ",          " 0 ",       "-0 ",        " 123456 ", " 1234567 ",
+                         " 32768 ",    "-32769 ",      " 12a ",     " 1.5 ",      " 7D1 ",    " +3 ",
+                         "- 3 ",       " 5,",          " 5 , ",     " 5\r\n",     " 5\n",     " 5\r",
+                         "\r\n\r\n 9 ", "         9 ",  " 9         ", " 9\t\t,",   "\t-42\t",  " 000012 ",
+                         " 5\r\r\n",   "\n\n\n\n\n\n\n\n\n 8 "};
+  for (const char* item : items) {
+    // The same items, once with room behind them (the quick way) and once at
+    // the very end of the text (the checked way).
+    const std::string near = std::string(item) + " 1  -2 ";
+    const std::string far = near + std::string(40, 'X');
+    ItemReader quick(far);
+    ItemReader checked(near);
+    for (int k = 0; k < 3; ++k) {
+      std::int64_t quickValue = 0, checkedValue = 0;
+      const std::size_t before = quick.Position();
+      const bool quickWhole = quick.NextWhole(quickValue);
+      const bool checkedWhole = checked.NextWhole(checkedValue);
+      ASSERT_EQ(quickWhole, checkedWhole) << "item [" << item << "] " << k;
+      if (!quickWhole) {
+        EXPECT_EQ(quick.Position(), before) << "item [" << item << "]";
+        break;
+      }
+      EXPECT_EQ(quickValue, checkedValue) << "item [" << item << "] " << k;
+      EXPECT_EQ(quick.Position(), checked.Position()) << "item [" << item << "] " << k;
+    }
+    // The run reader gives what NextNumber gives, item by item.
+    ItemReader one(near), run(far);
+    std::vector<double> byOne;
+    while (!one.AtEndOfItems()) byOne.push_back(one.NextNumber());
+    std::int32_t values[3];
+    const int fast = run.NextShortWholes(values, 3);
+    std::vector<double> byRun(values, values + fast);
+    for (std::size_t k = byRun.size(); k < byOne.size(); ++k) byRun.push_back(run.NextNumber());
+    EXPECT_EQ(byRun, byOne) << "item [" << item << "]";
+  }
+}
+
 TEST(ItemReader, TextItemsEndAtACommaOrALineEndWithoutTheirOuterBlanks) {
   ItemReader reader("  TOP CELL  ,INV\r\nA B\n\n  , LAST \r\n");
   EXPECT_EQ(reader.NextText(), "TOP CELL");

@@ -3,19 +3,23 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "celldb/cell_files.h"
 #include "celldb/drawing_lock.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
+#include "console/drawing_templates.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/prompts.h"
 #include "console/text_case.h"
+#include "platform/dos_path.h"
 #include "platform/keys.h"
 #include "platform/number_form.h"
 #include "plotgl/cell_traversal.h"
 #include "plotgl/configure_dialogue.h"
+#include "plotgl/decoded_cells.h"
 #include "plotgl/drawing_settings.h"
 #include "plotgl/help_screen.h"
 #include "plotgl/hpgl_encoder.h"
@@ -81,7 +85,9 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
   console::Console& c = *run.console;
   bool failed = false;
   // Read under a shared lock: other readers may plot or export meanwhile,
-  // no program may change the drawing.
+  // no program may change the drawing. When no other run holds it, the
+  // folder (where plot files go by default) is put in order first.
+  platform::TidyDirectoryOf("");
   bool locked = false;
   console::RunStep(c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
   if (failed) {
@@ -150,13 +156,20 @@ bool AskCell(PlotglRun& run) {
 // to leave.
 bool LoadConfiguration(PlotglRun& run) {
   console::Console& c = *run.console;
+  std::vector<std::string> missing;
   for (bool again = false;; again = true) {
     if (again) console::BeforeAskingAgain(c, kAskConfigFile);
     DrawPlotterFrame(c, kTitlePlotSetup);
     Place(c, 5, kColumn, 15);
     run.config.configTitle =
         console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
-    if (LoadPlotConfig(c, run.config, run.config.configTitle)) return true;
+    if (LoadPlotConfig(c, run.config, run.config.configTitle)) {
+      // A configuration missing at first but found in the end needs no copy.
+      for (const std::string& title : missing) console::RemoveRunHint(c, console::PlotTemplateHint(title));
+      return true;
+    }
+    missing.push_back(run.config.configTitle);
+    console::HintPlotTemplate(c, run.config.configTitle);
     console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, run.lastFileError);
     const int key = console::WaitAnyKey(c);
     DrawPlotterFrame(c, kTitlePlotSetup);
@@ -210,27 +223,42 @@ SetupProblem ComputePlotSetup(PlotglRun& run, int lastQuestionRow) {
 class DriverHost : public TraversalHost {
  public:
   explicit DriverHost(PlotglRun& run) : run_(run), c_(*run.console) {}
+  ~DriverHost() override { decoded_.Reclaim(*run_.tables); }
+  DriverHost(const DriverHost&) = delete;
+  DriverHost& operator=(const DriverHost&) = delete;
 
   bool PollAbort() override {
     console::PollKeys(c_);
     return run_.Aborted();
   }
 
+  // A cell's files are read and decoded once a run; the passes after the
+  // first walk what was decoded. A file that could not be read is tried again
+  // (and reported once), as before.
   bool LoadCellRefs(int cell, int level) override {
+    if (decoded_.CopyRefs(cell, level, *run_.tables)) return true;
     celldb::CellFileRead read;
     bool failed = false;
     console::RunStep(c_, failed, 0, [&] { read = celldb::ReadCellRefs("", run_.catalogue, cell, level, *run_.tables); });
-    if (!failed && read.status == celldb::CellFileStatus::kLoaded) return true;
+    if (!failed && read.status == celldb::CellFileStatus::kLoaded) {
+      decoded_.KeepRefs(cell, level, *run_.tables);
+      return true;
+    }
     run_.tables->refLists[static_cast<std::size_t>(level)].count = 0;
     Report(failed, read, cell, ".CEL");
     return false;
   }
 
   void LoadCellGeometry(int cell) override {
+    if (decoded_.LendGeometry(cell, *run_.tables)) return;
+    decoded_.Reclaim(*run_.tables);
     celldb::CellFileRead read;
     bool failed = false;
     console::RunStep(c_, failed, 0, [&] { read = celldb::ReadCellGeometry("", run_.catalogue, cell, *run_.tables); });
-    if (!failed && read.status == celldb::CellFileStatus::kLoaded) return;
+    if (!failed && read.status == celldb::CellFileStatus::kLoaded) {
+      decoded_.KeepGeometry(cell, *run_.tables);
+      return;
+    }
     celldb::CellTables& t = *run_.tables;
     t.loadedCell = 0;
     t.nBoxes = t.nPaths = t.nVertices = 0;
@@ -277,6 +305,7 @@ class DriverHost : public TraversalHost {
   PlotglRun& run_;
   console::Console& c_;
   std::set<std::string> reported_;
+  DecodedCells decoded_;
 };
 
 // Plot steps 1 to 7; the exit status of the run so far.
@@ -291,6 +320,9 @@ int Plot(PlotglRun& run) {
       console::SetRunSummary(c, "plot of " + run.cellName + " aborted before it began");
       return Ending(run, console::kExitFailed);
     }
+    const std::string plotFile = run.plotFileName + ".PGL";
+    platform::TidyDirectoryOf(plotFile);
+    if (!run.plotFileLock.Acquire(plotFile)) return EndWithError(run, kPlotFileInUse);
     console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
     if (failed) return EndWithError(run, kPlotFileNotWritten, run.lastFileError);
   }
@@ -320,7 +352,17 @@ int Plot(PlotglRun& run) {
 
   run.currentLayer = 0;
   DrawStatusPanel(run);
-  if (written && run.link.toFile) {
+  bool oldKept = false;
+  if (written && run.link.toFile && run.Aborted()) {
+    bool present = false;
+    console::RunStep(c, failed, 0, [&] { present = platform::FileExists(run.plotFileName + ".PGL"); });
+    if (present) {
+      run.link.file.reset();
+      oldKept = true;
+      ShowError(c, OldPlotFileKeptText(run.plotFileName + ".PGL"));
+    }
+  }
+  if (written && run.link.toFile && !oldKept) {
     console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
     written = !failed;
   }
@@ -330,7 +372,9 @@ int Plot(PlotglRun& run) {
   const bool complete = written && !run.Aborted() && !run.somethingFailed;
   const std::string where = run.link.toFile ? "into " + run.plotFileName + ".PGL"
                                             : "on port " + std::to_string(run.config.portNumber);
-  if (run.Aborted()) {
+  if (oldKept) {
+    console::SetRunSummary(c, "plot of " + run.cellName + " aborted, " + run.plotFileName + ".PGL kept as it was");
+  } else if (run.Aborted()) {
     console::SetRunSummary(c, "plot of " + run.cellName + " aborted " + where);
   } else if (written) {
     console::SetRunSummary(c, run.cellName + " plotted " + where);
@@ -345,19 +389,28 @@ int RunJob(PlotglRun& run) {
   console::ShowStatus(c, " ");
   console::SetRunSummary(c, "nothing plotted");
 
+  // An unusable command line gets the usage wherever the program runs,
+  // before the drawing is looked for.
+  run.command = ParsePlotCommand(run.commandTail);
+  run.runMode = run.command.runMode;
+  if (run.runMode == RunMode::kUnusable) {
+    console::SetRunSummary(c, "help shown for an unusable command line");
+    ShowHelpScreen(c);
+    return Ending(run, console::kExitBadCommandLine);
+  }
+
   std::string_view problem;
   // A file there but unreadable (cut short, too large) keeps the screen's
   // words; standard error says why.
   run.lastFileError.clear();
-  if (!ReadDatabase(run, problem)) return EndWithError(run, problem, run.lastFileError);
+  if (!ReadDatabase(run, problem)) {
+    if (problem == kFormMissing || problem == kConstantsMissing) console::HintDrawingTemplates(c, "");
+    return EndWithError(run, problem, run.lastFileError);
+  }
 
-  run.command = ParsePlotCommand(run.commandTail);
-  run.runMode = run.command.runMode;
   switch (run.runMode) {
     case RunMode::kUnusable:
-      console::SetRunSummary(c, "help shown for an unusable command line");
-      ShowHelpScreen(c);
-      return Ending(run, console::kExitBadCommandLine);
+      break;  // answered above
     case RunMode::kCellOnly: {
       run.cellName = console::UpperCase(run.command.cellName);
       const int index = run.catalogue.FindCell(run.cellName);

@@ -146,6 +146,23 @@ TEST(Driver, EscAndYesDuringThePlotEndItAsAborted) {
   EXPECT_EQ(confirm.RowBytes(20, 26, 55), "Aborting ... You Sure (y or n)");
 }
 
+// An aborted plot over a plot file of that name leaves the old file as it
+// was, and says so; no temporary stays behind.
+TEST(Driver, AnAbortedPlotNeverReplacesAWholeOne) {
+  DriverFixture f;
+  testkit::WriteBytes(f.here.dir / "CELLA.PGL", "the plot before\r\n");
+  EXPECT_EQ(f.Run("CELLA", {"", "", "y"}, {platform::kKeyEscape, 'y'}), 1);
+  EXPECT_EQ(testkit::ReadBytes(f.here.dir / "CELLA.PGL"), "the plot before\r\n");
+  EXPECT_EQ(testkit::ListFolder(f.here.dir.path()), "CELLA.BPV CELLA.PGL CELLS.DBD CONSTS.DBD FORM.DBD PLOT_1.PCF");
+  bool said = false;
+  for (const platform::ScreenMemory& s : f.seen->screensAtWait) {
+    for (int row = 19; row <= 23; ++row) {
+      said = said || s.RowText(row).find("CELLA.PGL Kept ... Aborted Plot not Written!") != std::string::npos;
+    }
+  }
+  EXPECT_TRUE(said);
+}
+
 TEST(StatusPanel, TheLayerLineAndThePortLines) {
   PlotterConsole t = MakePlotterConsole({});
   PlotglRun run;

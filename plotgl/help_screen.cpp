@@ -55,7 +55,8 @@ std::string PlainHelp() {
          "  DRAV_COM1 ... DRAV_COM4   serial devices of ports 1 to 4 (/dev/ttyS0 ...)\n"
          "  TERM, LANG                the terminal and its character set\n"
          "\n"
-         "See plotgl(1).\n";
+         "See plotgl(1). The configuration: drav-pcf(5); a default one, PLOT_1.PCF, is\n"
+         "in PREFIX/share/drav-utilities.\n";
 }
 
 std::string JoinWords(const std::vector<std::string>& words) {

@@ -1,5 +1,6 @@
 #pragma once
 // The plotter tool's own texts: banner, panel titles, questions, messages.
+#include <string>
 #include <string_view>
 
 namespace plotgl {
@@ -27,6 +28,11 @@ inline constexpr std::string_view kDrawingInUse = "Drawing is in Use by Another 
 inline constexpr std::string_view kPcfNotFound = "PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit!";
 inline constexpr std::string_view kPortNotAvailable = "Plotter Port Could not be Opened!";
 inline constexpr std::string_view kPlotFileNotWritten = "Plot File Could not be Written!";
+inline constexpr std::string_view kPlotFileInUse = "Plot File is in Use by Another Program!";
+// An aborted plot never replaces a whole one.
+inline std::string OldPlotFileKeptText(std::string_view fileName) {
+  return std::string(fileName) + " Kept ... Aborted Plot not Written!";
+}
 inline constexpr std::string_view kPcfNotWritten = "PCF File Could not be Written!";
 
 // Link messages.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/install_paths.h"
 #include "plotgl/plot_config.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/plotgl_test_support.h"
@@ -252,6 +253,15 @@ TEST(PlotglBatch, AConfigurationNotFoundIsAskedAgainWhileInputLasts) {
   EXPECT_NE(ran.result.err.find("PCF File Not Found ... Hit <enter> to Continue, <esc> to Exit! (NOTHING.PCF)"),
             std::string::npos)
       << ran.result.err;
+  // Found in the end, it needs no copy of the default.
+  EXPECT_EQ(ran.result.err.find("a default plot configuration"), std::string::npos) << ran.result.err;
+  // Not found, the default configuration to copy follows the summary.
+  const Ran missing = d.Run({"CELLA"}, "nothing\n");
+  EXPECT_EQ(missing.result.exitStatus, 1);
+  EXPECT_TRUE(missing.result.err.ends_with("plotgl: a default plot configuration (into a plot file) is " +
+                                           platform::TemplatePath("PLOT_1.PCF") +
+                                           ": copy it into the current directory as NOTHING.PCF\n"))
+      << missing.result.err;
   // Layer 1 is not drawn: the plot holds only its start and end.
   const std::string plot = testkit::ReadBytes(d.dir / "CELLA.PGL");
   EXPECT_EQ(plot.find("PA0,0;"), std::string::npos);

@@ -21,6 +21,7 @@ namespace plotgl {
 struct PlotglRun {
   console::Console* console = nullptr;
   platform::DirectoryLock drawingLock;
+  platform::FileNameLock plotFileLock;  // no other run writes the plot file meanwhile
   std::string commandTail;
   PlotCommand command;
   RunMode runMode = RunMode::kUnusable;

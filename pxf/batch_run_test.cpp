@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/install_paths.h"
 #include "tests/testkit/pxf_test_support.h"
 #include "tests/testkit/signal_at_question.h"
 
@@ -91,7 +92,18 @@ TEST_F(BatchRun, EveryMessageGoesToStandardErrorUnderTheProgramsName) {
        "pxf: DST\\A.PXF is Missing!\n"
        "pxf: Major Error Occurred ... Conversion Aborted!\n"
        "pxf: failed, 0 cells imported from DST to SRC, 2 warnings\n"},
-      {{"{"}, "", 2, "pxf: help shown for an incomplete command line, 0 warnings\n"},
+      // A folder that is no drawing yet: the templates to copy follow the summary.
+      {{"}", "SRC", "DST"}, "y\n", 1,
+       "pxf: DST\\FORM.DBD is Missing!\n"
+       "pxf: failed, 0 cells imported from SRC to DST, 1 warning\n"
+       "pxf: to start a new drawing, copy " + platform::TemplatePath("FORM.DBD") + " and " +
+           platform::TemplatePath("CONSTS.DBD") + " into DST\\\n"},
+      // The usage follows the summary.
+      {{"{"}, "", 2,
+       "pxf: help shown for an incomplete command line, 0 warnings\n"
+       "Usage: pxf { SOURCE DEST [CELL ...]   drawing SOURCE to PXF files in DEST\n"
+       "       pxf } SOURCE DEST [CELL ...]   PXF files in SOURCE into drawing DEST\n"
+       "       pxf --help | --version\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[1] + " " + c.args.back() : c.args[0]);
@@ -103,6 +115,39 @@ TEST_F(BatchRun, EveryMessageGoesToStandardErrorUnderTheProgramsName) {
 
 // A signal while a question waits is never an answer: the run ends as Esc
 // ends it, status 1, and the "y" typed afterwards is not taken either.
+// Only ten cells can be named: the first ten are converted, the others named
+// in a message on the screen and standard error, and the run fails.
+TEST_F(BatchRun, NamesPastTheTenthAreNamedNotConverted) {
+  // The PXF files an import reads.
+  std::filesystem::create_directories(dir / "PXF");
+  ASSERT_EQ(RunTool(dir.path(), {"{", "SRC", "PXF"}, "y\n").exitStatus, 0);
+  const std::vector<std::string> ten = {"TOP", "A", "B", "C", "TOP", "A", "B", "C", "TOP", "A"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    std::string files;  // what the destination holds after the run
+  } cases[] = {
+      {"export", {"{", "SRC", "DST"}, "A.PXF B.PXF C.PXF TOP.PXF"},
+      {"import", {"}", "PXF", "DST"}, "A.BPV A.CEL B.BPV C.BPV CELLS.DBD FORM.DBD TOP.BPV TOP.CEL"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir / "DST");
+    std::filesystem::create_directories(dir / "DST");
+    if (c.words[0] == "}") testkit::WriteBytes(dir / "DST/FORM.DBD", testkit::ReadBytes(dir / "SRC/FORM.DBD"));
+    c.words.insert(c.words.end(), ten.begin(), ten.end());
+    c.words.push_back("CELL11");
+    c.words.push_back("CELL12");
+    const testkit::RunResult r = RunTool(dir.path(), c.words, "n\n");
+    EXPECT_EQ(r.exitStatus, 1);
+    const std::string message = "CELL11 CELL12 not Processed ... Only 10 Cells can be Named!";
+    EXPECT_EQ(r.err.rfind("pxf: " + message + "\n", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(", some cells asked for left out, "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("│ " + message + " │"), std::string::npos) << r.out;
+    EXPECT_EQ(testkit::ListFolder(dir / "DST"), c.files);
+  }
+}
+
 TEST_F(BatchRun, ASignalWhileAQuestionWaitsEndsTheRunAsEscDoes) {
   // The replace question of a whole export, the lesser-cells question of a
   // named one.

@@ -17,6 +17,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   line.destShown = line.destDir.empty() ? "." : line.destDir;
   const std::size_t used = std::min(words.size(), static_cast<std::size_t>(kMaxWords));
   for (std::size_t i = 3; i < used; ++i) line.nameList.push_back(words[i].substr(0, kMaxNameLength));
+  for (std::size_t i = used; i < words.size(); ++i) line.namesPastTheTenth.push_back(words[i]);
   const bool named = !line.nameList.empty();
   if (words[0] == "{") {
     line.job = named ? kNamedToPxf : kAllToPxf;

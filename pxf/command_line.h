@@ -27,6 +27,8 @@ struct CommandLine {
   std::string sourceDir, destDir;      // prefixes: empty, or ending in "\" or ":"
   std::string sourceShown, destShown;  // the prefix, or "." when empty
   std::vector<std::string> nameList;   // at most 10, each cut to 8 characters
+  // Names past the tenth, as typed: named in a message and not converted.
+  std::vector<std::string> namesPastTheTenth;
 };
 
 // Words as split from the upper-cased command tail.

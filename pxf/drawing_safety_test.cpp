@@ -69,6 +69,11 @@ TEST_F(DrawingSafety, ALinkOrFifoInADestinationIsNeverWrittenThrough) {
        "O/INV.PXF"},
       {"D/INV.BPV", true, {"}", "SAMPLE", "D"}, "D\\INV.BPV is a Link or Not a Regular File ... Not Replaced!",
        "D/NAND2.BPV"},
+      // CELLS.REF not written fails the export, whatever the reason.
+      {"O/CELLS.REF", false, {"{", "D", "O"}, "O\\CELLS.REF is a Link or Not a Regular File ... Not Replaced!",
+       "O/TOP.PXF"},
+      {"O/CELLS.REF", true, {"{", "D", "O"}, "O\\CELLS.REF is a Link or Not a Regular File ... Not Replaced!",
+       "O/TOP.PXF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);

@@ -5,6 +5,7 @@
 #include "celldb/drawing_lock.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
+#include "console/drawing_templates.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "platform/dos_path.h"
@@ -52,8 +53,18 @@ bool LoadLimits(PxfRun& run) {
     run.Abort();
     return false;
   }
-  // Export only reads its drawing; import changes it.
-  const celldb::DrawingUse use = run.params.Exports() ? celldb::DrawingUse::kRead : celldb::DrawingUse::kWrite;
+  // Export only reads its drawing and writes its PXF folder; import changes
+  // its drawing and reads its PXF folder. One folder that is both is held
+  // once, as the writer must hold it.
+  const bool exports = run.params.Exports();
+  const std::string& pxfDir = exports ? run.params.destDir : run.params.sourceDir;
+  bool pxfDirExists = false;
+  bool sameFolder = false;
+  console::RunStep(c, kStepOther, [&] {
+    pxfDirExists = platform::DirectoryExists(pxfDir);
+    sameFolder = pxfDirExists && platform::SameDirectory(dir, pxfDir);
+  });
+  const celldb::DrawingUse use = exports && !sameFolder ? celldb::DrawingUse::kRead : celldb::DrawingUse::kWrite;
   bool locked = false;
   if (!console::RunStep(c, kStepOther, [&] { locked = celldb::LockDrawing(dir, use, run.drawingLock); })) return false;
   if (!locked) {
@@ -61,15 +72,26 @@ bool LoadLimits(PxfRun& run) {
     run.drawingInUse = true;
     return false;
   }
+  if (pxfDirExists && !sameFolder) {
+    const platform::LockKind kind = exports ? platform::LockKind::kExclusive : platform::LockKind::kShared;
+    if (!console::RunStep(c, kStepOther, [&] { locked = run.pxfFolderLock.Acquire(pxfDir, kind); })) return false;
+    if (!locked) {
+      ShowFatalBox(c, kPxfFolderInUse);
+      run.drawingInUse = true;
+      return false;
+    }
+  }
   std::optional<celldb::FormLimits> limits;
   run.fileInHand = dir + "FORM.DBD";
   if (!console::RunStep(c, kStepOpenForReading, [&] { limits = celldb::ReadFormLimits(dir); })) {
     run.formMissing = true;
+    console::HintDrawingTemplates(c, dir);
     return false;
   }
   if (!limits) {
     ShowWarning(c, MissingFileText(run.fileInHand));
     run.formMissing = true;
+    console::HintDrawingTemplates(c, dir);
     return false;
   }
   run.tables = celldb::CellTables(*limits);
@@ -138,6 +160,17 @@ int RunJob(PxfRun& run, const std::vector<std::string>& words) {
     return console::kExitBadCommandLine;
   }
   DrawFrame(c);
+  if (!run.params.namesPastTheTenth.empty()) {
+    // Cells asked for and left out: said before anything is done, and the
+    // run fails.
+    std::string all;
+    for (const std::string& name : run.params.namesPastTheTenth) all += (all.empty() ? "" : " ") + name;
+    const std::string text = NamesNotProcessedText(run.params.namesPastTheTenth);
+    // Standard error gets every name where the panel had to cut the list.
+    const bool cut = text.compare(0, all.size(), all) != 0;
+    ShowWarning(c, text, cut ? all : "");
+    run.cellsSkipped = true;
+  }
   if (LoadLimits(run)) {
     console::PrintCentredLine(c, kProcessLineRow, 14, ProcessLineText(run.params));
     if (run.params.Named()) AskLesserCells(run);

@@ -199,11 +199,15 @@ void ExportCells(PxfRun& run) {
       WritePxfCell(run, run.catalogue.slots[i].name, kScratchLevel);
     }
     if (!run.Aborted()) {
-      // CELLS.REF names the PXF files: they are in place before it.
+      // CELLS.REF names the PXF files: it goes into place with them, as one.
+      // One that cannot be written fails the run; the PXF files still go.
+      run.fileInHand = run.params.destDir + std::string(pxfformat::kCellsRefFile);
+      if (!console::RunStep(*run.console, kStepReplacing, [&] {
+            run.commit.Stage(run.fileInHand, celldb::FormatCatalogue(run.catalogue), -1);
+          })) {
+        run.majorError = true;
+      }
       CommitPxfFiles(run);
-      run.fileInHand = run.params.destDir + "CELLS.REF";
-      console::RunStep(*run.console, kStepReplacing,
-                       [&] { pxfformat::WriteCellsRef(run.params.destDir, run.catalogue); });
     }
     return;
   }

@@ -46,8 +46,8 @@ const std::vector<std::vector<std::string>>& HelpScreenLines() {
       {
           "  When converting from PXF:",
           "",
-          "    CELLS.REF must exist at the source to convert all cells; otherwise",
-          "    cells must be converted by name.",
+          "    All cells are those of CELLS.REF at the source; without it, every PXF",
+          "    file at the source, lowest rank first by the headers of the files.",
           "",
           "    Named cells replace cells of the same name at the destination or are",
           "    added to its collection. You are asked whether the lesser cells are to",
@@ -90,7 +90,8 @@ std::string PlainHelp() {
              "CONSTS.DBD, .BPV, .CEL) and PXF text files, one file per cell. The paths are\n"
              "directory prefixes, \".\" for the current directory. Without cell names all cells\n"
              "go: those of the source CELLS.DBD (to PXF, also writing CELLS.REF) or of the\n"
-             "source CELLS.REF (from PXF). Up to 10 names may be given, each cut to 8\n"
+             "source CELLS.REF (from PXF; without one, every PXF file of the source, lowest\n"
+             "rank first by their headers). Up to 10 names may be given, each cut to 8\n"
              "characters; with names, pxf asks whether the lesser cells they place are made\n"
              "(to PXF, default y) or replaced (from PXF, default n). Without names it asks\n"
              "before all destination cells are replaced (default n). FORM.DBD must be in the\n"
@@ -108,9 +109,12 @@ std::string PlainHelp() {
          "Settings:\n"
          "  SOURCE_DATE_EPOCH  seconds since 1970: fixes the date and time of the screens\n"
          "                     and of the PXF headers, read as UTC\n"
+         "  DRAV_THREADS       how many threads may let go of the replaced files side by\n"
+         "                     side (default the processors the run may use, at most 8)\n"
          "  TERM, LANG         the terminal and its character set\n"
          "\n"
-         "See pxf(1).\n";
+         "See pxf(1). The files: drav-drawing(5), drav-pxf(5); a new drawing's FORM.DBD\n"
+         "and CONSTS.DBD are in PREFIX/share/drav-utilities.\n";
 }
 
 void ShowHelpScreens(console::Console& c) {

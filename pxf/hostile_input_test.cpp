@@ -128,6 +128,8 @@ TEST_F(HostileTest, ThousandsOfReferenceRecords) {
   const testkit::RunResult r = Run({"}", "SRC", "DST", "TOP"}, "y\n");
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_NE(r.out.find("C Full (T= 5000,I= 20)"), std::string::npos) << r.out;
+  // Standard error names the cell and the allocation it outgrew.
+  EXPECT_NE(r.err.find("pxf: C Full (T= 5000,I= 20) (cell TOP, FORM.DBD CELL=20)\n"), std::string::npos) << r.err;
   ExpectNothingOutsideTouched(r);
   EXPECT_FALSE(testkit::Exists(dir / "WORK/DST/TOP.BPV"));
 }

@@ -7,6 +7,7 @@
 #include "celldb/outlines.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
+#include "platform/dos_path.h"
 #include "platform/files.h"
 #include "pxf/messages.h"
 #include "pxf/run_steps.h"
@@ -76,13 +77,15 @@ void WriteWarningLine(console::Console& c, int row, int column, int colour, cons
   if (end <= kWarningLastColumn) c.screen.WriteRepeated(' ', kWarningLastColumn - end + 1);
 }
 
-// The Full lines at column 8 and the Count lines at column 44, rows 18 to 21.
-void ShowWarningLines(console::Console& c, const std::string full[4], const std::string count[4]) {
+// The Full lines at column 8 and the Count lines at column 44, rows 18 to 21;
+// standard error adds to a Full line what the screen leaves out (`fullDetail`).
+void ShowWarningLines(console::Console& c, const std::string full[4], const std::string count[4],
+                      const std::string fullDetail[4]) {
   bool shown = false;
   for (int k = 0; k < 4; ++k) {
     if (!full[k].empty()) {
       WriteWarningLine(c, kMessageTopRow + k, kFullColumn, 12, full[k]);
-      console::ReportNotice(c, full[k]);
+      console::ReportNotice(c, full[k], fullDetail[k]);
       shown = true;
     }
     if (!count[k].empty()) {
@@ -130,7 +133,6 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
 
   std::string files;
   const std::size_t mark = run.commit.Mark();
-  const int tag = static_cast<int>(run.stored.size());
   const bool written = console::RunStep(*run.console, kStepReplacing, [&] {
     run.fileInHand = run.params.destDir + name + ".BPV";
     const celldb::CellFileWritten geometry =
@@ -156,8 +158,6 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
     cat.SetName(target, old.name);
     return false;
   }
-  run.commit.Retag(mark, tag);
-  run.stored.push_back({target, old, oldCount});
   // The outline comes from the tables now in hand, not from the files read back.
   run.outlineParts[target] = celldb::OutlinePartsOfLoadedCell(run.tables, rec.counters[pxfformat::kRefKind] > 0);
   ShowFilesLine(run, files);
@@ -220,6 +220,76 @@ bool Visit(PxfRun& run, const std::string& name, const OpenedPxf& opened, int de
     }
   }
   return ImportCell(run, name) == ImportResult::kStored;
+}
+
+// Whether the source holds anything named CELLS.REF: a file that cannot be
+// read is still the cell list the user gave, and its fault is reported.
+bool CellsRefPresent(const PxfRun& run) {
+  try {
+    platform::ResolveExisting(run.params.sourceDir + std::string(pxfformat::kCellsRefFile));
+    return true;
+  } catch (const platform::RunTimeError&) {
+    return false;
+  }
+}
+
+// Without CELLS.REF, job 3 takes every PXF file of the source folder, each
+// cell named by its file and ranked by its header, as strmin writes them
+// (strmin makes no CELLS.REF). The names come first; the headers are read
+// once the operator has agreed to the replacement.
+std::optional<std::vector<std::string>> ListPxfFiles(PxfRun& run) {
+  console::Console& c = *run.console;
+  std::vector<std::string> files;
+  if (!console::RunStep(c, kStepOther, [&] { files = platform::FilesWithExtension(run.params.sourceDir, ".PXF"); })) {
+    run.cellListError = true;
+    return std::nullopt;
+  }
+  if (files.empty()) {
+    ShowWarning(c, NoPxfFilesText(run.params.sourceShown));
+    run.cellListError = true;
+    return std::nullopt;
+  }
+  const std::string notice = NoCellsRefText(run.params.sourceShown);
+  ShowStepLine(run, notice);
+  console::ReportNotice(c, notice);
+  return files;
+}
+
+// The cells of the listed files with the ranks of their headers. A file
+// whose name is no cell name, that cannot be read or has no header is named
+// and left out.
+std::vector<CellsRefEntry> RankPxfFiles(PxfRun& run, const std::vector<std::string>& files) {
+  console::Console& c = *run.console;
+  std::vector<CellsRefEntry> entries;
+  for (const std::string& file : files) {
+    console::PollKeys(c);
+    if (run.Aborted()) break;
+    const std::string name = file.substr(0, file.size() - 4);
+    if (!celldb::IsValidCellName(name)) {
+      ShowWarning(c, BadCellNameText(name));
+      run.cellsSkipped = true;
+      continue;
+    }
+    std::string text;
+    if (!ReadFileStep(run, run.params.sourceDir + file, text, MaxPxfFileBytes(run.tables.limits))) {
+      run.cellsSkipped = true;
+      continue;
+    }
+    std::optional<PxfHeader> header;
+    if (!console::RunStep(c, kStepOther, [&] { header = pxfformat::ReadPxfHeader(text); })) {
+      run.cellsSkipped = true;
+      continue;
+    }
+    if (!header) {
+      ShowWarning(c, HeaderMissingText(name));
+      run.cellsSkipped = true;
+      continue;
+    }
+    // A rank the import refuses is refused there, by name, with its value.
+    const std::int64_t rank = std::clamp<std::int64_t>(header->rank, -1, 1000);
+    entries.push_back({name, static_cast<int>(rank)});
+  }
+  return entries;
 }
 
 std::optional<std::vector<CellsRefEntry>> ReadCellsRef(PxfRun& run) {
@@ -292,39 +362,16 @@ bool RanksHold(PxfRun& run, const std::string& name, int target, int rank) {
   return true;
 }
 
-// Puts the stored cells' files in place, before the catalogue that names
-// them is written. A cell whose files could not be put in place gets its
-// entry back as it stood before that store.
+// Puts the stored cells' files and the catalogue that names them in place
+// as one: a run killed part-way leaves the drawing as it was or as the
+// whole import makes it, and one that fails to leaves it as it was.
 void CommitStoredCells(PxfRun& run) {
   if (run.commit.Empty()) return;
+  run.commit.Retag(0, 0);
   run.fileInHand = run.params.destDir;
   if (console::RunStep(*run.console, kStepOther, [&] { run.commit.Commit(); })) return;
   run.majorError = true;
-  std::vector<int> failed = run.commit.FailedTags();
-  std::sort(failed.rbegin(), failed.rend());
-  celldb::Catalogue& cat = run.catalogue;
-  for (int tag : failed) {
-    if (tag < 0 || tag >= static_cast<int>(run.stored.size())) continue;
-    const StoredCell& s = run.stored[tag];
-    // A later store of the same cell that did reach the disk stands.
-    bool laterStands = false;
-    for (std::size_t k = static_cast<std::size_t>(tag) + 1; k < run.stored.size(); ++k) {
-      if (run.stored[k].index == s.index &&
-          std::find(failed.begin(), failed.end(), static_cast<int>(k)) == failed.end()) {
-        laterStands = true;
-      }
-    }
-    if (laterStands) continue;
-    run.outlineParts.erase(s.index);
-    // An entry this run appended at the end goes again; one in the middle
-    // keeps its place (others may place it) and names files now missing.
-    if (s.before.name.empty() && s.index == cat.count && s.countBefore < s.index) {
-      cat.count = s.countBefore;
-    } else if (!s.before.name.empty()) {
-      cat.slots[s.index] = s.before;
-      cat.SetName(s.index, s.before.name);
-    }
-  }
+  run.cellsStored = 0;
 }
 
 }  // namespace
@@ -366,13 +413,20 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
   // beside the Full line; a refused record says why on its own.
   std::string fullLines[pxfformat::kRecordKinds];
   std::string countLines[pxfformat::kRecordKinds];
+  std::string fullDetails[pxfformat::kRecordKinds];
+  const celldb::FormLimits& form = run.tables.limits;
+  const int formLimit[pxfformat::kRecordKinds] = {form.cell, form.box, form.path, form.vtx};
   for (int k = 0; k < pxfformat::kRecordKinds; ++k) {
     const auto kind = static_cast<pxfformat::RecordKind>(k);
     const std::int64_t said = pxfformat::HeaderCount(opened->header, kind);
-    if (rec.TableFull() && rec.stopKind == kind) fullLines[k] = FullLineText(kKindLetters[k], said, rec.counters[k]);
+    if (rec.TableFull() && rec.stopKind == kind) {
+      fullLines[k] = FullLineText(kKindLetters[k], said, rec.counters[k]);
+      // Which cell, and which allocation it outgrew.
+      fullDetails[k] = "cell " + name + ", FORM.DBD " + std::string(kKindKeys[k]) + std::to_string(formLimit[k]);
+    }
     if (refusal.empty() && rec.counters[k] != said) countLines[k] = CountLineText(kKindLetters[k], said, rec.counters[k]);
   }
-  ShowWarningLines(c, fullLines, countLines);
+  ShowWarningLines(c, fullLines, countLines, fullDetails);
   if (rec.TableFull()) {
     run.majorError = true;
     return ImportResult::kNotStored;
@@ -408,7 +462,17 @@ void ImportWithLesser(PxfRun& run, const std::string& name) {
 
 void ImportJob(PxfRun& run) {
   console::Console& c = *run.console;
-  if (run.params.job == kAllFromPxf) {
+  if (run.params.job == kAllFromPxf && !CellsRefPresent(run)) {
+    const std::optional<std::vector<std::string>> files = ListPxfFiles(run);
+    if (!files || run.Aborted()) return;
+    if (!AskReplaceQuestion(run)) return;
+    ShowStepLine(run, kReadingSortingPxfFiles);
+    std::vector<CellsRefEntry> entries = RankPxfFiles(run, *files);
+    if (run.Aborted()) return;
+    pxfformat::SortByRank(entries);
+    run.params.nameList.clear();
+    for (const CellsRefEntry& e : entries) run.params.nameList.push_back(e.name);
+  } else if (run.params.job == kAllFromPxf) {
     std::optional<std::vector<CellsRefEntry>> entries = ReadCellsRef(run);
     if (!entries || run.Aborted()) return;
     if (!AskReplaceQuestion(run)) return;
@@ -449,9 +513,8 @@ void ImportJob(PxfRun& run) {
     console::PollKeys(c);
   }
 
-  // The catalogue is written after the cells' files: one that cannot be
-  // replaced would leave new cell files beside entries that no longer fit
-  // them, so then nothing of the run is put in place.
+  // A catalogue that cannot be replaced would leave new cell files beside
+  // entries that no longer fit them: then nothing of the run is put in place.
   run.fileInHand = run.params.destDir + "CELLS.DBD";
   if (!run.commit.Empty() &&
       !console::RunStep(c, kStepReplacing, [&] { platform::CheckReplaceable(run.fileInHand); })) {
@@ -460,7 +523,8 @@ void ImportJob(PxfRun& run) {
     run.majorError = true;
     return;
   }
-  CommitStoredCells(run);
+  // The outlines are found before anything is put in place: every cell
+  // this run stored is known from its tables, and the others' files stay.
   ShowStepLine(run, kFindingOutlines);
   console::RunStep(c, kStepOther, [&] {
     celldb::ComputeOutlines(
@@ -470,7 +534,15 @@ void ImportJob(PxfRun& run) {
         &run.outlineParts);
   });
   run.fileInHand = run.params.destDir + "CELLS.DBD";
-  console::RunStep(c, kStepOther, [&] { celldb::WriteCatalogue(run.params.destDir, run.catalogue); });
+  if (!console::RunStep(c, kStepOther, [&] {
+        run.commit.Stage(run.fileInHand, celldb::FormatCatalogue(run.catalogue));
+      })) {
+    run.commit.Discard();
+    run.cellsStored = 0;
+    run.majorError = true;
+    return;
+  }
+  CommitStoredCells(run);
 }
 
 }  // namespace pxf

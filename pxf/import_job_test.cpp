@@ -258,10 +258,59 @@ TEST_F(ImportTest, CellListProblemsImportNothing) {
     EXPECT_NE(LastScreen(r).find("Cell List is Incorrect or Missing ... Conversion Aborted!"), std::string::npos);
     EXPECT_EQ(testkit::ListFolder(dir / "DST"), "FORM.DBD");
   }
+  // Without CELLS.REF the folder's PXF files are the list: none is a list
+  // that is missing.
   std::filesystem::remove(dir / "SRC/CELLS.REF");
+  for (const char* f : {"A", "B", "CC", "TOP"}) std::filesystem::remove(dir / ("SRC/" + std::string(f) + ".PXF"));
   const testkit::RunResult r = RunTool(dir.path(), {"}", "SRC", "DST"}, "y\n");
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_NE(r.out.find("SRC\\CELLS.REF is Missing!"), std::string::npos);
+  EXPECT_NE(r.out.find("There is No CELLS.REF and No PXF File in SRC!"), std::string::npos) << r.out;
+  EXPECT_NE(LastScreen(r).find("Cell List is Incorrect or Missing ... Conversion Aborted!"), std::string::npos);
+  EXPECT_EQ(testkit::ListFolder(dir / "DST"), "FORM.DBD");
+}
+
+// strmin writes PXF files but no CELLS.REF: without one, every PXF file of
+// the folder is imported, ranked by its header, so that a cell is stored
+// after the cells it places whatever the order of the names.
+TEST_F(ImportTest, WithoutCellsRefEveryPxfFileIsImportedLowestRankFirst) {
+  // AAA comes first by name and places TOP; "low" is a lower-case file name.
+  Source("AAA", Pxf("AAA", 4, {-1, -1, 1, 1}, {0, 0, 0, 1}, {"=C", "TOP", " 0  0  0  0 "}));
+  testkit::WriteBytes(dir / "SRC/low.pxf", Pxf("low", 1, {0, 0, 1, 1}, {1, 0, 0, 0}, {"=B", " 5  0  0  1  1 "}));
+  const InProcessRun run = RunInProcess(Words(), {"y"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(WrittenOrder(run.rec->filesAtBlink, ".BPV"),
+            (std::vector<std::string>{"A", "CC", "low", "B", "TOP", "AAA"}));
+  const testkit::FixtureDrawing d = ImportedDrawing();
+  for (const FixtureCell& c : d.cells) EXPECT_EQ(ReadBytes(Dst(c.name + ".BPV")), testkit::EncodeBpv(c)) << c.name;
+
+  // The screen and standard error say that the folder was the list.
+  std::filesystem::remove_all(dir / "DST");
+  std::filesystem::create_directory(dir / "DST");
+  testkit::WriteBytes(Dst("FORM.DBD"), kForm);
+  const std::string notice = "No CELLS.REF in SRC ... All PXF Files will be Imported";
+  const testkit::RunResult r = RunTool(dir.path(), {"}", "SRC", "DST"}, "y\n");
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("pxf: " + notice + "\n", 0), 0u) << r.err;
+  const auto shots = testkit::SplitSnapshots(r.out);
+  ASSERT_FALSE(shots.empty());
+  EXPECT_NE(shots[0][7].find(notice), std::string::npos) << shots[0][7];  // the step line, row 8
+  EXPECT_EQ(testkit::ListFolder(dir / "DST"),
+            "A.BPV AAA.BPV AAA.CEL B.BPV B.CEL CC.BPV CELLS.DBD FORM.DBD TOP.BPV TOP.CEL low.BPV");
+
+  // A file whose name is no cell name is named and left out; the rest is imported.
+  testkit::WriteBytes(dir / "SRC/TOOLONGNAME.PXF", Pxf("TOOLONGN", 1, {0, 0, 1, 1}, {0, 0, 0, 0}, {}));
+  const testkit::RunResult bad = RunTool(dir.path(), {"}", "SRC", "DST"}, "y\n");
+  EXPECT_EQ(bad.exitStatus, 1);
+  EXPECT_NE(bad.err.find("TOOLONGNAME"), std::string::npos) << bad.err;
+  std::filesystem::remove(dir / "SRC/TOOLONGNAME.PXF");
+
+  // With a CELLS.REF, only its cells, and not a word about the folder.
+  CellsRef(" 1 \r\nA\r\n 1 \r\n");
+  const InProcessRun listed = RunInProcess(Words(), {"y"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(WrittenOrder(listed.rec->filesAtBlink, ".BPV"), (std::vector<std::string>{"A"}));
+  const testkit::RunResult withList = RunTool(dir.path(), {"}", "SRC", "DST"}, "y\n");
+  EXPECT_EQ(withList.err.find("No CELLS.REF"), std::string::npos) << withList.err;
 }
 
 TEST_F(ImportTest, EscKeepsTheCellsStoredSoFarInTheCatalogue) {

@@ -14,6 +14,25 @@ std::string DoingConversionsText(std::string_view name) {
 
 std::string MissingFileText(std::string_view fullName) { return std::string(fullName) + std::string(kIsMissing); }
 
+namespace {
+
+// "PXFIN" for the prefix "PXFIN\", "." for the current directory.
+std::string FolderShown(std::string_view shown) {
+  std::string folder(shown);
+  while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+std::string NoCellsRefText(std::string_view sourceShown) {
+  return "No CELLS.REF in " + FolderShown(sourceShown) + " ... All PXF Files will be Imported";
+}
+
+std::string NoPxfFilesText(std::string_view sourceShown) {
+  return "There is No CELLS.REF and No PXF File in " + FolderShown(sourceShown) + "!";
+}
+
 std::string HeaderMissingText(std::string_view name) {
   // The name and "is" stand without a blank between them, as the tool has always shown it.
   return std::string(kHeaderMissingStart) + std::string(name) + std::string(kHeaderMissingEnd);
@@ -128,6 +147,22 @@ std::string CountedLine(std::string_view start, std::int64_t headerCount, std::i
 }
 
 }  // namespace
+
+std::string NamesNotProcessedText(const std::vector<std::string>& names) {
+  constexpr std::string_view kEnd = " not Processed ... Only 10 Cells can be Named!";
+  // The framed message must fit the panel.
+  constexpr std::size_t kRoom = 68;
+  std::string list;
+  for (const std::string& name : names) {
+    const std::string next = (list.empty() ? "" : " ") + name;
+    if (list.size() + next.size() + kEnd.size() > kRoom) {
+      list += list.empty() ? "..." : " ...";
+      break;
+    }
+    list += next;
+  }
+  return list + std::string(kEnd);
+}
 
 std::string FullLineText(char kind, std::int64_t headerCount, std::int64_t counter) {
   return CountedLine(std::string(1, kind) + " Full (T=", headerCount, counter);

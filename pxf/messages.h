@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "celldb/catalogue.h"
 #include "celldb/cell_files.h"
@@ -78,6 +79,13 @@ inline constexpr std::string_view kAbortedLine = "Aborted ... Conversion may be 
 inline constexpr std::string_view kMajorError = "Major Error Occurred ... Conversion Aborted!";
 inline constexpr std::string_view kCellListError = "Cell List is Incorrect or Missing ... Conversion Aborted!";
 inline constexpr std::string_view kDrawingInUse = "Drawing is in Use by Another Program ... Conversion Aborted!";
+inline constexpr std::string_view kPxfFolderInUse = "PXF Folder is in Use by Another Program ... Conversion Aborted!";
+
+// Import of a folder without CELLS.REF: every PXF file in it, by the ranks
+// of their headers.
+inline constexpr std::string_view kReadingSortingPxfFiles = "Reading and Sorting the PXF Headers ...";
+std::string NoCellsRefText(std::string_view sourceShown);
+std::string NoPxfFilesText(std::string_view sourceShown);
 
 // Composed texts.
 std::string DoingConversionsText(std::string_view name);
@@ -120,6 +128,12 @@ std::string TooLargeText(std::string_view fullName);
 // Files Generated text of a written file: the full name, two blanks, the
 // length with its leading blank, " bytes".
 std::string FilesGeneratedText(std::string_view fullName, std::int64_t length);
+// Names past the tenth on the command line: as many as fit the panel, then
+// " ... not Processed ... Only 10 Cells can be Named!".
+std::string NamesNotProcessedText(const std::vector<std::string>& names);
+// The FORM.DBD key of a record kind's limit ("BOX="), by pxfformat::RecordKind.
+inline constexpr std::string_view kKindKeys[pxfformat::kRecordKinds] = {"CELL=", "BOX=", "PATH=", "VTX="};
+
 // Between two files of one cell on one Files Generated line.
 inline constexpr std::string_view kFilesGeneratedGap = "        ";
 

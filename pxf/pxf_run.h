@@ -24,14 +24,6 @@ enum PxfStep : int {
   kStepReplacing = 3,       // a file that may not be replaced is named
 };
 
-// A cell stored by this run, for putting its entry back when its files
-// cannot be put in place at the commit.
-struct StoredCell {
-  int index = 0;
-  celldb::CatalogueEntry before;
-  int countBefore = 0;
-};
-
 struct PxfRun {
   console::Console* console = nullptr;
   CommandLine params;
@@ -58,12 +50,14 @@ struct PxfRun {
 
   // Held from before FORM.DBD is read until the run ends.
   platform::DirectoryLock drawingLock;
-  // The files this run writes, put in place together (one flush) before the
+  // The PXF folder's: exclusive while an export writes it, shared while an
+  // import reads it. None where it is the drawing's own folder.
+  platform::DirectoryLock pxfFolderLock;
+  // The files this run writes, put in place together (one flush) with the
   // catalogue or CELLS.REF that names them.
   platform::FileCommit commit;
-  // Import: each store by its commit tag, and the outline parts of the cells
-  // stored, so the outlines need not be read back.
-  std::vector<StoredCell> stored;
+  // Import: the outline parts of the cells stored, so the outlines need not
+  // be read back.
   celldb::KnownOutlineParts outlineParts;
 
   // Export: the cells whose PXF file this run wrote, in order.

@@ -32,8 +32,8 @@ TrapRule Stopping(TrapRule rule, std::string_view text) {
 
 }  // namespace
 
-void ShowWarning(console::Console& c, std::string_view text) {
-  console::ShowBoxedMessage(c, text, 4, 7, kMessageTopRow);
+void ShowWarning(console::Console& c, std::string_view text, std::string_view detail) {
+  console::ShowBoxedMessage(c, text, 4, 7, kMessageTopRow, detail);
   console::ShowPausedContinue(c);
   console::ClearMessageArea(c, kMessagePanelRow);
 }

@@ -32,7 +32,8 @@ struct TrapDecision {
 TrapDecision DecideTrap(int code, int step, std::string_view fileName);
 
 // Message kinds of the tool.
-void ShowWarning(console::Console& c, std::string_view text);
+// `detail` reaches standard error only.
+void ShowWarning(console::Console& c, std::string_view text, std::string_view detail = {});
 // `detail` reaches standard error only (the path of a path error).
 void ShowFatalBox(console::Console& c, std::string_view text, std::string_view detail = {});
 

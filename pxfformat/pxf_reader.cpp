@@ -1,5 +1,7 @@
 #include "pxfformat/pxf_reader.h"
 
+#include <algorithm>
+
 #include "platform/number_form.h"
 #include "platform/text_items.h"
 
@@ -80,6 +82,25 @@ struct RecordReader {
     return false;
   }
 
+  // Words for the fields `to` in order: a run of short whole numbers in one
+  // loop, the rest (and anything unusual) one by one through Word.
+  static constexpr int kMaxRun = 16;
+  bool Words(std::int16_t* const* to, int n) {
+    std::int32_t values[kMaxRun];
+    const int fast = r.NextShortWholes(values, n);
+    for (int k = 0; k < fast; ++k) {
+      if (values[k] < -32768 || values[k] > 32767) {
+        Stop(RecordStop::kOutOfRange);
+        return false;
+      }
+      *to[k] = static_cast<std::int16_t>(values[k]);
+    }
+    for (int k = fast; k < n; ++k) {
+      if (!Word(*to[k])) return false;
+    }
+    return true;
+  }
+
   void Layer(std::int16_t layerWord, std::int16_t& maskHigh, std::int16_t& maskLow, RecordKind kind) {
     // A zero word 0 would read back as the end of its list.
     if (layerWord == 0) {
@@ -118,7 +139,8 @@ struct RecordReader {
     if (out.counters[kBoxKind] >= t.limits.box) return Full(kBoxKind);
     const int n = static_cast<int>(++out.counters[kBoxKind]);
     celldb::BoxRecord& b = t.boxes[n];
-    if (!Word(b.layerWord) || !Word(b.x1) || !Word(b.y1) || !Word(b.x2) || !Word(b.y2)) return;
+    std::int16_t* const fields[] = {&b.layerWord, &b.x1, &b.y1, &b.x2, &b.y2};
+    if (!Words(fields, 5)) return;
     Layer(b.layerWord, b.maskHigh, b.maskLow, kBoxKind);
     if (Stopped()) return;
     t.nBoxes = n;
@@ -143,12 +165,21 @@ struct RecordReader {
     }
     // An empty path points at no vertex rather than at the next path's first.
     p.firstVertex = static_cast<std::int16_t>(count > 0 ? vertices + 1 : 0);
-    for (std::int64_t k = 1; k <= count; ++k) {
-      const auto index = static_cast<std::size_t>(vertices + k);
-      celldb::VertexRecord& v = t.vertices[index];
-      if (!Word(v.x) || !Word(v.y)) return;
-      v.pathNo = static_cast<std::int16_t>(n);
-      v.next = static_cast<std::int16_t>(k == count ? 0 : index + 1);
+    for (std::int64_t k = 1; k <= count;) {
+      // The vertices a few at a time, each pair as one run.
+      constexpr std::int64_t kPairsARun = kMaxRun / 2;
+      const std::int64_t pairs = std::min(kPairsARun, count - k + 1);
+      std::int16_t* fields[kMaxRun];
+      for (std::int64_t j = 0; j < pairs; ++j) {
+        const auto index = static_cast<std::size_t>(vertices + k + j);
+        celldb::VertexRecord& v = t.vertices[index];
+        fields[2 * j] = &v.x;
+        fields[2 * j + 1] = &v.y;
+        v.pathNo = static_cast<std::int16_t>(n);
+        v.next = static_cast<std::int16_t>(k + j == count ? 0 : index + 1);
+      }
+      if (!Words(fields, static_cast<int>(2 * pairs))) return;
+      k += pairs;
     }
     vertices += count;
     t.nVertices = static_cast<int>(vertices);

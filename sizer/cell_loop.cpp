@@ -101,16 +101,30 @@ void ProcessCell(SizerRun& run, const std::string& name) {
     SkipCell(run, MissingFromCatalogueMessage(name));
     return;
   }
-  // A cell named again is sized again from what the first time made of it.
-  if (std::find(run.staged.begin(), run.staged.end(), index) != run.staged.end()) CommitRewrites(run);
   const std::string& catalogueName = run.catalogue.slots[index].name;
   const std::string fileName = catalogueName + ".BPV";
 
   // A file that fails part-way leaves only part of the cell in the tables:
-  // such a cell is never written back.
+  // such a cell is never written back. A cell named again is sized again
+  // from what the first time made of it, still staged, so that the whole
+  // run goes into place as one.
   celldb::CellFileRead read;
   bool failed = false;
-  console::RunStep(c, failed, 0, [&] { read = celldb::ReadCellGeometry(run.dir, run.catalogue, index, *run.tables); });
+  // A catalogue naming one cell twice is sized from its file put in place.
+  if (const auto kept = run.staged.find(index); kept != run.staged.end() && kept->second.empty()) {
+    CommitRewrites(run);
+  }
+  const auto again = run.staged.find(index);
+  console::RunStep(c, failed, 0, [&] {
+    if (again == run.staged.end()) {
+      read = celldb::ReadCellGeometry(run.dir, run.catalogue, index, *run.tables);
+      return;
+    }
+    read.fileName = run.dir + fileName;
+    run.tables->nBoxes = run.tables->nPaths = run.tables->nVertices = 0;
+    read.status = celldb::DecodeGeometry(again->second, *run.tables, &read.exceeded);
+    run.tables->loadedCell = read.status == celldb::CellFileStatus::kLoaded ? index : 0;
+  });
   if (failed) {
     SkipCell(run, FileUnreadableMessage(fileName));
     return;
@@ -151,7 +165,8 @@ void ProcessCell(SizerRun& run, const std::string& name) {
     SkipCell(run, RewriteFailedMessage(fileName, code));
     return;
   }
-  run.staged.push_back(index);
+  // Only named cells can come again; all cells of the drawing keep no bytes.
+  run.staged[index] = run.command.allCells ? std::string() : celldb::EncodeGeometry(*run.tables);
   ++run.cellsDone;
   ShowCounters(run);
   console::BlinkMarker(c);

@@ -19,6 +19,8 @@ SizerCommand ParseCommandWords(const std::vector<std::string>& words) {
   cmd.distanceWord = words[1];
   if (words[2] == ".") {
     cmd.allCells = true;
+    cmd.wordsAfterDot = words.size() > 3;
+    cmd.showHelp = cmd.wordsAfterDot;
     return cmd;
   }
   cmd.cellNames.assign(words.begin() + 2, words.begin() + static_cast<std::ptrdiff_t>(n));

@@ -12,7 +12,8 @@ inline constexpr int kMaxCommandWords = 12;
 inline constexpr int kMaxNamedCells = 10;
 
 struct SizerCommand {
-  bool showHelp = false;  // fewer than three words
+  bool showHelp = false;  // fewer than three words, or words after "."
+  bool wordsAfterDot = false;  // "." was followed by words it does not take
   std::string layerWord;
   std::string distanceWord;
   bool allCells = false;  // word 3 is "."
@@ -20,8 +21,10 @@ struct SizerCommand {
   std::vector<std::string> namesPastTheTenth;  // words 13 on: named in a message, not processed
 };
 
-// Words as split from the upper-cased command tail; everything after a "."
-// in word 3 is ignored, and words past the twelfth are kept apart.
+// Words as split from the upper-cased command tail; words after a "." in
+// word 3 are refused with the help (`sizer 5 2 . INV` would otherwise
+// change every cell where one was meant), and names past the tenth are kept
+// apart.
 SizerCommand ParseCommandWords(const std::vector<std::string>& words);
 
 // Word 1 as a layer: its leading numeric part to the nearest integer (halves

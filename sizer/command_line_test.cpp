@@ -55,10 +55,14 @@ TEST(CommandLine, DistanceInDravUnits) {
   }
 }
 
-TEST(CommandLine, WordsAfterTheDotAreIgnoredAndNamesPastTheTenthKeptApart) {
-  const SizerCommand all = ParseCommandWords({"5", "2", ".", "X"});
+TEST(CommandLine, WordsAfterTheDotAreRefusedAndNamesPastTheTenthKeptApart) {
+  const SizerCommand all = ParseCommandWords({"5", "2", "."});
   EXPECT_TRUE(all.allCells);
+  EXPECT_FALSE(all.showHelp);
   EXPECT_TRUE(all.cellNames.empty());
+  const SizerCommand more = ParseCommandWords({"5", "2", ".", "X"});
+  EXPECT_TRUE(more.showHelp);
+  EXPECT_TRUE(more.wordsAfterDot);
   std::vector<std::string> words = {"5", "2"};
   for (int i = 1; i <= 12; ++i) words.push_back("C" + std::to_string(i));
   const SizerCommand named = ParseCommandWords(words);

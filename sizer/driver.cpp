@@ -7,6 +7,7 @@
 #include "celldb/drawing_lock.h"
 #include "celldb/form_limits.h"
 #include "console/console.h"
+#include "console/drawing_templates.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "platform/number_form.h"
@@ -54,7 +55,8 @@ int RunJob(SizerRun& run) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kTitle);
   if (run.command.showHelp) {
-    console::SetRunSummary(c, "help shown for an incomplete command line");
+    console::SetRunSummary(c, run.command.wordsAfterDot ? "help shown: no word may follow \".\""
+                                                        : "help shown for an incomplete command line");
     ShowHelpScreen(c);
     return console::kExitBadCommandLine;
   }
@@ -66,13 +68,19 @@ int RunJob(SizerRun& run) {
   console::RunStep(c, failed, 0, [&] {
     locked = celldb::LockDrawing(run.dir, celldb::DrawingUse::kWrite, run.drawingLock);
   });
-  if (failed) return EndWithMessage(c, FormMissingMessage());
+  if (failed) {
+    console::HintDrawingTemplates(c, run.dir);
+    return EndWithMessage(c, FormMissingMessage());
+  }
   if (!locked) return EndWithMessage(c, DrawingInUseMessage());
   std::optional<celldb::FormLimits> limits;
   console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits(run.dir); });
   // A file there but unreadable (cut short, too large) keeps the screen's
   // words; standard error says why.
-  if (failed || !limits) return EndWithMessage(c, FormMissingMessage(), failed ? run.lastFileError : "");
+  if (failed || !limits) {
+    console::HintDrawingTemplates(c, run.dir);
+    return EndWithMessage(c, FormMissingMessage(), failed ? run.lastFileError : "");
+  }
   run.limits = *limits;
   run.tables = std::make_unique<celldb::CellTables>(run.limits);
   run.work = std::make_unique<OutlineWork>(run.limits.vtx);
@@ -93,7 +101,10 @@ int RunJob(SizerRun& run) {
   console::RunStep(c, failed, 0, [&] {
     constants = celldb::ReadConstants(run.dir, celldb::ConstantsReading::kFirstTextItem);
   });
-  if (failed || !constants) return EndWithMessage(c, ConstantsMissingMessage(), failed ? run.lastFileError : "");
+  if (failed || !constants) {
+    console::HintDrawingTemplates(c, run.dir);
+    return EndWithMessage(c, ConstantsMissingMessage(), failed ? run.lastFileError : "");
+  }
   run.constants = *constants;
 
   const std::optional<DrawingDistance> units = DistanceInUnits(run.physicalDistance, run.constants.unitsPerPhysical);

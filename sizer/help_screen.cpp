@@ -62,9 +62,11 @@ std::string PlainHelp() {
          std::string(console::kExitStatusHelp) +
          "\n"
          "Settings:\n"
+         "  DRAV_THREADS       how many threads may let go of the replaced files side by\n"
+         "                     side (default the processors the run may use, at most 8)\n"
          "  TERM, LANG         the terminal and its character set\n"
          "\n"
-         "See sizer(1).\n";
+         "See sizer(1). The drawing's files: drav-drawing(5).\n";
 }
 
 void ShowHelpScreen(console::Console& c) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/install_paths.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_dir.h"
@@ -104,8 +105,10 @@ std::string Bpv(const testkit::TempDir& dir, const std::string& cell) {
   return testkit::ReadBytes(dir / (cell + ".BPV"));
 }
 
+// Also for words after ".", which the tool does not take.
 TEST(SizerRun, HelpScreenForFewerThanThreeWords) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"5", "2"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"5", "2"}, {"5", "2", ".", "X"}}) {
     testkit::TempDir dir;  // no drawing at all: nothing is read
     const Ran ran = RunSizer(dir, args);
     EXPECT_EQ(ran.result.exitStatus, 2);
@@ -165,7 +168,13 @@ TEST(SizerRun, StartChecksEndTheRunWithTheirMessage) {
     EXPECT_NE(ran.Row(0, 25).find("Paused ... Hit any Key to Exit"), std::string::npos);
     EXPECT_EQ(Bpv(dir, "A"), testkit::EncodeBpv(CellA()));
     EXPECT_EQ(Bpv(dir, "B"), testkit::EncodeBpv(CellB()));
-    EXPECT_EQ(ran.result.err, "sizer: " + c.message + "\nsizer: no cell expanded in ., 1 warning\n");
+    // A missing drawing file is followed by the template to copy.
+    std::string hint;
+    if (c.message == "FORM.DBD Missing!" || c.message == "CONSTS.DBD Missing!") {
+      hint = "sizer: to start a new drawing, copy " + platform::TemplatePath(c.removed[0]) +
+             " into the current directory\n";
+    }
+    EXPECT_EQ(ran.result.err, "sizer: " + c.message + "\nsizer: no cell expanded in ., 1 warning\n" + hint);
   }
 }
 
@@ -230,11 +239,11 @@ TEST(SizerRun, HelpAndVersionArePlainTextWithoutAScreen) {
   EXPECT_EQ(testkit::ListFolder(dir.path()), "");
 }
 
-TEST(SizerRun, WholeDrawingWithWordsAfterTheDot) {
+TEST(SizerRun, WholeDrawing) {
   testkit::TempDir dir;
   Drawing({CellA(), CellB(), CellC()}).WriteTo(dir.path());
   const std::string catalogue = testkit::ReadBytes(dir / "CELLS.DBD");
-  const Ran ran = RunSizer(dir, {"5", ".5", ".", "X"});
+  const Ran ran = RunSizer(dir, {"5", ".5", "."});
   EXPECT_EQ(ran.result.exitStatus, 0) << ran.result.err;
   EXPECT_EQ(Bpv(dir, "A"), testkit::EncodeBpv(GrownA()));
   EXPECT_EQ(Bpv(dir, "B"), testkit::EncodeBpv(GrownB()));

@@ -2,6 +2,7 @@
 // The state of one expander run: what the command line asked for, the
 // drawing's tables, and the counts and totals on the screen.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,9 +46,10 @@ struct SizerRun {
   float totalPathsUnchanged = 0;
 
   // The rewritten .BPV files, put in place together when the loop ends;
-  // staged holds the catalogue indices of the cells among them.
+  // staged holds the catalogue indices of the cells among them, with the
+  // bytes of a named cell's rewrite, from which a cell named again is read.
   platform::FileCommit commit;
-  std::vector<int> staged;
+  std::map<int, std::string> staged;
 
   int cellsDone = 0;         // cells rewritten
   bool cellSkipped = false;  // some cell was missing, unreadable or refused, or named past the tenth

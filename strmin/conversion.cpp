@@ -9,6 +9,7 @@
 #include "strmin/messages.h"
 #include "strmin/pxf_output.h"
 #include "strmin/screens.h"
+#include "strmin/unheld.h"
 
 namespace strmin {
 
@@ -207,6 +208,9 @@ void ClearStructure(StructureOutput& s) {
   s.extentSet = false;
   s.reportLine.clear();
   s.warningPrinted = false;
+  s.values = ValueChecks{};
+  s.pendingValues = ValueChecks{};
+  s.unheld = {};
 }
 
 void EnterStructure(StrminRun& run, int k) {
@@ -303,8 +307,11 @@ void SetDatatype(StrminRun& run, int datatype) {
 
 void SetWidth(StrminRun& run, std::int32_t width) {
   if (Skipping(run)) return;
-  const double q = std::clamp(static_cast<double>(width) / run.reading.calmaPerDrav, -32768.0, 32767.0);
-  run.element.pathWidth = Limited(std::abs(q));
+  ValueChecks& pending = run.structure.pendingValues;
+  const int w = std::abs(static_cast<int>(ToDravChecked(width, run.reading.calmaPerDrav, pending)));
+  // -32768 has no positive counterpart in 16 bits.
+  if (w > 32767) ++pending.limited;
+  run.element.pathWidth = static_cast<std::int16_t>(std::min(w, 32767));
   run.speculation.set |= kWidthSet;
 }
 
@@ -324,6 +331,8 @@ void SetAngle(StrminRun& run, double angle) {
   if (Skipping(run)) return;
   // The angle adds to the placement the structure started with.
   if (!(run.speculation.set & kPlacementSet)) run.speculation.spoiled |= run.speculation.on;
+  // A whole turn more or less turns the same way (450 is 90, -450 is 270).
+  angle = std::fmod(angle, 360.0);
   if (angle < 0) angle += 360;
   if (angle == 90) run.element.placement += 1;
   if (angle == 180) run.element.placement += 2;
@@ -350,7 +359,11 @@ void SetPoints(StrminRun& run, const std::int32_t* xs, const std::int32_t* ys, i
   const auto n = static_cast<std::size_t>(std::clamp(count, 0, kMaxPoints));
   points.resize(n);
   const double cpd = run.reading.calmaPerDrav;
-  for (std::size_t i = 0; i < n; ++i) points[i] = {ToDrav(xs[i], cpd), ToDrav(ys[i], cpd)};
+  long long limited = 0, rounded = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    points[i] = {ToDravCounting(xs[i], cpd, limited, rounded), ToDravCounting(ys[i], cpd, limited, rounded)};
+  run.structure.pendingValues.limited += limited;
+  run.structure.pendingValues.rounded += rounded;
   run.speculation.set |= kPointsSet;
 }
 
@@ -399,6 +412,14 @@ void EndElement(StrminRun& run) {
     case 3: WriteArray(run); break;
     default: break;
   }
+  // What an element not written at all held (a layer or datatype not
+  // accepted, one point) changed nothing in the drawing.
+  const ElementState& e = run.element;
+  const bool notWritten =
+      e.elementKind == 0 ||
+      (e.elementKind == 1 && (run.layer.layerRejected || run.layer.datatypeRejected || e.points.size() == 1));
+  if (!notWritten) run.structure.values.Add(run.structure.pendingValues);
+  run.structure.pendingValues = ValueChecks{};
   run.element.elementKind = 0;
   run.element.isPath = false;
   run.speculation.set |= kKindSet | kIsPathSet;
@@ -409,6 +430,8 @@ void FinishStructure(StrminRun& run, PreparedPxf* ahead) {
   StructureOutput& s = run.structure;
   console::Console& c = *run.console;
   ShowChangedCounters(run);
+  EndStructureValues(run);
+  SayUnheld(run);
   if (c.printing) {
     std::string line = s.reportLine;
     static constexpr int kColumns[4] = {24, 34, 44, 54};

@@ -44,6 +44,7 @@ void TakeState(StrminRun& run, const ConvertedStructure& done) {
   if (set & kLayerSet) run.layer.layerRejected = done.layer.layerRejected;
   if (set & kDravLayerSet) run.layer.dravLayer = done.layer.dravLayer;
   if (set & kDatatypeSet) run.layer.datatypeRejected = done.layer.datatypeRejected;
+  TakeUnheldElement(e.unheld, d.unheld);
 }
 
 }  // namespace
@@ -129,7 +130,8 @@ ConvertedStructure ConversionAhead::Convert(Worker& own, const Span& span) {
     stream::RewindStream(r);
     r.position = span.names;
     StartStructureAhead(w, span.tableIndex);
-    out.usable = ConvertStructureAhead(w, r, span.end);
+    // A limited value is named in the structure's turn.
+    out.usable = ConvertStructureAhead(w, r, span.end) && w.structure.values.limited == 0;
     if (out.usable) {
       StructureOutput& s = w.structure;
       out.end = span.end;
@@ -142,6 +144,8 @@ ConvertedStructure ConversionAhead::Convert(Worker& own, const Span& span) {
       out.element = w.element;
       out.layer = w.layer;
       out.speculation = w.speculation;
+      out.values = s.values;
+      out.unheld = s.unheld;
       out.pxf = PreparePxfFile(w);
     }
   } catch (...) {
@@ -205,6 +209,7 @@ void TakeConvertedStructure(StrminRun& run, const std::string& name, ConvertedSt
   s.counts = done.counts;
   s.extentSet = done.extentSet;
   s.extent = done.extent;
+  s.unheld = done.unheld;
   for (std::size_t k = 0; k < 4; ++k) {
     run.results.totals[k] = AddOnes(run.results.totals[k], done.counts[k]);
     run.results.maxima[k] = std::max(run.results.maxima[k], done.counts[k]);
@@ -212,6 +217,7 @@ void TakeConvertedStructure(StrminRun& run, const std::string& name, ConvertedSt
   if (done.countersChanged) run.countersChanged = true;
   run.lastLookedUp = done.lastLookedUp;
   TakeState(run, done);
+  s.values = done.values;
   FinishStructure(run, &done.pxf);
 }
 

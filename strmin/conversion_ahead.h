@@ -35,7 +35,9 @@ struct ConvertedStructure {
   ElementState element;
   LayerState layer;
   Speculation speculation;
+  ValueChecks values;  // none limited: that would have been shown
   PreparedPxf pxf;
+  UnheldCounts unheld = {};  // texts and nodes, said at its end
 };
 
 class ConversionAhead {

@@ -97,7 +97,7 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   // Quiet structures around ones that show something or use what the
   // structure before them left.
   StreamBuilder mixed;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 41; ++i) {
     mixed.BeginStructure("S" + std::to_string(i));
     // What a structure holds first may use what the one before left.
     switch (i) {
@@ -129,6 +129,31 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
         continue;
       case 29: mixed.NoData(RecordType::kEndEl); break;
       case 31: mixed.Aref("S3", 3, 2, {{0, 0}, {3000, 0}, {0, 2000}}).Text(1, "LABEL", 0, 0); break;
+      case 33:  // placements a drawing cannot turn or magnify
+        mixed.Sref("S1", 0, 0, false, 45.0).NoData(RecordType::kSref).Raw(4 + 2, 18, 6, Text("S1"))
+            .Raw(6, 26, 1, std::string(2, '\0')).Raw(12, 27, 5, Real8(2)).Raw(12, 16, 3, Xy({0, 0}))
+            .NoData(RecordType::kEndEl);
+        break;
+      case 34:  // a boundary of one point, round ends and custom extensions
+        mixed.Boundary(1, 0, {{0, 0}}).Path(1, 0, 500, 1, kBend).NoData(RecordType::kPath)
+            .Int16Record(RecordType::kLayer, 1).Int16Record(RecordType::kDatatype, 0)
+            .Int16Record(RecordType::kPathType, 4).Raw(8, 15, 3, Xy({500})).Raw(8, 48, 3, Xy({250}))
+            .Raw(20, 16, 3, Xy({0, 0, 750, 0})).NoData(RecordType::kEndEl);
+        break;
+      case 35:  // texts and a node only: counted, nothing shown
+        mixed.Text(2, "A", 0, 0).Text(3, "B", 250, 0).NoData(RecordType::kNode).Int16Record(RecordType::kLayer, 2)
+            .Int16Record(RecordType::kNodeType, 0).Raw(12, 16, 3, Xy({0, 0})).NoData(RecordType::kEndEl);
+        break;
+      case 36:  // ends inside a placement at 45 degrees, which the next structure's ENDEL ends
+        QuietElements(mixed, i).NoData(RecordType::kSref).Raw(4 + 2, 18, 6, Text("S1"))
+            .Raw(6, 26, 1, std::string(2, '\0')).Raw(12, 28, 5, Real8(45)).Raw(12, 16, 3, Xy({0, 0}))
+            .EndStructure();
+        continue;
+      case 37: mixed.NoData(RecordType::kEndEl); break;
+      case 38: mixed.Boundary(1, 0, {{0, 0}, {9000000, 0}, {9000000, 250}, {0, 250}, {0, 0}}); break;  // limited
+      case 39: case 40:  // rounded, counted for the run's one warning
+        mixed.Path(2, 0, 1001, 0, {{0, 0}, {1001.0 * i, 0}});
+        break;
       default: break;
     }
     QuietElements(mixed, i).EndStructure();
@@ -145,10 +170,24 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   }
   const std::string brokenCsf = broken.Finish();
 
+  // What a drawing cannot hold in every structure: each converted ahead,
+  // its warnings said in its turn.
+  StreamBuilder unheld;
+  for (int i = 0; i < 30; ++i) {
+    Quiet(unheld, "U" + std::to_string(i), i);
+    if (i > 0 && i % 3 == 0) unheld.Sref("U" + std::to_string(i - 1), 0, 0, i % 2 == 0, 45.0 + i);
+    if (i % 3 == 1) unheld.Text(1, "T", 0, 0).Path(1, 0, 250, 1, kBend);
+    if (i % 3 == 2) unheld.Boundary(2, 0, {{0, 0}});
+    unheld.EndStructure();
+  }
+  const std::string unheldCsf = unheld.Finish();
+
   Answers printed;
   printed.print = "y";
   Answers kept = printed;
   kept.replace = "n";
+  Answers thousand = printed;  // more structures with values beyond 16 bits
+  thousand.units = "1000";
   Answers some = printed;
   some.structures = {"S30", "S31", "S12"};
   const std::string old = Header("S4", " 1  0  0  1  1 ", " 0  0  0  0 ");
@@ -163,9 +202,11 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
       {"present files kept", mixedCsf, kept, {{{"S4.PXF", old}, {"S10.PXF", old}}}, 1},
       {"present files replaced", mixedCsf, printed, {{{"S4.PXF", old}}}, 1},
       {"some structures", mixedCsf, some, {}, 0},
+      {"read at 1000 units", mixedCsf, thousand, {}, 1},
       {"a link under a file's name", mixedCsf, printed, {{}, "S6.PXF"}, 1},
       {"files that outgrow the disk", mixedCsf, printed, {{}, nullptr, 1500}, 1},
       {"a fatal record", brokenCsf, printed, {}, 1},
+      {"what a drawing cannot hold", unheldCsf, printed, {}, 1},
   };
   for (const Case& c : cases) {
     const Outcome one = RunWithThreads(c.csf, c.answers, "1", c.before);
@@ -189,6 +230,12 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   const Outcome linked = RunWithThreads(mixedCsf, printed, "4", {{}, "S6.PXF"});
   EXPECT_NE(linked.err.find("S6.PXF Not Written ... Not a Regular File, Left Alone!"), std::string::npos) << linked.err;
   EXPECT_EQ(linked.files.at("S7.PXF").empty(), false);
+  // Values limited in one structure, and rounded in two taken over from
+  // other threads, are said as with one.
+  const Outcome said = RunWithThreads(mixedCsf, printed, "4");
+  EXPECT_NE(said.err.find("strmin: Values Beyond 16-Bit Range in S38 ... 2 Limited!\n"), std::string::npos) << said.err;
+  EXPECT_NE(said.err.find("strmin: 4 Values Rounded ... Exact at 1000 DRAV Units per Unit!"), std::string::npos)
+      << said.err;
   const Outcome full = RunWithThreads(mixedCsf, printed, "4", {{}, nullptr, 1500});
   EXPECT_NE(full.err.find("Not Written"), std::string::npos) << full.err;
 }
@@ -201,6 +248,8 @@ TEST(ConversionAhead, OnlyStructuresWithNothingToShowAreTakenOver) {
   Quiet(b, "BRAVO", 1).Boundary(70, 0, kSquare).EndStructure();  // a message
   QuietElements(b.BeginStructure("CHARLIE").Path(4, 0, -1, 0, kBend), 2).EndStructure();  // width from before
   Quiet(b, "DELTA", 3).Sref("ALPHA", 0, 0).EndStructure();
+  // What a drawing cannot hold is counted ahead too and said in its turn.
+  Quiet(b, "ECHO", 4).Sref("ALPHA", 0, 0, false, 45.0).Text(1, "T", 0, 0).EndStructure();
   StreamDir d(b.Finish());
   setenv("SOURCE_DATE_EPOCH", kEpoch, 1);  // the clock is read once a process, as in-process runs expect
   testkit::TestConsole c = testkit::MakeTestConsole(strmin::StrminFrameChoices(), console::AbandonFileErrors, true);
@@ -224,7 +273,7 @@ TEST(ConversionAhead, OnlyStructuresWithNothingToShowAreTakenOver) {
     ASSERT_NE(done, nullptr);
     usable.push_back(done->usable);
   }
-  EXPECT_EQ(usable, (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(usable, (std::vector<bool>{true, false, false, true, true}));
   EXPECT_EQ(ahead.Take(0), nullptr);
 }
 

@@ -46,7 +46,8 @@ TEST(Conversion, PlacementsFromStransAndAngle) {
     std::optional<double> angle;
     int placement;
   } cases[] = {{false, std::nullopt, 0}, {true, 90.0, 5}, {false, -90.0, 3}, {true, -90.0, 7},
-               {false, 45.0, 0},         {true, 45.0, 4},  {false, 180.0, 2}, {true, 0.0, 4}};
+               {false, 45.0, 0},         {true, 45.0, 4},  {false, 180.0, 2}, {true, 0.0, 4},
+               {false, 450.0, 1},        {true, -450.0, 7}, {false, 360.0, 0}, {true, -180.0, 6}};
   StreamBuilder b;
   b.BeginStructure("LEAF").Boundary(1, 0, kSquare).EndStructure();
   b.BeginStructure("TOP");
@@ -54,12 +55,14 @@ TEST(Conversion, PlacementsFromStransAndAngle) {
   b.EndStructure();
   StreamDir d(b.Finish());
   const HereResult r = RunHere(d.dir, {});
-  ASSERT_EQ(r.status, 0);
+  // The two at 45 degrees are placed unturned, which fails the run.
+  ASSERT_EQ(r.status, 1);
+  EXPECT_EQ(Count(r.AllWaits(), "Placements at an angle not a Multiple of 90 in TOP ... 2 Not Turned!"), 1);
   std::string want;
   for (const Case& c : cases) want += Lines({"=C", "LEAF", " " + std::to_string(c.placement) + "  1 -2  0 "});
   EXPECT_EQ(Records(d.Pxf("TOP")), want);
   // Placements do not widen the extent.
-  EXPECT_NE(d.Pxf("TOP").find(" 2 -10 -10  10  10 \r\n 0  0  0  8 \r\n"), std::string::npos);
+  EXPECT_NE(d.Pxf("TOP").find(" 2 -10 -10  10  10 \r\n 0  0  0  12 \r\n"), std::string::npos);
 }
 
 TEST(Conversion, ArrayOfThreeColumnsAndTwoRows) {
@@ -84,7 +87,9 @@ TEST(Conversion, ArrayMembersBeyondTheRangeAreCountedNotPlaced) {
   b.BeginStructure("TOP").Aref("LEAF", 2, 2, {{5000000, 0}, {10000000, 0}, {10000000, 250000}}).EndStructure();
   StreamDir d(b.Finish());
   const HereResult r = RunHere(d.dir, {});
-  ASSERT_EQ(r.status, 0);
+  // The points limited fail the run.
+  ASSERT_EQ(r.status, 1);
+  EXPECT_EQ(Count(r.AllWaits(), "Values Beyond 16-Bit Range in TOP ... 2 Limited!"), 1);
   EXPECT_EQ(Records(d.Pxf("TOP")), Lines({"=C", "LEAF", " 0  20000  0  0 ", "=C", "LEAF", " 0  26384  500  0 ", "=C",
                                           "LEAF", " 0  26384  0  0 "}));
   EXPECT_NE(d.Pxf("TOP").find(" 0  0  0  4 \r\n"), std::string::npos);
@@ -129,7 +134,11 @@ TEST(Conversion, PathWidthsAndEnds) {
       .Boundary(1, 0, {{0, 0}})                  // one point: nothing
       .EndStructure();
   StreamDir d(b.Finish());
-  ASSERT_EQ(RunHere(d.dir, {}).status, 0);
+  // The round ends and the point dropped fail the run, with their messages.
+  const HereResult r = RunHere(d.dir, {});
+  ASSERT_EQ(r.status, 1);
+  EXPECT_EQ(Count(r.AllWaits(), "Paths with round or custom path ends in TOP ... 1 Made Flush!"), 1);
+  EXPECT_EQ(Count(r.AllWaits(), "Elements of one point in TOP ... 1 Dropped!"), 1);
   EXPECT_EQ(d.Pxf("TOP"), Lines({"=P", " 1 -4  2 ", " 0  0  10  0 ", "=P", " 1  4  2 ", " 0  0  0  10 ", "=P",
                                  " 1  2  2 ", " 0  0  1  1 "}) +
                               Header("TOP", " 1 -2 -2  12  12 ", " 0  3  6  0 "));

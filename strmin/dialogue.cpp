@@ -7,6 +7,7 @@
 #include "console/frame.h"
 #include "console/prompts.h"
 #include "console/text_case.h"
+#include "platform/dos_path.h"
 #include "platform/number_form.h"
 #include "strmin/messages.h"
 #include "strmin/screens.h"
@@ -37,6 +38,14 @@ std::string LineInput(StrminRun& run, int row, int colour, std::string_view prom
   return console::AskPlainLine(c, prompt);
 }
 
+// The prompt asks for the name without ".CSF"; a stream file from another
+// system is often named ringo.gds. The name with ".CSF" wins when it exists.
+std::string StreamFileToRead(const std::string& typed) {
+  std::string withExtension = console::UpperCase(typed) + ".CSF";
+  if (platform::FileExists(withExtension) || !platform::FileExists(typed)) return withExtension;
+  return typed;
+}
+
 void NewFrame(StrminRun& run) {
   console::DrawScreenFrame(*run.console);
   console::ShowStatus(*run.console, " ");
@@ -50,6 +59,7 @@ void AskPaths(StrminRun& run) {
     const std::string name = LineInput(run, 10, 10, kStreamPrompt);
     if (!name.empty()) {
       run.params.streamName = console::UpperCase(name);
+      run.params.streamFile = StreamFileToRead(name);
       return;
     }
     console::BeforeAskingAgain(c, kStreamPrompt);
@@ -95,15 +105,32 @@ void AskVaxFilter(StrminRun& run) {
 }
 
 void AskList(StrminRun& run, std::string_view title, std::string_view line1, std::string_view line2,
-             std::string_view question, ValueList& list) {
+             std::string_view question, ValueList& list, StrminMessage (*acceptsNothing)()) {
+  console::Console& c = *run.console;
   NewFrame(run);
   Text(run, 5, 10, title);
   Text(run, 7, 15, line1);
   Text(run, 8, 15, line2);
-  At(run, 10, 14);
-  const std::string answer = console::AskWithDefault(*run.console, question, "-");
-  const ParseOutcome out = ParseSelection(answer, list);
-  if (out.refused > 0) ShowPausedMessage(run, SelectionFullMessage(out.refused));
+  bool refused = false;
+  for (;;) {
+    At(run, 10, 14);
+    const std::string answer = console::AskWithDefault(c, question, "-");
+    // The default that the end of a script's input gives does not mend a
+    // refused answer.
+    if (refused && c.inputEnded && c.device->IsBatch())
+      console::EndRunWithoutOperator(c, "No answer left on standard input for: " + std::string(question));
+    list = ValueList{};
+    const ParseOutcome out = ParseSelection(answer, list);
+    if (out.refused > 0) ShowPausedMessage(run, SelectionFullMessage(out.refused));
+    // An answer that accepts nothing (values above 63 only, "3,4") would
+    // make every structure an empty cell.
+    if (list.acceptAll || list.used > 0) return;
+    refused = true;
+    ShowPausedMessage(run, acceptsNothing(), "answer " + answer);
+    console::BeforeAskingAgain(c, question);
+    console::PaintPanelRow(c, 10);
+    console::PaintPanelRow(c, 11);
+  }
 }
 
 // Line inputs from `firstRow` until an empty answer; after a prompt on row
@@ -181,9 +208,9 @@ void RunDialogue(StrminRun& run) {
   AskUnits(run);
   AskVaxFilter(run);
   AskList(run, "Datatype Selection:", "The CALMA may have different Datatypes. Only the Datatypes that you",
-          "want may be specified.", "Datatypes to Accept", run.selections.datatypes);
+          "want may be specified.", "Datatypes to Accept", run.selections.datatypes, NoDatatypeAcceptedMessage);
   AskList(run, "Layer Selection:", "Some layers in the CALMA drawing may be unnecessary. Only the CALMA",
-          "layers that you want may be specified.", "Layers to Accept", run.selections.layers);
+          "layers that you want may be specified.", "Layers to Accept", run.selections.layers, NoLayerAcceptedMessage);
   AskEquates(run);
   AskStructures(run);
   AskReplace(run);

@@ -100,4 +100,21 @@ ProbeResult ProbePxfHeader(std::string_view text) {
   return r;
 }
 
+ProbeResult ProbePxfTail(std::string_view tail) {
+  // The tail starts within a line: the first line that starts in it.
+  const std::size_t end = tail.find_first_of("\r\n");
+  if (end == std::string_view::npos) return {};
+  std::size_t start = end + 1;
+  if (tail[end] == '\r' && start < tail.size() && tail[start] == '\n') ++start;
+  return ProbePxfHeader(tail.substr(start));
+}
+
+ProbeResult ProbePxfTailFirst(std::string_view text, std::size_t tailBytes) {
+  if (text.size() > tailBytes) {
+    const ProbeResult r = ProbePxfTail(text.substr(text.size() - tailBytes));
+    if (r.found) return r;
+  }
+  return ProbePxfHeader(text);
+}
+
 }  // namespace strmin

@@ -2,6 +2,7 @@
 // DOS file names for the structures, and the probe of PXF files already in
 // the destination directory.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,5 +50,15 @@ struct ProbeResult {
 // an "=H" line (one that is not its last line), or whose header is cut
 // short, is not present.
 ProbeResult ProbePxfHeader(std::string_view text);
+
+// The header is a file's last part as this tool writes it, so a probe reads
+// the file's last kProbeTailBytes first: ProbePxfTail looks for a complete
+// header in such a tail (its first, cut line left out) and gives what
+// ProbePxfHeader gives for the whole file when the file holds no "=H" line
+// before the tail. Only when the tail holds no complete header is the whole
+// file read. ProbePxfTailFirst is that rule over a text in memory.
+inline constexpr std::size_t kProbeTailBytes = 4096;
+ProbeResult ProbePxfTail(std::string_view tail);
+ProbeResult ProbePxfTailFirst(std::string_view text, std::size_t tailBytes = kProbeTailBytes);
 
 }  // namespace strmin

@@ -105,5 +105,59 @@ TEST(ProbePxfHeader, HeadersFoundAndNot) {
   for (std::size_t n = 0; n <= whole.size(); ++n) ProbePxfHeader(whole.substr(0, n));
 }
 
+bool SameProbe(const ProbeResult& a, const ProbeResult& b) {
+  return a.found == b.found && a.rank == b.rank && a.extent == b.extent;
+}
+
+// The tail-first probe against the probe of the whole file, over good, cut
+// and damaged files and tails of several lengths: the same result on each.
+TEST(ProbePxfHeader, TheTailFirstGivesWhatTheWholeFileGives) {
+  const std::string header =
+      "=H\r\nS12\r\n3.5\r\n3.5\r\n 4 \r\num\r\n03-14-1995\r\n12:00:00\r\n 3 -5 -6  7  8 \r\n 40  20  80  1 \r\n";
+  std::string records = "=C\r\nLEAF\r\n 0  1  2  0 \r\n";
+  for (int k = 0; k < 40; ++k) {
+    records += "=B\r\n " + std::to_string(k % 8 + 1) + "  0 -" + std::to_string(k) + "  10  20 \r\n";
+    records += "=P\r\n 2  0  4 \r\n 0  0  5  0  5  5  0  5 \r\n";
+  }
+  const std::string headerLast = records + header;
+  std::vector<std::pair<std::string, std::string>> files = {
+      {headerLast, "header last"},
+      {header + records, "header first"},
+      {records, "no header"},
+      {records + "=H", "=H the last line"},
+      {records + "=H\r\n", "=H and nothing after"},
+      {header, "header alone"},
+      {records + "=H\n" + header.substr(4), "LF after the marker"},
+      {records + header + "\r\n\r\n", "blank lines after the header"},
+  };
+  // Cut at every length.
+  for (std::size_t n = 0; n < headerLast.size(); ++n) files.emplace_back(headerLast.substr(0, n), "cut");
+  // A byte of the header, or near it, replaced.
+  for (std::size_t at = headerLast.size() - header.size() - 30; at < headerLast.size(); ++at) {
+    for (char c : {'X', '\r', '\n', ' ', '=', ',', '-', '\0'}) {
+      std::string damaged = headerLast;
+      damaged[at] = c;
+      files.emplace_back(damaged, "damaged");
+    }
+  }
+  for (const auto& [text, why] : files) {
+    const ProbeResult whole = ProbePxfHeader(text);
+    for (std::size_t tail : {1u, 2u, 16u, 64u, 150u, 400u, 4096u}) {
+      EXPECT_TRUE(SameProbe(ProbePxfTailFirst(text, tail), whole))
+          << why << ", " << text.size() << " bytes, tail " << tail;
+    }
+  }
+}
+
+// A file with a second header, the first before the tail (not a file this
+// tool or the transfer tool writes): the header in the tail counts.
+TEST(ProbePxfHeader, WithTwoHeadersTheOneInTheTailCounts) {
+  const std::string first = "=H\r\nA\r\n3.5\r\n3.5\r\n 4 \r\num\r\nd\r\nt\r\n 2  0  0  1  1 \r\n 0  0  0  0 \r\n";
+  const std::string last = "=H\r\nA\r\n3.5\r\n3.5\r\n 4 \r\num\r\nd\r\nt\r\n 5  0  0  9  9 \r\n 0  0  0  0 \r\n";
+  const std::string text = first + std::string(5000, '\n') + last;
+  EXPECT_EQ(ProbePxfHeader(text).rank, 2);
+  EXPECT_EQ(ProbePxfTailFirst(text).rank, 5);
+}
+
 }  // namespace
 }  // namespace strmin

@@ -7,11 +7,13 @@
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/report_printer.h"
+#include "platform/dos_path.h"
 #include "platform/number_form.h"
 #include "platform/threads.h"
 #include "stream/stream_reader.h"
 #include "strmin/conversion_ahead.h"
 #include "strmin/dialogue.h"
+#include "strmin/help_text.h"
 #include "strmin/hierarchy.h"
 #include "strmin/messages.h"
 #include "strmin/passes.h"
@@ -20,6 +22,8 @@
 #include "strmin/strmin_run.h"
 #include "strmin/structure_table.h"
 #include "strmin/trap_table.h"
+#include "strmin/value_checks.h"
+#include "strmin/unheld.h"
 
 namespace strmin {
 
@@ -41,8 +45,14 @@ std::string SummaryWords(const StrminRun& run, bool aborted) {
   std::string words = std::to_string(n) + (n == 1 ? " PXF file" : " PXF files") + " made";
   // Before the stream file is named there is nothing to say where from.
   if (!run.params.streamName.empty())
-    words += " from " + run.params.streamName + ".CSF in " +
+    words += " from " + run.params.streamFile + " in " +
              (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
+  const auto counted = [](long long count, const char* one, const char* many) {
+    return ", " + std::to_string(count) + (count == 1 ? one : many);
+  };
+  if (run.values.limited > 0) words += counted(run.values.limited, " value limited to 16 bits", " values limited to 16 bits");
+  if (run.values.rounded > 0) words += counted(run.values.rounded, " value rounded", " values rounded");
+  words += UnheldSummaryWords(run.results.unheld);
   if (aborted) return "aborted, " + words;
   if (run.writeFailed) words += ", some files could not be written";
   if (run.askedNotFound) words += ", structures asked for not found";
@@ -55,6 +65,7 @@ int AbortEnding(StrminRun& run) {
   console::Console& c = *run.console;
   // The files finished before the abort stay.
   CommitPxfFiles(run);
+  ShowRoundedValues(run);
   console::SetRunSummary(c, SummaryWords(run, true));
   const std::string text = "Aborted While Working on " + run.lastLookedUp + " ..." +
                            platform::NumberText(run.results.filesMade) + " PXF Files Made";
@@ -101,14 +112,30 @@ void CounterScreen(StrminRun& run) {
   }
 }
 
-int RunJob(StrminRun& run) {
+int RunJob(StrminRun& run, const std::vector<std::string>& words) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kTitle);
+  if (!words.empty()) {
+    console::SetRunSummary(c, "help shown: the tool takes no command line");
+    ShowHelpScreen(c);
+    return console::kExitBadCommandLine;
+  }
   console::DrawScreenFrame(c);
   console::ShowStatus(c, " ");
   ShowLimits(run);
   RunDialogue(run);
   const std::vector<std::string> asked = run.selections.structureList;
+  // The PXF folder is this run's alone before it is looked into; a missing
+  // one is reported where it is first needed.
+  bool locked = true;
+  console::RunStep(c, kStepOther, [&] {
+    if (platform::DirectoryExists(run.params.destPath))
+      locked = run.pxfFolderLock.Acquire(run.params.destPath, platform::LockKind::kExclusive);
+  });
+  if (!locked) {
+    ShowPausedMessage(run, PxfFolderInUseMessage());
+    return AbortEnding(run);
+  }
 
   WorkingFrame(run, " Process ");
   console::PrintCentredLine(c, 5, 15, "Generating Cell Collection ...");
@@ -117,11 +144,13 @@ int RunJob(StrminRun& run) {
   stream::StreamReader reader;
   bool opened = false, failed = false;
   console::RunStep(c, failed, kStepOther,
-                   [&] { opened = stream::OpenStream(reader, run.params.streamName + ".CSF", run.params.vaxFilter); });
+                   [&] { opened = stream::OpenStream(reader, run.params.streamFile, run.params.vaxFilter); });
   if (c.frame.abortRequested) return AbortEnding(run);
   if (!opened) {
-    ShowPausedMessage(run, failed ? StrminMessage{"Fatal Error ... CSF File Could not be Read!", 15, 4}
-                                  : CsfFileMissingMessage());
+    ShowPausedMessage(run,
+                      failed ? StrminMessage{"Fatal Error ... CSF File Could not be Read!", 15, 4}
+                             : CsfFileMissingMessage(),
+                      run.params.streamName + ".CSF");
     return AbortEnding(run);
   }
   if (!BuildHierarchy(run, reader)) return AbortEnding(run);
@@ -145,9 +174,13 @@ int RunJob(StrminRun& run) {
     ConversionAhead ahead(run, reader, platform::WorkerThreads());
     converted = RunPass(run, reader, PassKind::kConversion, &ahead);
   }
+  // Which units would have kept every value: worth a look at the file only
+  // when values were rounded.
+  if (run.values.rounded > 0 && !reader.vaxFilter) run.values.grid = GridOfValues(reader.data);
   if (!converted) return AbortEnding(run);
   stream::CloseStream(reader);
   CommitPxfFiles(run);
+  ShowRoundedValues(run);
 
   console::SetRunSummary(c, SummaryWords(run, false));
   c.frame.runMarker = 2;
@@ -156,8 +189,12 @@ int RunJob(StrminRun& run) {
   console::PrintCentredLine(c, kEndingRow, 10, text);
   PrintEnding(c, text);
   console::ShowPausedExit(c);
-  return run.writeFailed || run.cellsMissing || run.askedNotFound || run.duplicateStructures ? console::kExitFailed
-                                                                                              : console::kExitCompleted;
+  // Geometry turned, unmagnified, dropped or with other ends fails the run,
+  // and so does a value limited to 16 bits.
+  const bool lost = UnheldGeometryLost(run.results.unheld) || run.values.limited > 0;
+  return run.writeFailed || run.cellsMissing || run.askedNotFound || run.duplicateStructures || lost
+             ? console::kExitFailed
+             : console::kExitCompleted;
 }
 
 }  // namespace
@@ -169,14 +206,16 @@ console::FrameChoices StrminFrameChoices() {
   return f;
 }
 
-int RunStrmin(std::unique_ptr<platform::ConsoleDevice> device) {
+int RunStrmin(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   std::unique_ptr<console::Console> c = console::StartConsole(StrminFrameChoices(), StrminTrapTable(), std::move(device));
   if (!c) return console::kExitFailed;
   auto run = std::make_unique<StrminRun>();
   run->console = c.get();
   // A signal that cuts a question short ends the run as Esc would.
   c->escEnding = [&run](console::Console&) { AbortEnding(*run); };
-  return console::RunProgram(*c, [&] { return RunJob(*run); });
+  return console::RunProgram(*c, [&] { return RunJob(*run, words); });
 }
+
+int RunStrmin(std::unique_ptr<platform::ConsoleDevice> device) { return RunStrmin({}, std::move(device)); }
 
 }  // namespace strmin

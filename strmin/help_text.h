@@ -1,9 +1,15 @@
 #pragma once
-// The plain help of the stream import tool (--help).
+// The help of the stream import tool: --help, and the screen shown for a
+// command line, which it does not take.
 #include <string>
+
+#include "console/console.h"
 
 namespace strmin {
 
 std::string PlainHelp();
+
+// What the tool does and how it is run, below the banner; waits for a key.
+void ShowHelpScreen(console::Console& c);
 
 }  // namespace strmin

@@ -138,12 +138,21 @@ struct Probe {
 };
 constexpr int kUnclaimed = 0, kClaimed = 1, kDone = 2;
 
-// Each thread reads into a buffer of its own, kept from file to file: the
-// files are small, and fresh memory (or a mapping made and unmapped for each,
+// The tail first, where this tool puts the header; the whole file only when
+// the tail holds none. Each thread reads into a buffer of its own, kept from
+// file to file: the files are small, and fresh memory (or a mapping made and unmapped for each,
 // with several threads running) costs more than the copy.
 void ProbeFile(const std::string& dosPath, Probe& p, std::vector<char>& buffer) {
   try {
-    p.found = ProbePxfHeader(platform::ReadWholeFileInto(dosPath, buffer, kMaxPresentPxfBytes));
+    ProbeResult inTail;
+    const platform::FileText read = platform::ReadFileTailFirst(
+        dosPath, kProbeTailBytes, buffer,
+        [&](std::string_view tail) {
+          inTail = ProbePxfTail(tail);
+          return inTail.found;
+        },
+        kMaxPresentPxfBytes);
+    p.found = read.whole ? ProbePxfHeader(read.text) : inTail;
   } catch (const platform::RunTimeError& e) {
     p.error = std::current_exception();
     // A file longer than any PXF file is none, as a file without a header is none.
@@ -226,7 +235,9 @@ bool SearchPresentFiles(StrminRun& run) {
   bool exists = false;
   console::RunStep(c, kStepOther, [&] { exists = platform::DirectoryExists(run.params.destPath); });
   if (!exists) {
-    ShowPausedMessage(run, PathIncorrectMessage());
+    // The screen's words cannot say which path.
+    const std::string& dest = run.params.destPath;
+    ShowPausedMessage(run, PathIncorrectMessage(), (dest.empty() ? std::string(".") : dest) + ": no such directory");
     run.pathError = true;
     return false;
   }
@@ -258,6 +269,19 @@ bool SearchPresentFiles(StrminRun& run) {
   return true;
 }
 
+namespace {
+
+// Refused although each of its characters is one a DOS name may hold (tried
+// beside a letter): the name itself is reserved, a device's.
+bool IsReservedDosName(std::string_view name) {
+  if (name.empty() || name.size() > static_cast<std::size_t>(kDosNameLength) || CheckDosName(name)) return false;
+  for (const char ch : name)
+    if (!CheckDosName(std::string{ch, 'A'})) return false;
+  return true;
+}
+
+}  // namespace
+
 bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader) {
   console::Console& c = *run.console;
   run.reading.passNumber = 1;
@@ -284,7 +308,9 @@ bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader) {
     for (const NamingFailure& f : failures) {
       const StrminMessage m = f.kind == NamingFailure::kRenaming ? RenamingFailureMessage(f.structName, f.dosName)
                                                                  : IllegalDosCharacterMessage(f.structName, f.dosName);
-      ShowPausedMessage(run, m);
+      // The screen's words say "character" for a reserved name too.
+      const bool reserved = f.kind != NamingFailure::kRenaming && IsReservedDosName(f.dosName);
+      ShowPausedMessage(run, m, reserved ? "reserved name" : "");
       console::PrintReportLine(c, m.text);
     }
     if (!failures.empty()) {

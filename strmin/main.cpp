@@ -5,7 +5,10 @@
 
 int main(int argc, char** argv) {
   const std::string help = strmin::PlainHelp();
-  // The program takes no command line: everything is asked in the dialogue.
-  const console::ToolDescription tool{"strmin", help, [](const std::vector<std::string>&) { return false; }};
-  return console::ToolMain(argc, argv, tool, [](const std::vector<std::string>&) { return strmin::RunStrmin(); });
+  // The program takes no command line: everything is asked in the dialogue,
+  // and any word is answered with the help screen.
+  const console::ToolDescription tool{"strmin", help,
+                                      [](const std::vector<std::string>& words) { return !words.empty(); }};
+  return console::ToolMain(argc, argv, tool,
+                           [](const std::vector<std::string>& words) { return strmin::RunStrmin(words); });
 }

@@ -30,6 +30,7 @@ StrminMessage IllegalDosCharacterMessage(std::string_view structName, std::strin
                std::string(dosName));
 }
 StrminMessage PathIncorrectMessage() { return Fatal("Path is Incorrect!"); }
+StrminMessage PxfFolderInUseMessage() { return Fatal("Fatal Error ... PXF Folder is in Use by Another Program!"); }
 
 StrminMessage PlacementCycleMessage(const std::vector<std::string>& names) {
   std::string chain;
@@ -86,6 +87,29 @@ StrminMessage SelectionFullMessage(int refused) {
   return Warning("64 Values Already ..." + Str(refused) + " Ignored!");
 }
 StrminMessage UnitsNotPositiveMessage() { return Warning("DRAV Units per Physical Unit Must be Above 0!"); }
+StrminMessage ValuesLimitedMessage(std::string_view structName, long long count) {
+  return Warning("Values Beyond 16-Bit Range in " + std::string(structName) + " ..." + Str(count) + " Limited!");
+}
+StrminMessage ValuesRoundedMessage(long long count, double exactUnits) {
+  // Short enough for the panel with any count: the colours say it warns.
+  std::string text = std::to_string(count) + (count == 1 ? " Value Rounded" : " Values Rounded");
+  if (exactUnits <= 0) return Warning(text + " to DRAV Units!");
+  return Warning(text + " ... Exact at" + platform::NumberTextSingle(static_cast<float>(exactUnits)) +
+                 " DRAV Units per Unit!");
+}
+StrminMessage NoLayerAcceptedMessage() { return Warning("No Layer Accepted ... Layers are 0 to 63!"); }
+StrminMessage NoDatatypeAcceptedMessage() { return Warning("No Datatype Accepted ... Datatypes are 0 to 63!"); }
+
+StrminMessage UnheldMessage(int kind, std::string_view structName, long count) {
+  // The lower-case words are the kinds, for scripts to tell them apart.
+  static constexpr std::string_view kWhat[] = {"Placements at an angle not a Multiple of 90",
+                                               "Placements with a magnification not 1", "Elements of one point",
+                                               "Paths with round or custom path ends"};
+  static constexpr std::string_view kDone[] = {" Not Turned!", " Not Magnified!", " Dropped!", " Made Flush!"};
+  const int k = kind & 3;
+  return Warning(std::string(kWhat[k]) + " in " + std::string(structName) + " ..." + Str(count) +
+                 std::string(kDone[k]));
+}
 
 std::string FileErrorText(int code) {
   switch (code) {

@@ -23,6 +23,8 @@ StrminMessage TooManyStructuresMessage();
 StrminMessage RenamingFailureMessage(std::string_view structName, std::string_view dosName);
 StrminMessage IllegalDosCharacterMessage(std::string_view structName, std::string_view dosName);
 StrminMessage PathIncorrectMessage();
+// Another run writes or reads the PXF folder: this one touches nothing.
+StrminMessage PxfFolderInUseMessage();
 // Placements that never end: a cycle (names along it, the first repeated at
 // the end) or nesting deeper than the 15 ranks.
 StrminMessage PlacementCycleMessage(const std::vector<std::string>& names);
@@ -54,6 +56,17 @@ StrminMessage PartPointMessage(std::string_view structName);
 StrminMessage EquateTableFullMessage();
 StrminMessage SelectionFullMessage(int refused);
 StrminMessage UnitsNotPositiveMessage();
+// Values the conversion to DRAV units changed: limited in one structure, and
+// rounded in the run (`exactUnits` 0 when no number of units keeps them).
+StrminMessage ValuesLimitedMessage(std::string_view structName, long long count);
+StrminMessage ValuesRoundedMessage(long long count, double exactUnits);
+// A layer or datatype answer that accepts nothing; asked again.
+StrminMessage NoLayerAcceptedMessage();
+StrminMessage NoDatatypeAcceptedMessage();
+
+// What a drawing cannot hold, one warning per kind (UnheldKind 0 to 3) and
+// structure, with the count.
+StrminMessage UnheldMessage(int kind, std::string_view structName, long count);
 
 // File errors of the trap (4 on 7 unless said).
 std::string FileErrorText(int code);

@@ -12,6 +12,7 @@
 #include "strmin/hierarchy.h"
 #include "strmin/messages.h"
 #include "strmin/screens.h"
+#include "strmin/unheld.h"
 
 namespace strmin {
 
@@ -77,7 +78,7 @@ void StartReport(StrminRun& run) {
   console::PrintReportLine(c, "*** CSF to PXF Conversion Report  " + platform::DateText() + "  " +
                                   platform::TimeText() + " ***");
   console::PrintReportLine(c, "");
-  console::PrintReportLine(c, "DOS File Name: " + run.params.streamName + ".CSF");
+  console::PrintReportLine(c, "DOS File Name: " + run.params.streamFile);
   console::PrintReportLine(c, "Calma Library Name: " + run.reading.libraryName);
   console::PrintReportLine(c, "DRAV Units per Physical Unit: " + platform::PrintedSingle(UnitsSingle(run)));
 }
@@ -182,10 +183,12 @@ void HandleElementRecord(StrminRun& run, StreamReader& r, const RecordHeader& h)
   switch (type) {
     case 8: case 9: case 10: case 11:
       StartElement(run, type);
+      StartUnheldElement(run);
       SkipRest(r, h, 0);
       break;
     case 17:
       SkipRest(r, h, 0);
+      NoteElementEnd(run);
       EndElement(run);
       break;
     case 13:
@@ -196,10 +199,13 @@ void HandleElementRecord(StrminRun& run, StreamReader& r, const RecordHeader& h)
       SetDatatype(run, stream::ReadInt16(r));
       SkipRest(r, h, 2);
       break;
-    case 33:
-      SetPathType(run, stream::ReadInt16(r));
+    case 33: {
+      const int pathType = stream::ReadInt16(r);
+      SetPathType(run, pathType);
+      NotePathType(run, pathType);
       SkipRest(r, h, 2);
       break;
+    }
     case 19: {
       const int columns = stream::ReadInt16(r);
       const int rows = stream::ReadInt16(r);
@@ -215,10 +221,13 @@ void HandleElementRecord(StrminRun& run, StreamReader& r, const RecordHeader& h)
       SetStrans(run, static_cast<std::uint16_t>(stream::ReadInt16(r)));
       SkipRest(r, h, 2);
       break;
-    case 28:
-      SetAngle(run, stream::ReadReal8(r));
+    case 28: {
+      const double angle = stream::ReadReal8(r);
+      SetAngle(run, angle);
+      NoteAngle(run, angle);
       SkipRest(r, h, 8);
       break;
+    }
     case 16: {
       std::int32_t xs[kMaxPoints], ys[kMaxPoints];
       const int whole = stream::ReadXy(r, h.length, kMaxPoints, xs, ys);
@@ -241,7 +250,7 @@ bool ConvertStructureAhead(StrminRun& run, StreamReader& r, std::size_t end) {
     if (r.fatal || type == 0 || type == 2 || type == 4 || type == 5 || type == 6) return false;
     const int required = RequiredDataType(type, PassKind::kConversion);
     if (required < 0) {
-      stream::SkipPayload(r, h.length);
+      HandleUnheldRecord(run, r, h);
       continue;
     }
     if (h.dataType != required || Payload(h) < NeededPayload(type)) return false;
@@ -461,7 +470,12 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
       } else if (h.recordType == 4) {
         end = Handle(run, r, h, kind);
       } else if (required < 0) {
-        stream::SkipPayload(r, h.length);
+        // What the drawing cannot hold is counted in a structure converted.
+        if (kind == PassKind::kConversion && !run.structure.skipStructure) {
+          HandleUnheldRecord(run, r, h);
+        } else {
+          stream::SkipPayload(r, h.length);
+        }
       } else if (h.dataType != required) {
         Fatal(run, DataTypeWrongMessage());
       } else if (h.recordType == 0 && h.length != 6) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/peer_program.h"
 #include "tests/testkit/strmin_test_support.h"
 
@@ -84,6 +85,9 @@ testkit::RunResult RunKLayout(const std::string& klayout, const std::string& scr
 void ImportAndCompare(const StreamDir& d, const std::string& klayout, int cells) {
   const auto run = RunStrmin(d.dir, {});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
+  // Only what a drawing holds: no warning, the summary line alone.
+  EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
+  EXPECT_NE(run.err.find(", 0 warnings\n"), std::string::npos) << run.err;
   testkit::WriteBytes(d.dir / "dump.txt", DumpPxfFiles(d.dir / "OUT"));
   const auto peer = RunKLayout(klayout, "strmin_compare.py",
                                {"gds=" + (d.dir / "IN.CSF"), "dump=" + (d.dir / "dump.txt"), "scale=250",
@@ -103,21 +107,139 @@ TEST(StreamPeers, KLayoutLibraryOfThreeHundredCells) {
   ImportAndCompare(d, *klayout, 300);
 }
 
+// Runs a gdspy script of tests/peers writing `out`; false (after the
+// failure or the skip is noted) when gdspy is not installed.
+bool RunGdspy(const std::string& script, const std::string& out, const testkit::TempDir& work) {
+  testkit::RunOptions o;
+  o.cwd = work.path();
+  const auto made = testkit::RunProgram("/usr/bin/python3", {std::string(DRAV_SOURCE_DIR) + "/tests/peers/" + script, out}, o);
+  if (made.exitStatus != 0 && made.err.find("No module named 'gdspy'") != std::string::npos) {
+    if (testkit::PeersRequired()) ADD_FAILURE() << "python3-gdspy is not installed";
+    return false;
+  }
+  EXPECT_EQ(made.exitStatus, 0) << made.err;
+  return made.exitStatus == 0;
+}
+
 TEST(StreamPeers, GdspyLibraryWithLabelsArraysAndMagnification) {
   const auto klayout = Peer("klayout");
   if (!klayout) GTEST_SKIP() << "klayout is not installed";
   testkit::TempDir work;
-  testkit::RunOptions o;
-  o.cwd = work.path();
-  const auto made = testkit::RunProgram(
-      "/usr/bin/python3", {std::string(DRAV_SOURCE_DIR) + "/tests/peers/strmin_gdspy_library.py", work / "lib.gds"}, o);
-  if (made.exitStatus != 0 && made.err.find("No module named 'gdspy'") != std::string::npos) {
-    if (testkit::PeersRequired()) FAIL() << "python3-gdspy is not installed";
-    GTEST_SKIP() << "python3-gdspy is not installed";
-  }
-  ASSERT_EQ(made.exitStatus, 0) << made.err;
+  if (!RunGdspy("strmin_gdspy_library.py", work / "lib.gds", work)) GTEST_SKIP() << "python3-gdspy is not installed";
   StreamDir d(testkit::ReadBytes(work / "lib.gds"));
   ImportAndCompare(d, *klayout, 3);
 }
+
+// Files of KLayout and gdspy holding placements at angles that are not
+// quarter turns and with magnifications, paths of one point and with round
+// or custom ends, and texts: each kind is said for its structure with its
+// count, the summary line adds them up, and the lost geometry fails the run.
+TEST(StreamPeers, WhatADrawingCannotHoldIsSaid) {
+  const std::string made = "strmin: 5 PXF files made from IN.CSF in OUT\\";
+  struct Case {
+    const char* peer;
+    const char* script;
+    std::string err;
+  } cases[] = {
+      {"klayout", "strmin_unheld_klayout.py",
+       "strmin: Elements of one point in ENDS ... 1 Dropped!\n"
+       "strmin: Paths with round or custom path ends in ENDS ... 2 Made Flush!\n"
+       "strmin: Placements with a magnification not 1 in SCALED ... 1 Not Magnified!\n"
+       "strmin: Placements at an angle not a Multiple of 90 in TURNED ... 2 Not Turned!\n" +
+           made +
+           ", 2 placements at an angle not turned, 1 magnification not applied, 1 element of one point dropped, "
+           "path ends of 2 paths made flush, 3 texts not kept, 4 warnings\n"},
+      {"gdspy", "strmin_unheld_gdspy.py",
+       "strmin: Placements at an angle not a Multiple of 90 in TURNED ... 3 Not Turned!\n"
+       "strmin: Placements with a magnification not 1 in SCALED ... 2 Not Magnified!\n"
+       "strmin: Paths with round or custom path ends in ENDS ... 2 Made Flush!\n"
+       "strmin: 4 Values Rounded ... Exact at 1000 DRAV Units per Unit! (read with 4 DRAV units per physical unit)\n" +
+           made + ", 4 values rounded, 3 placements at an angle not turned, 2 magnifications not applied, path ends "
+                  "of 2 paths made flush, 2 texts not kept, 4 warnings\n"},
+  };
+  for (const Case& c : cases) {
+    testkit::TempDir work;
+    const std::string gds = work / "lib.gds";
+    if (std::string(c.peer) == "klayout") {
+      const auto klayout = Peer("klayout");
+      if (!klayout) continue;
+      const auto k = RunKLayout(*klayout, c.script, {"out=" + gds}, work);
+      ASSERT_EQ(k.exitStatus, 0) << k.err;
+    } else if (!RunGdspy(c.script, gds, work)) {
+      continue;
+    }
+    StreamDir d(testkit::ReadBytes(gds));
+    const auto run = RunStrmin(d.dir, {});
+    EXPECT_EQ(run.exitStatus, 1) << c.peer;
+    EXPECT_EQ(run.err, c.err) << c.peer;
+    // What was not held was written as the drawing can: unturned, at size 1.
+    EXPECT_NE(d.Pxf("TURNED").find("=C\r\nLEAF\r\n 0  0  0  0 \r\n"), std::string::npos) << c.peer;
+    EXPECT_NE(d.Pxf("SCALED").find("=C\r\nLEAF\r\n 0  0  0  0 \r\n"), std::string::npos) << c.peer;
+  }
+}
+
+#if defined(DRAV_STRMOUT_PATH) && defined(DRAV_PXF_PATH)
+
+testkit::RunResult RunTool(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                           const std::string& input) {
+  testkit::RunOptions o;
+  o.cwd = cwd;
+  o.input = input;
+  o.env["SOURCE_DATE_EPOCH"] = kEpoch;
+  return testkit::RunProgram(program, args, o);
+}
+
+// The whole round trip of a KLayout file: strmin, `pxf }` into a new
+// drawing, strmout back, and KLayout's XOR of every cell with the original.
+// A file of what a drawing holds comes back the same, with no warning of
+// strmin's; one of what it cannot hold differs exactly in the cells that
+// strmin named, and strmin's status says so.
+TEST(StreamPeers, RoundTripLosesOnlyWhatWasSaid) {
+  const auto klayout = Peer("klayout");
+  if (!klayout) GTEST_SKIP() << "klayout is not installed";
+  struct Case {
+    const char* script;
+    std::vector<std::string> tops;
+    int status;
+    const char* xor_;
+  } cases[] = {
+      {"strmin_held_klayout.py", {"TOP"}, 0, "checked 3 cells\n"},
+      {"strmin_unheld_klayout.py",
+       {"TURNED", "SCALED", "ENDS", "LABELS"},
+       1,
+       "checked 5 cells\nENDS: layer 1 differs\nSCALED: placements differ\nTURNED: placements differ\n"},
+  };
+  for (const Case& c : cases) {
+    testkit::TempDir work;
+    const auto made = RunKLayout(*klayout, c.script, {"out=" + (work / "in.gds")}, work);
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    StreamDir d(testkit::ReadBytes(work / "in.gds"));
+    const std::string back = d.dir / "BACK";
+    std::filesystem::create_directories(back);
+    const testkit::FixtureDrawing empty;
+    testkit::WriteBytes(back + "/FORM.DBD", empty.form);
+    testkit::WriteBytes(back + "/CONSTS.DBD", empty.consts);
+
+    const auto in = RunStrmin(d.dir, {});
+    EXPECT_EQ(in.exitStatus, c.status) << c.script << in.err;
+    if (c.status == 0) {
+      EXPECT_EQ(Count(in.err, "\n"), 1) << in.err;
+    }
+    std::vector<std::string> args = {"}", "OUT", "BACK"};
+    args.insert(args.end(), c.tops.begin(), c.tops.end());
+    const auto import = RunTool(DRAV_PXF_PATH, args, d.dir.path(), "");
+    ASSERT_EQ(import.exitStatus, 0) << import.err;
+    const auto out = RunTool(DRAV_STRMOUT_PATH, {}, back, "back\n\nOUT\n\n\n\n\n\nn\nn\n");
+    ASSERT_EQ(out.exitStatus, 0) << out.err;
+    testkit::WriteBytes(work / "out.gds", testkit::ReadBytes(back + "/OUT.CSF"));
+    const auto compared = RunKLayout(*klayout, "strmin_round_trip_xor.py",
+                                     {"a=" + (work / "in.gds"), "b=" + (work / "out.gds"), "result=" + (work / "xor.txt")},
+                                     work);
+    ASSERT_EQ(compared.exitStatus, 0) << compared.err;
+    EXPECT_EQ(testkit::ReadBytes(work / "xor.txt"), c.xor_) << c.script;
+  }
+}
+
+#endif
 
 }  // namespace

@@ -91,8 +91,10 @@ TEST(Records, SkippedRecordsNullsAndLongPayloadsAreReadPast) {
   });
   StreamDir d(csf);
   const HereResult r = RunHere(d.dir, {});
-  EXPECT_EQ(r.status, 0) << r.AllWaits();
+  // The boundary of one point is dropped, which fails the run.
+  EXPECT_EQ(r.status, 1) << r.AllWaits();
   EXPECT_NE(r.AllWaits().find("Part of a Point in TOP ... Ignored!"), std::string::npos);
+  EXPECT_NE(r.AllWaits().find("Elements of one point in TOP ... 1 Dropped!"), std::string::npos);
   EXPECT_EQ(d.Pxf("TOP").substr(0, d.Pxf("TOP").find("=H")),
             Lines({"=B", " 1  0  0  1  1 ", "=B", " 3  0  0  1  1 "}));
 }

@@ -69,6 +69,8 @@ TEST(RoundTrip, StrmoutThenStrminThenPxfGivesTheSameCells) {
   a.stream = "CHIP/CHIP";
   const auto in = RunStrmin(dir, a);
   ASSERT_EQ(in.exitStatus, 0) << in.err;
+  // Nothing strmout writes is beyond what a drawing holds: no warning at all.
+  EXPECT_EQ(in.err, "strmin: 3 PXF files made from CHIP/CHIP.CSF in PXFIN\\, 0 warnings\n");
   EXPECT_EQ(testkit::ListFolder(dir / "PXFIN"), "INV.PXF NAND2.PXF TOP.PXF");
 
   const auto import = RunTool(DRAV_PXF_PATH, {"}", "PXFIN", "BACK", "TOP"}, dir.path(), "n\n");

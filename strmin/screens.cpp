@@ -21,14 +21,14 @@ std::string Field(std::string text) {
 
 }  // namespace
 
-void ShowPausedMessage(StrminRun& run, const StrminMessage& m) {
+void ShowPausedMessage(StrminRun& run, const StrminMessage& m, std::string_view detail) {
   if (run.speculation.on) {
     run.speculation.spoiled = true;
     return;
   }
   console::Console& c = *run.console;
   ShowChangedCounters(run);
-  console::ShowMessageWithPause(c, m.text, m.foreground, m.background);
+  console::ShowMessageWithPause(c, m.text, m.foreground, m.background, detail);
   console::ClearMessageArea(c, kMessagePanelTop);
 }
 

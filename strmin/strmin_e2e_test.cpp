@@ -107,8 +107,59 @@ TEST(StrminRun, AStructureAskedForThatIsNotInTheStreamFileIsSaidAndFailsTheRun) 
 
 namespace {
 
+using namespace strmin_test;
+using testkit::StreamBuilder;
+
+// The dialogue asks for the name without ".CSF"; a file from another system
+// is named ringo.gds. The name typed is read as it stands when there is no
+// such file with ".CSF", and the one with ".CSF" wins when both are there.
+TEST(StrminRun, AStreamFileIsReadByTheNameTypedWhenNoCsfFileHasIt) {
+  StreamBuilder one, two;
+  one.BeginStructure("ONE").Boundary(1, 0, {{0, 0}, {250, 0}, {250, 250}, {0, 250}, {0, 0}}).EndStructure();
+  two.BeginStructure("TWO").Boundary(1, 0, {{0, 0}, {250, 0}, {250, 250}, {0, 250}, {0, 0}}).EndStructure();
+  StreamDir d(one.Finish());
+  std::filesystem::create_directories(d.dir / "lib");
+  testkit::WriteBytes(d.dir / "lib/cells.gds2", two.Finish());
+  testkit::WriteBytes(d.dir / "ringo.gds", testkit::ReadBytes(d.dir / "IN.CSF"));
+  struct Case {
+    std::string typed;
+    std::string made;
+    std::string from;
+  } cases[] = {
+      {"ringo.gds", "ONE.PXF", "ringo.gds"},
+      {"lib/cells.gds2", "TWO.PXF", "lib/cells.gds2"},
+      {"in", "ONE.PXF", "IN.CSF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::filesystem::remove_all(d.dir / "OUT");
+    std::filesystem::create_directory(d.dir / "OUT");
+    Answers a;
+    a.stream = c.typed;
+    const auto r = RunStrmin(d.dir, a);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(d.Out(), c.made);
+    EXPECT_EQ(r.err, "strmin: 1 PXF file made from " + c.from + " in OUT\\, 0 warnings\n");
+  }
+  // ringo.gds.CSF, when there is one, is the file the prompt asks for.
+  testkit::WriteBytes(d.dir / "RINGO.GDS.CSF", testkit::ReadBytes(d.dir / "lib/cells.gds2"));
+  std::filesystem::remove_all(d.dir / "OUT");
+  std::filesystem::create_directory(d.dir / "OUT");
+  Answers a;
+  a.stream = "ringo.gds";
+  const auto r = RunStrmin(d.dir, a);
+  EXPECT_EQ(d.Out(), "TWO.PXF") << r.err;
+  // Neither: the missing file, as before.
+  Answers none;
+  none.stream = "nothing.gds";
+  const auto missing = RunStrmin(d.dir, none);
+  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_NE(missing.out.find("Fatal Error ... CSF File Missing!"), std::string::npos);
+}
+
 // A structure whose DOS name would be a device's, in any letter case, is a
 // naming failure: the run makes no file that the transfer tool would refuse.
+// Standard error says it is the name, not a character.
 TEST(StrminRun, DeviceNamesInAnyLetterCaseAreNamingFailures) {
   const char* names[] = {"con", "Aux", "nul", "PRN", "COM1", "lpt9", "CLOCK$"};
   StreamBuilder b;
@@ -120,7 +171,8 @@ TEST(StrminRun, DeviceNamesInAnyLetterCaseAreNamingFailures) {
   EXPECT_EQ(r.exitStatus, 1) << r.err;
   std::string expected;
   for (const char* name : names)
-    expected += std::string("strmin: Fatal Error ... Illegal DOS Character in Rename!  ") + name + " -> " + name + "\n";
+    expected += std::string("strmin: Fatal Error ... Illegal DOS Character in Rename!  ") + name + " -> " + name +
+                " (reserved name)\n";
   EXPECT_EQ(r.err, expected + "strmin: aborted, 0 PXF files made from IN.CSF in OUT\\, 7 warnings\n");
   EXPECT_EQ(d.Out(), "");
 }

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/directory_lock.h"
 #include "platform/files.h"
 #include "pxfformat/pxf_writer.h"
 #include "strmin/selections.h"
 #include "strmin/structure_table.h"
+#include "strmin/value_checks.h"
+#include "strmin/unheld.h"
 
 namespace strmin {
 
@@ -25,6 +28,9 @@ inline constexpr int kMaxPoints = 201;
 struct JobParameters {
   std::string destPath;    // ends in "\" unless empty or ending in ":"
   std::string streamName;  // without ".CSF", upper case
+  // The file read: streamName + ".CSF", or the name exactly as typed when
+  // only that file exists (ringo.gds, ../lib/cells.gds2).
+  std::string streamFile;
   double dravUnitsPerUnit = 4;
   bool vaxFilter = false;
   bool replaceExisting = false;
@@ -81,6 +87,7 @@ struct ElementState {
   std::vector<Point> points;
   std::string refName;
   std::int16_t columns = 0, rows = 0;
+  UnheldElement unheld;
 };
 
 // Which parts of the element and layer state a structure has set since it
@@ -125,6 +132,9 @@ struct StructureOutput {
   std::vector<Point> pathPoints;  // the points kept of a path that reached the vertex limit
   std::string reportLine;      // the report line being built
   bool warningPrinted = false;  // a warning took the report line's place
+  ValueChecks values;  // coordinates and widths limited or rounded
+  ValueChecks pendingValues;  // of the element being read: counted when it is written
+  UnheldCounts unheld = {};     // what the drawing cannot hold, so far
 };
 
 struct RunResults {
@@ -132,6 +142,7 @@ struct RunResults {
   std::array<float, 4> totals = {0, 0, 0, 0};
   std::array<int, 4> maxima = {0, 0, 0, 0};
   int highestRank = 0;
+  UnheldCounts unheld = {};
 };
 
 struct StrminRun {
@@ -155,8 +166,11 @@ struct StrminRun {
   bool cellsMissing = false;  // a placed structure is in neither the stream file nor the destination
   bool duplicateStructures = false;  // a structure name came twice: the later one was not converted
   bool countersChanged = false;  // the counter panel is behind the counts
+  ValueChecks values;  // of every structure converted so far
   // The PXF files finished so far, put in place together (one flush for the
   // run) at the end of the conversion or of an abort.
+  // The destination's, held from before it is looked into until the end.
+  platform::DirectoryLock pxfFolderLock;
   std::unique_ptr<platform::FileCommit> pxfFiles;  // a PXF file could not be written: the run fails
 };
 

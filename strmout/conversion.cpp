@@ -11,6 +11,7 @@
 #include "strmout/export_cell.h"
 #include "strmout/messages.h"
 #include "strmout/report.h"
+#include "strmout/scaled_values.h"
 
 namespace strmout {
 
@@ -121,16 +122,23 @@ std::array<std::int16_t, 12> TimeStamp(const StampParts& t) {
 int RunConversion(StrmoutRun& run) {
   console::Console& c = *run.console;
   DrawWorkingFrame(c);
+  run.scaled.SetScale(run.job.calmaUnitsPerUnit / static_cast<double>(run.job.dravUnitsPerUnit), run.job.scaleFactor);
   const bool written = console::RunStep(c, kStepWriting, [&] {
     stream::OpenStream(run.writer, run.job.streamName + ".CSF");
     WriteLibraryHeader(run);
     ConvertRanks(run);
+    // A library without one structure would replace a good file with
+    // nothing: the old file stays as it was.
+    if (run.structuresWritten == 0) {
+      run.nothingToWrite = true;
+      return;
+    }
     // Also after an abort or a missing file: the file is a whole library of
     // whole structures.
     stream::PutNoDataRecord(run.writer, RecordType::kEndLib);
     run.streamLength = stream::CloseStream(run.writer);
   });
-  if (!written) stream::AbandonStream(run.writer);
+  if (!written || run.nothingToWrite) stream::AbandonStream(run.writer);
 
   console::ClearMessageArea(c, 12);
   console::ShowWorking(c);
@@ -140,7 +148,16 @@ int RunConversion(StrmoutRun& run) {
     // The trap has shown why; the old file, if any, is untouched.
     return status;
   }
-  if (run.missingFile) {
+  ShowRoundedValues(run);
+  if (run.nothingToWrite) {
+    if (run.Aborted()) {
+      ending = std::string(kAbortedNoFile);
+      ShowEnding(run, ending, 14);
+    } else {
+      ending = std::string(kNothingToWrite);
+      console::ShowBoxedMessage(c, ending, 15, 4, kEndingRow);
+    }
+  } else if (run.missingFile) {
     ending = MissingFileEnding(run.missingFileName);
     console::ShowBoxedMessage(c, ending, 15, 4, kEndingRow);
   } else if (run.Aborted()) {

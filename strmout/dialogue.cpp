@@ -104,6 +104,14 @@ void AskNames(StrmoutRun& run) {
 
 bool LoadDrawing(StrmoutRun& run) {
   console::Console& c = *run.console;
+  // The stream file's folder is put in order when no one holds it, and the
+  // file is this run's alone to write.
+  const std::string streamFile = run.job.streamName + ".CSF";
+  platform::TidyDirectoryOf(streamFile);
+  if (!run.streamFileLock.Acquire(streamFile)) {
+    console::ShowBoxedMessage(c, kStreamFileInUse, 15, 4, 16);
+    return false;
+  }
   bool locked = false;
   console::RunStep(c, kStepOther, [&] {
     locked = celldb::LockDrawing(run.job.drawingPath, celldb::DrawingUse::kRead, run.drawingLock);

@@ -4,8 +4,10 @@
 
 #include "celldb/form_limits.h"
 #include "console/console.h"
+#include "console/drawing_templates.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
+#include "platform/dos_path.h"
 #include "platform/run_time_error.h"
 #include "strmout/command_line.h"
 #include "strmout/conversion.h"
@@ -30,12 +32,17 @@ void ShowConfiguration(StrmoutRun& run) {
 
 // The summary line: what was written, from where, and how the run ended.
 std::string SummaryWords(const StrmoutRun& run) {
+  if (run.nothingToWrite) {
+    return std::string(run.Aborted() ? "aborted, " : "") + "no stream file written: not one structure to write to " +
+           run.job.streamName + ".CSF";
+  }
   const int n = run.structuresWritten;
   std::string words = std::to_string(n) + (n == 1 ? " structure" : " structures") + " written to " +
                       run.job.streamName + ".CSF (" + std::to_string(run.streamLength) + " bytes) from " +
                       (run.job.drawingPath.empty() ? std::string(".") : run.job.drawingPath);
   if (run.missingFile) return "stopped at missing " + run.missingFileName + ", " + words;
   if (run.Aborted()) return "aborted, " + words;
+  if (run.scaled.rounded > 0) words += ", " + std::to_string(run.scaled.rounded) + " values rounded";
   if (run.elementRefused) return words + ", some elements left out";
   return words;
 }
@@ -54,6 +61,8 @@ int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
 
   // FORM.DBD of the current directory sizes the tables before the drawing
   // is named; the trap ends the run when it is missing.
+  // The trap ends the run when FORM.DBD is missing: the hint comes first.
+  if (!platform::FileExists("FORM.DBD")) console::HintDrawingTemplates(c, "");
   console::RunStep(c, kStepFormLimits, [&] {
     const std::optional<celldb::FormLimits> limits = celldb::ReadFormLimits("");
     if (!limits) platform::ThrowRunTimeError(platform::kFileNotFound, "FORM.DBD");
@@ -77,7 +86,7 @@ int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
 
   int status = RunConversion(run);
   std::string summary = SummaryWords(run);
-  if (run.streamLength > 0) {
+  if (run.streamLength > 0 || run.nothingToWrite) {
     // A typed name the drawing does not hold was asked for and not done: the
     // run must not report success.
     std::string unknown;

@@ -48,14 +48,19 @@ PointList& Scratch() {
   return list;
 }
 
-bool Scale(const StrmoutRun& run, PointList& p) {
+bool ScaleValue(StrmoutRun& run, int value, std::int32_t& out) {
+  return ScaleCounted(run.scaled, run.scaled.exactScale, value, run.job.scaleFactor, out);
+}
+
+bool Scale(StrmoutRun& run, PointList& p) {
   const double f = run.job.scaleFactor;
+  const double exact = run.scaled.exactScale;
   p.sx.resize(p.xs.size());
   p.sy.resize(p.ys.size());
   bool fits = true;
   for (std::size_t i = 0; i < p.xs.size(); ++i) {
-    fits = stream::ScaleToInt32(p.xs[i], f, p.sx[i]) && fits;
-    fits = stream::ScaleToInt32(p.ys[i], f, p.sy[i]) && fits;
+    fits = ScaleCounted(run.scaled, exact, p.xs[i], f, p.sx[i]) && fits;
+    fits = ScaleCounted(run.scaled, exact, p.ys[i], f, p.sy[i]) && fits;
   }
   return fits;
 }
@@ -101,11 +106,13 @@ void WriteElementStart(StrmoutRun& run, RecordType kind, int layer) {
 
 void ExportBox(StrmoutRun& run, const std::string& cellName, int number, const celldb::BoxRecord& b) {
   const int layer = celldb::LayerOf(b.layerWord);
-  if (b.x2 == b.x1 || b.y2 == b.y1) ShowCheckMessage(run, CheckAt(run, kDegenerateBox, b.x1, b.y1, layer), kLightGreen);
-  const double f = run.job.scaleFactor;
+  // Standard error adds the cell to a check message: the screen shows it
+  // above the list.
+  if (b.x2 == b.x1 || b.y2 == b.y1)
+    ShowCheckMessage(run, CheckAt(run, kDegenerateBox, b.x1, b.y1, layer), kLightGreen, "cell " + cellName);
   std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  if (!stream::ScaleToInt32(b.x1, f, x1) || !stream::ScaleToInt32(b.y1, f, y1) ||
-      !stream::ScaleToInt32(b.x2, f, x2) || !stream::ScaleToInt32(b.y2, f, y2)) {
+  if (!ScaleValue(run, b.x1, x1) || !ScaleValue(run, b.y1, y1) || !ScaleValue(run, b.x2, x2) ||
+      !ScaleValue(run, b.y2, y2)) {
     return Refuse(run, OutOfRangeMessage(cellName, "Box", number));
   }
   // (x1, y1), (x2, y1), (x2, y2), (x1, y2), and (x1, y1) again: closed.
@@ -129,7 +136,7 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
   for (int v : chain) {
     const celldb::VertexRecord& vertex = t.vertices[static_cast<std::size_t>(v)];
     if (static_cast<int>(p.xs.size()) == kMaxPoints) {
-      ShowCheckMessage(run, CheckAt(run, kTooManyVertices, p.xs[0], p.ys[0], layer), kYellow);
+      ShowCheckMessage(run, CheckAt(run, kTooManyVertices, p.xs[0], p.ys[0], layer), kYellow, "cell " + cellName);
       break;
     }
     p.xs.push_back(vertex.x);
@@ -142,15 +149,15 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
     return;
   }
   const bool open = polygon && (p.xs[n - 1] != p.xs[0] || p.ys[n - 1] != p.ys[0]);
-  if (open) ShowCheckMessage(run, CheckAt(run, kOpenBoundary, p.xs[0], p.ys[0], layer), kYellow);
+  if (open) ShowCheckMessage(run, CheckAt(run, kOpenBoundary, p.xs[0], p.ys[0], layer), kYellow, "cell " + cellName);
   if (n < 2) {
-    ShowCheckMessage(run, CheckAt(run, kSinglePoint, p.xs[0], p.ys[0], layer), kLightGreen);
+    ShowCheckMessage(run, CheckAt(run, kSinglePoint, p.xs[0], p.ys[0], layer), kLightGreen, "cell " + cellName);
   } else {
     std::vector<int>& repeats = p.repeats;
     CoincidentCounts(p.xs, p.ys, repeats);
     for (std::size_t i = 0; i < n; ++i) {
       for (int k = 0; k < repeats[i]; ++k) {
-        ShowCheckMessage(run, CheckAt(run, kCoincidentVertex, p.xs[i], p.ys[i], layer), kLightGreen);
+        ShowCheckMessage(run, CheckAt(run, kCoincidentVertex, p.xs[i], p.ys[i], layer), kLightGreen, "cell " + cellName);
       }
     }
   }
@@ -162,7 +169,7 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
     p.ys.push_back(p.ys[0]);
   }
   std::int32_t width = 0;
-  const bool widthFits = stream::ScaleToInt32(std::abs(static_cast<int>(rec.width)), run.job.scaleFactor, width);
+  const bool widthFits = ScaleValue(run, std::abs(static_cast<int>(rec.width)), width);
   if (!Scale(run, p) || !widthFits) {
     return Refuse(run, OutOfRangeMessage(cellName, polygon ? "Polygon" : "Path", number));
   }
@@ -193,7 +200,7 @@ void ExportReference(StrmoutRun& run, const std::string& cellName, int ownRank, 
     return Refuse(run, RankNotBelowMessage(cellName, number, placed.name));
   }
   std::int32_t xy[2] = {};
-  if (!stream::ScaleToInt32(r.dx, run.job.scaleFactor, xy[0]) || !stream::ScaleToInt32(r.dy, run.job.scaleFactor, xy[1])) {
+  if (!ScaleValue(run, r.dx, xy[0]) || !ScaleValue(run, r.dy, xy[1])) {
     return Refuse(run, OutOfRangeMessage(cellName, "Reference", number));
   }
   const int k = celldb::OrientationOf(r);

@@ -65,7 +65,7 @@ std::string PlainHelp() {
          "  SOURCE_DATE_EPOCH  fixes the date and time written in the file and the report\n"
          "  TERM, LANG         the terminal and its character set\n"
          "\n"
-         "See strmout(1).\n";
+         "See strmout(1). The drawing's files: drav-drawing(5).\n";
 }
 
 void ShowHelpScreen(console::Console& c) {

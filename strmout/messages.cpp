@@ -21,6 +21,13 @@ std::string CheckMessage(std::string_view text, float x, float y, int layer) {
          ", L=" + platform::PrintedNumber(layer);
 }
 
+std::string ValuesRoundedMessage(long long count, double exactUnits) {
+  std::string text = std::to_string(count) + (count == 1 ? " Value Rounded" : " Values Rounded");
+  if (exactUnits <= 0) return text + " to CALMA Units!";
+  return text + " ... Exact at" + platform::NumberTextSingle(static_cast<float>(exactUnits)) +
+         " CALMA Units per Unit!";
+}
+
 std::string OutOfRangeMessage(std::string_view cellName, std::string_view element, int number) {
   return std::string(element) + " " + std::to_string(number) + " of " + std::string(cellName) +
          " Leaves the 32-Bit Range ... Not Written!";

@@ -26,6 +26,7 @@ inline constexpr std::string_view kDiskFull = "Disk is Full!";
 inline constexpr std::string_view kAbortedNoFile = "Aborted ... No CSF File Written!";
 inline constexpr std::string_view kPathIncorrect = "Path is Incorrect!";
 inline constexpr std::string_view kDrawingInUse = "Drawing is in Use by Another Program!";
+inline constexpr std::string_view kStreamFileInUse = "Stream File is in Use by Another Program!";
 
 // Dialogue.
 inline constexpr std::string_view kAskDrawingName = "Name of CALMA Drawing to be Made";
@@ -119,6 +120,12 @@ std::string CatalogueRefusedMessage(const celldb::CatalogueRead& read);
 // The line the units screen and the report show when standard units are
 // chosen for a drawing kept in mils.
 std::string MilStandardUnitsLine(double calmaUnitsPerMil);
+
+// Values the scaling to CALMA units rounded, and the CALMA units per
+// physical unit that keep them all (0: none found).
+std::string ValuesRoundedMessage(long long count, double exactUnits);
+// A run with not one structure to write: no file is written.
+inline constexpr std::string_view kNothingToWrite = "No Cell to Convert ... No CSF File Written!";
 
 // Endings; `length` is the stream file's length in bytes.
 std::string MissingFileEnding(std::string_view fileName);

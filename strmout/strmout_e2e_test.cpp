@@ -295,7 +295,11 @@ TEST(StrmoutRun, GeometryChecksShowTheirMessagesAndKeepTheElements) {
   }
   EXPECT_EQ(xy[6].size(), 2u);
   // Each message also goes to standard error, and the run ends with its summary.
-  EXPECT_TRUE(Has(ran.result.err, "strmout: Degenerate Box at: X= 2 , Y= 3 , L= 3 \n")) << ran.result.err;
+  // Standard error names the cell, which the screen shows above the list.
+  EXPECT_TRUE(Has(ran.result.err, "strmout: Degenerate Box at: X= 2 , Y= 3 , L= 3  (cell CHECKS)\n")) << ran.result.err;
+  EXPECT_TRUE(Has(ran.result.err, "strmout: Open Boundary at: X= 0 , Y= 0 , L= 1  (cell CHECKS)\n")) << ran.result.err;
+  EXPECT_TRUE(Has(ran.result.err, "strmout: Coincident Vertex at: X= 3 , Y= 4 , L= 1  (cell CHECKS)\n"))
+      << ran.result.err;
   EXPECT_TRUE(Has(ran.result.err, "strmout: 1 structure written to OUT.CSF (4096 bytes) from ., 5 warnings\n")) << ran.result.err;
 }
 

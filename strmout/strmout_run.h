@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "platform/directory_lock.h"
 #include "stream/stream_writer.h"
+#include "strmout/scaled_values.h"
 
 namespace strmout {
 
@@ -61,6 +62,7 @@ struct StrmoutRun {
   std::unique_ptr<celldb::CellTables> tables;
 
   platform::DirectoryLock drawingLock;  // shared: the drawing is only read
+  platform::FileNameLock streamFileLock;  // no other run writes the stream file meanwhile
   stream::StreamWriter writer;
   std::array<std::int16_t, 12> stamp{};  // BGNLIB and every BGNSTR
 
@@ -84,6 +86,8 @@ struct StrmoutRun {
   bool elementRefused = false;
   std::int64_t streamLength = 0;
   int structuresWritten = 0;
+  ScaledValues scaled;         // coordinates and widths rounded in scaling
+  bool nothingToWrite = false;  // not one structure: no file written
 
   bool Aborted() const { return console->frame.abortRequested; }
   bool Stopping() const { return Aborted() || missingFile; }

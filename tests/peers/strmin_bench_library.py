@@ -25,7 +25,8 @@ for s in range(int(structures)):
         w, h = random.randint(2, 30) * U, random.randint(2, 30) * U
         pts = [(0, 0), (3 * w, 0), (3 * w, h), (2 * w, h), (2 * w, 2 * h), (w, 2 * h), (w, h), (0, h)]
         cell.shapes(layers[k % 8]).insert(pya.Polygon([pya.Point(x + a, y + b) for a, b in pts]))
-    top.insert(pya.CellInstArray(cell.cell_index(), pya.Trans((s % 20) * 3000 * U, (s // 20) * 3000 * U)))
+    # Placed within the 16-bit range of DRAV units at 4 per micrometre.
+    top.insert(pya.CellInstArray(cell.cell_index(), pya.Trans((s % 20) * 1500 * U, (s // 20) * 1500 * U)))
 # The name ends in .CSF, which KLayout does not know as a stream file.
 options = pya.SaveLayoutOptions()
 options.format = "GDS2"

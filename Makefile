@@ -2,6 +2,8 @@
 # `make package`.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# A test that hangs fails after this many seconds instead of stalling the run.
+TEST_TIMEOUT ?= 600
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -15,12 +17,12 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 # The readers and the hostile-input tests again, under AddressSanitizer and UBSan.
 test-sanitize:
 	$(MAKE) BUILD=build-sanitize CMAKE_FLAGS="-DDRAV_SANITIZE=ON -DDRAV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug" build
-	cd build-sanitize && ctest --output-on-failure -j $(JOBS) -L sanitize
+	cd build-sanitize && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -L sanitize
 
 # Every reader under libFuzzer (clang, ASan, UBSan), FUZZ_SECONDS each
 # (FUZZ_TARGETS: some of them); inputs and findings under $(FUZZ_BUILD)/fuzz.

@@ -131,6 +131,8 @@ std::unique_ptr<Console> StartConsole(const FrameChoices& choices, TrapTable tra
 }
 
 void Present(Console& c) {
+  EndBlink(c, false);
+  c.presentedAt = c.device->Clock();
   c.presentedGeneration = c.screen.Generation();
   c.device->Present(c.screen);
 }

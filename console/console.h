@@ -68,6 +68,13 @@ struct Console {
   int heldRepeats = 0;     // the same line again since, not yet written
   std::string summary;
   std::vector<std::string> hints;  // AddRunHint: after the summary line
+  // The run marker's blink on a terminal (BlinkMarker): the finished marker
+  // shows until blinkEndsAt, and the next blink no sooner than
+  // blinkRestsUntil, so that a fast run still blinks to the eye.
+  bool blinkShowing = false;
+  double blinkEndsAt = 0;
+  double blinkRestsUntil = 0;
+  double presentedAt = -1;  // device clock when the screen was last shown
   // The tool's own ending after Esc (its abort line and exit pause). A
   // signal that cuts a question short in batch mode ends the run through it,
   // status 1; without one the run just ends with that status.
@@ -86,6 +93,11 @@ void Present(Console& c);
 // The same, only when screen memory changed since it was last shown (the
 // polls between units of work).
 void PresentIfChanged(Console& c);
+
+// Puts the run marker back after BlinkMarker: once its quarter second is up,
+// or at once with `now` (before the run waits for the operator). Present
+// and PollKeys call it; nothing waits for the blink.
+void EndBlink(Console& c, bool now);
 
 // The end of every run: a batch snapshot, colours 7 on 0, cleared screen,
 // the terminal restored, the printer closed, the summary line written.

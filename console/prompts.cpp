@@ -23,6 +23,7 @@ void NextLine(Console& c, int column = 1) { c.screen.Locate(c.screen.CursorRow()
 }  // namespace
 
 std::string ReadAnswerLine(Console& c) {
+  EndBlink(c, true);
   Present(c);
   std::optional<std::string> line = c.device->ReadLine(c.screen);
   CheckScreenLog(c);

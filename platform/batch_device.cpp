@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/console_device.h"
+#include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/program_name.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -44,7 +47,11 @@ class BatchDevice : public ConsoleDevice {
   }
 
   std::optional<std::string> ReadLine(ScreenMemory& screen) override {
+    const bool questionLineOpen = askOnStandardError_ && ShowQuestion(screen);
     std::optional<std::string> line = NextInputLine();
+    // The terminal echoed the answer and its Enter; without one (Ctrl-D,
+    // Ctrl-C) the line of the question is ended here.
+    if (questionLineOpen && !line) WriteAll(STDERR_FILENO, "\n");
     if (line) screen.Write(*line);
     // The log shows each question with the answer taken (typed, or none for
     // the default); a signal's question is left for the ending to show.
@@ -68,6 +75,35 @@ class BatchDevice : public ConsoleDevice {
   std::string LogFailure() const override { return logError_ == 0 ? std::string() : std::strerror(logError_); }
 
  private:
+  // Answers typed at a terminal while the screen goes elsewhere (`> run.log`):
+  // the person typing reads each question on standard error as it is asked,
+  // "program: question", the answer echoed after it by the terminal. On
+  // standard error that is no terminal, each question is a line of its own.
+  // True when the question's line is left open for the answer.
+  bool ShowQuestion(const ScreenMemory& screen) const {
+    const int row = screen.CursorRow();
+    const int end = std::min(screen.CursorColumn() - 1, kScreenColumns);
+    int first = 1;
+    // The question stands in a panel: the shaded border and blanks before it are not part of it.
+    while (first <= end && (screen.CharAt(row, first) == ' ' || (screen.CharAt(row, first) >= 176 &&
+                                                                  screen.CharAt(row, first) <= 179)))
+      ++first;
+    if (first > end) return false;
+    std::string text = ProgramName();
+    text += ": ";
+    for (int column = first; column <= end; ++column) {
+      const std::uint8_t code = screen.CharAt(row, column);
+      text += code >= 32 && code < 127 ? std::string(1, static_cast<char>(code)) : Cp437ToUtf8(code);
+    }
+    if (!standardErrorIsTerminal_) {
+      while (text.back() == ' ') text.pop_back();
+      text += '\n';
+    }
+    std::fflush(stderr);
+    WriteAll(STDERR_FILENO, text);
+    return standardErrorIsTerminal_;
+  }
+
   // One line of standard input without its line end; nothing once input has
   // ended (or an interrupt cut a wait for it short).
   std::optional<std::string> NextInputLine() {
@@ -109,6 +145,8 @@ class BatchDevice : public ConsoleDevice {
     }
   }
 
+  const bool askOnStandardError_ = ::isatty(STDIN_FILENO) != 0;
+  const bool standardErrorIsTerminal_ = ::isatty(STDERR_FILENO) != 0;
   std::string pending_;
   bool ended_ = false;
   int logError_ = 0;  // errno of the write that lost the log

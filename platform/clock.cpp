@@ -75,6 +75,8 @@ double SecondsSinceMidnight() {
   return std::fmod(base.startOfDay + (Monotonic() - base.startMonotonic), 86400.0);
 }
 
+double MonotonicSeconds() { return Monotonic(); }
+
 std::string DateText() {
   const std::tm t = Now();
   char buffer[32];

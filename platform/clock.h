@@ -6,6 +6,9 @@ namespace platform {
 
 // Seconds since midnight, with fractions (monotonic between calls of one run).
 double SecondsSinceMidnight();
+// Seconds on a clock that only goes forward (not fixed by
+// SOURCE_DATE_EPOCH): for measuring short spans such as the blink.
+double MonotonicSeconds();
 // "MM-DD-YYYY"
 std::string DateText();
 // "HH:MM:SS"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/batch_device.h"
+#include "platform/clock.h"
 #include "platform/program_name.h"
 #include "platform/signals.h"
 #include "platform/terminal_device.h"
@@ -46,6 +47,8 @@ std::unique_ptr<ConsoleDevice> OpenConsoleDevice() {
   InstallBatchSignalHandlers();
   return MakeBatchDevice();
 }
+
+double ConsoleDevice::Clock() const { return MonotonicSeconds(); }
 
 void ConsoleDevice::Report(std::string_view line) {
   std::fflush(stdout);  // the log keeps its order with what stdio printed

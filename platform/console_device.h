@@ -21,8 +21,14 @@ class ConsoleDevice {
   // Brings the display up to date with screen memory.
   virtual void Present(const ScreenMemory& screen) = 0;
 
+  // True when a poll between units of work is to look at the keyboard and
+  // the screen now. A terminal says so at most every few milliseconds (the
+  // answer costs a load of memory), other devices every time.
+  virtual bool PollDue() { return true; }
+
   // Non-blocking read of one key; nothing when no key is waiting. In batch
-  // mode SIGINT or SIGTERM arrive here as Esc.
+  // mode SIGINT or SIGTERM arrive here as Esc, on a terminal the first
+  // SIGINT (Ctrl-C).
   virtual std::optional<int> PollKey() = 0;
 
   // Blocks for one key and returns it. In batch mode writes a snapshot of the
@@ -42,6 +48,10 @@ class ConsoleDevice {
 
   // A short wait that shows a state (the blink); batch devices do not wait.
   virtual void Delay(double seconds) = 0;
+
+  // Seconds on a clock that only goes forward: what the blink of the run
+  // marker and the screen's updates between polls are timed by.
+  virtual double Clock() const;
 
   // Batch: the screen as an operator would read it, written to standard
   // output. Other devices keep or ignore it.

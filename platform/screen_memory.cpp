@@ -29,6 +29,14 @@ void ScreenMemory::WriteChar(std::uint8_t character) {
   ++generation_;
 }
 
+void ScreenMemory::PutCell(int row, int column, std::uint8_t character, int foreground, int background) {
+  ScreenCell& cell = cells_[std::clamp(row, 1, kScreenRows) - 1][std::clamp(column, 1, kScreenColumns) - 1];
+  const ScreenCell wanted{character, static_cast<std::uint8_t>((background & 7) * 16 + (foreground & 15))};
+  if (cell.character == wanted.character && cell.attribute == wanted.attribute) return;
+  cell = wanted;
+  ++generation_;
+}
+
 void ScreenMemory::Write(std::string_view cp437) {
   for (char c : cp437) WriteChar(static_cast<std::uint8_t>(c));
 }

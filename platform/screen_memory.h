@@ -40,6 +40,10 @@ class ScreenMemory {
   void WriteChar(std::uint8_t character);
   void WriteRepeated(std::uint8_t character, int count);
 
+  // One cell set as given, the cursor and the current colours untouched
+  // (what the console changes behind a tool's back, the run marker).
+  void PutCell(int row, int column, std::uint8_t character, int foreground, int background);
+
   // Clears the whole screen in the current colours, cursor to (1, 1).
   void Clear();
 

@@ -16,6 +16,7 @@ namespace platform {
 namespace {
 
 volatile std::sig_atomic_t interruptRequested = 0;
+volatile std::sig_atomic_t terminalInterrupts = 0;
 void (*terminalRestore)() = nullptr;
 
 void OnBatchInterrupt(int) { interruptRequested = 1; }
@@ -50,6 +51,17 @@ void OnTerminalSignal(int sig) {
   // A fault keeps its own ending (core file, status) once the terminal is back.
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+}
+
+// The first Ctrl-C asks the run to stop as Esc does; a second one means it.
+// The handler runs with SIGINT blocked, so the count cannot be raced.
+void OnTerminalInterrupt(int sig) {
+  if (terminalInterrupts == 0) {
+    terminalInterrupts = 1;
+    interruptRequested = 1;
+    return;
+  }
+  OnTerminalSignal(sig);
 }
 
 void Install(int sig, void (*handler)(int), int flags) {
@@ -108,9 +120,27 @@ bool WaitForInputUnlessInterrupted(int fd) {
   return ready;
 }
 
+bool WaitForInputOrNewInterrupt(int fd) {
+  // As above; a resize (SIGWINCH) also ends the wait, so that the caller
+  // redraws at once.
+  sigset_t blocked, previous;
+  sigemptyset(&blocked);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH}) sigaddset(&blocked, sig);
+  ::sigprocmask(SIG_BLOCK, &blocked, &previous);
+  const bool pendingAtStart = interruptRequested != 0;
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(fd, &readable);
+  (void)::pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &previous);
+  const bool interrupted = !pendingAtStart && interruptRequested != 0;
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return interrupted;
+}
+
 void InstallTerminalSignalHandlers(void (*restore)()) {
   terminalRestore = restore;
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) Install(sig, OnTerminalSignal, 0);
+  Install(SIGINT, OnTerminalInterrupt, 0);
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) Install(sig, OnTerminalSignal, 0);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Install(sig, OnTerminalSignal, SA_RESETHAND);
 }
 

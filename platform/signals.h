@@ -14,7 +14,17 @@ bool InterruptPending();
 // kept), so a question never takes a signal for an answer.
 bool WaitForInputUnlessInterrupted(int fd);
 
-// Terminal mode: SIGTERM, SIGHUP (and SIGINT, SIGQUIT) restore the terminal
+// Waits until `fd` has input (or its end, or an error to read), another
+// signal arrives (a resize), or a SIGINT or SIGTERM arrives during the wait:
+// true only for that last (the flag is kept). A request already waiting
+// when it starts does not end it, so a pause after an interrupt still waits
+// for its key.
+bool WaitForInputOrNewInterrupt(int fd);
+
+// Terminal mode: the first SIGINT (Ctrl-C) is a request as in batch mode,
+// turned into Esc at the next key poll, so the run ends its own way and keeps
+// what it finished; a second one ends the program at once as below.
+// SIGTERM, SIGHUP and SIGQUIT restore the terminal
 // through `restore`, report the signal on standard error and end the program
 // with status 1; a fault (SIGSEGV, SIGABRT and the like) restores the
 // terminal and then ends as the fault would. The report names the program

@@ -34,11 +34,16 @@ TEST(TerminalSignals, RestoreReportAndLeaveNoTemporaryFileBehind) {
       InstallTerminalSignalHandlers(MarkRestored);
       AtomicFileWriter writer(dir / "TOP.BPV");
       writer.Write(std::string(100000, 'n'));
+      if (c.sig == SIGINT) {
+        // The first Ctrl-C is only a request, taken at the next poll.
+        ::raise(SIGINT);
+        if (TakeInterruptRequest()) (void)!::write(STDOUT_FILENO, "asked\n", 6);
+      }
       ::raise(c.sig);
       return 0;  // not reached: the handler ends the program
     });
     EXPECT_EQ(status, 1) << c.sig;
-    EXPECT_EQ(testkit::ReadBytes(dir / "out"), "restored\n");
+    EXPECT_EQ(testkit::ReadBytes(dir / "out"), c.sig == SIGINT ? "asked\nrestored\n" : "restored\n");
     EXPECT_EQ(testkit::ReadBytes(dir / "err"), c.report);
     EXPECT_EQ(testkit::ReadBytes(dir / "TOP.BPV"), "good");
     std::size_t files = 0;

@@ -20,11 +20,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "platform/console_device.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/poll_ticker.h"
 #include "platform/program_name.h"
 #include "platform/signals.h"
 
@@ -121,19 +123,26 @@ class TerminalDevice : public ConsoleDevice {
 
   bool IsBatch() const override { return false; }
 
-  // Waits for one key; a resize redraws the screen and yields no key.
-  std::optional<int> ReadKeyBlocking(const ScreenMemory& screen) {
-    wint_t ch = 0;
-    wtimeout(stdscr, -1);
-    const int kind = wget_wch(stdscr, &ch);
-    wtimeout(stdscr, 0);
-    if (kind == ERR) return std::nullopt;
-    if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
-      resized_ = true;
-      Present(screen);
-      return std::nullopt;
+  // Waits for one key; a resize redraws the screen and yields no key, and
+  // so does the first Ctrl-C when it comes during the wait (`interrupted`).
+  std::optional<int> ReadKeyBlocking(const ScreenMemory& screen, bool& interrupted) {
+    interrupted = false;
+    for (;;) {
+      wint_t ch = 0;
+      const int kind = wget_wch(stdscr, &ch);
+      if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+        resized_ = true;
+        Present(screen);
+        return std::nullopt;
+      }
+      if (kind != ERR) return Translate(kind, ch);
+      if (!cursesActive) return std::nullopt;
+      // Nothing typed yet: the wait is the system's, so a signal can end it.
+      if (WaitForInputOrNewInterrupt(STDIN_FILENO)) {
+        interrupted = true;
+        return std::nullopt;
+      }
     }
-    return Translate(kind, ch);
   }
 
   void Present(const ScreenMemory& screen) override {
@@ -163,7 +172,11 @@ class TerminalDevice : public ConsoleDevice {
     wrefresh(stdscr);
   }
 
+  bool PollDue() override { return ticker_ && ticker_->Take(); }
+
   std::optional<int> PollKey() override {
+    // The first Ctrl-C is Esc at the next poll.
+    if (TakeInterruptRequest()) return kKeyEscape;
     while (cursesActive) {
       wint_t ch = 0;
       const int kind = wget_wch(stdscr, &ch);
@@ -177,16 +190,25 @@ class TerminalDevice : public ConsoleDevice {
   int WaitKey(const ScreenMemory& screen) override {
     Present(screen);
     while (cursesActive) {
-      if (std::optional<int> key = ReadKeyBlocking(screen)) return *key;
+      bool interrupted = false;
+      if (std::optional<int> key = ReadKeyBlocking(screen, interrupted)) return *key;
+      // The first Ctrl-C ends a pause as a key would; the request stays for
+      // the next poll, where the run stops as at Esc.
+      if (interrupted) return ' ';
     }
     return ' ';
   }
 
   std::optional<std::string> ReadLine(ScreenMemory& screen) override {
     std::string line;
+    // A Ctrl-C is never an answer: the question ends the run (see
+    // TakeLineInterrupt), also for one pressed just before it was asked.
+    if (InterruptPending()) return std::nullopt;
     Present(screen);
     while (cursesActive) {
-      const std::optional<int> key = ReadKeyBlocking(screen);
+      bool interrupted = false;
+      const std::optional<int> key = ReadKeyBlocking(screen, interrupted);
+      if (interrupted) return std::nullopt;
       if (!key) continue;
       if (*key == kKeyEnter) return line;
       if (*key == kKeyBackspace) {
@@ -210,9 +232,14 @@ class TerminalDevice : public ConsoleDevice {
     if (seconds > 0) ::napms(static_cast<int>(seconds * 1000.0 + 0.5));
   }
 
+  bool TakeLineInterrupt() override { return TakeInterruptRequest(); }
+
   void Snapshot(const ScreenMemory&) override {}
 
-  void Restore() override { RestoreCurses(); }
+  void Restore() override {
+    if (ticker_) ticker_->Stop();
+    RestoreCurses();
+  }
 
   bool Start() {
     std::fflush(stdout);
@@ -245,8 +272,9 @@ class TerminalDevice : public ConsoleDevice {
       TooSmall();
       return false;
     }
-    // cbreak rather than raw: Ctrl-C still ends the program, through the
-    // handler that gives the terminal back.
+    // cbreak rather than raw: Ctrl-C still reaches the program as a signal,
+    // a first one asking it to stop, a second ending it through the handler
+    // that gives the terminal back.
     ::cbreak();
     ::noecho();
     ::nonl();
@@ -258,6 +286,7 @@ class TerminalDevice : public ConsoleDevice {
       ::start_color();
       colours_ = COLORS;
     }
+    ticker_ = std::make_unique<PollTicker>(kPollInterval);
     return true;
   }
 
@@ -386,6 +415,11 @@ class TerminalDevice : public ConsoleDevice {
     return std::nullopt;  // a character the PC screen cannot show
   }
 
+  // Polls look at the keyboard and the screen this often at most: Esc is
+  // still seen at once to the eye.
+  static constexpr double kPollInterval = 0.004;
+
+  std::unique_ptr<PollTicker> ticker_;
   const ScreenMemory* lastScreen_ = nullptr;
   std::uint64_t lastGeneration_ = 0;
   bool resized_ = false;

@@ -349,5 +349,58 @@ TEST_F(PlotterStandIn, OnATerminalEscAndYEndTheWaitForAnXon) {
   EXPECT_NE(Read(4096, 300).find(kEsc + ".K"), std::string::npos);
 }
 
+// The blink after a placed cell drawn holds nothing up: with the plotter
+// stepping the plot one instruction at a time, the finished marker shows
+// once a placed cell is drawn, and comes back to the working marker by the
+// clock while the plotter holds the plot with XOFF.
+TEST_F(PlotterStandIn, OnATerminalTheMarkerComesBackWhileThePlotterHolds) {
+  if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  testkit::WriteBytes(dir_ / "PLOT_1.PCF", FormatPlotConfig(PlotConfig{}));  // port 1, Xon/Xoff
+  Queue('\x13');
+  testkit::TmuxPane pane(testkit::RunThenShowTerminal(dir_.path(), "env TERM=xterm-256color LC_ALL=C.UTF-8 DRAV_COM1=" +
+                                                                      slave_ + " " + kPlotgl + " TOP"),
+                         80, 25);
+  ASSERT_FALSE(pane.WaitFor("Configuration File (PLOT_1)? ").empty()) << pane.Capture();
+  pane.Keys("Enter");
+  ASSERT_FALSE(pane.WaitFor("Plotter or Disk Ready? (y or n) (n)? ").empty()) << pane.Capture();
+  pane.Keys("y Enter");
+  ASSERT_FALSE(pane.WaitFor(" Waiting ").empty()) << pane.Capture();
+  const auto marker = [](const std::string& shown) {
+    const std::vector<std::string> rows = testkit::PaneRows(shown);
+    return rows.size() >= 25 && rows[24].find("Working ... Hit <space> to Pause") != std::string::npos
+               ? rows[24].substr(0, 4)
+               : std::string();
+  };
+  const std::string finished = " \u263b", working = " \u263a";
+  bool blinked = false;
+  for (int step = 0; step < 5000 && !blinked; ++step) {
+    Read(1 << 16, 1);
+    // XON lets the next instruction go, the XOFF after it holds the one
+    // after that; both taken before the pane is looked at.
+    Send('\x11');
+    Send('\x13');
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int waiting = 1; ::ioctl(held_, FIONREAD, &waiting) == 0 && waiting > 0;) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the plotter's XON and XOFF were never taken";
+      Read(1 << 16, 1);  // what it sends meanwhile, so that it never waits on a full line
+    }
+    blinked = marker(pane.Capture()) == finished;
+  }
+  ASSERT_TRUE(blinked) << pane.Capture();
+  ASSERT_FALSE(pane.WaitUntil([&](const std::string& shown) {
+                     return marker(shown) == working && shown.find(" Waiting ") != std::string::npos;
+                   }).empty())
+      << pane.Capture();
+  Send('\x11');
+  ASSERT_FALSE(pane.WaitUntil([&](const std::string& shown) {
+                     Read(1 << 16, 1);
+                     return shown.find("Paused ... Hit any Key to Exit") != std::string::npos;
+                   }).empty())
+      << pane.Capture();
+  pane.Keys("x");
+  const std::string after = pane.WaitFor("TTY-END");
+  EXPECT_NE(after.find("EXIT=0\n"), std::string::npos) << after;
+}
+
 }  // namespace
 }  // namespace plotgl

@@ -89,15 +89,25 @@ TEST_F(PlotterTerminal, TheFrameAQuestionAnsweredAndEscAtTheMissingConfiguration
   EXPECT_FALSE(testkit::Exists(dir / "CELLA.PGL"));
 }
 
+// Ctrl-C at a question is no answer: the run ends as Esc ends it, with the
+// exit pause; a second Ctrl-C there ends it at once.
 TEST_F(PlotterTerminal, CtrlCAtAQuestionEndsTheRunAndGivesTheTerminalBack) {
-  testkit::TmuxPane pane(Command("CELLA"), 80, 25);
-  ASSERT_FALSE(pane.WaitFor("Configuration File (PLOT_1)? ").empty()) << pane.Capture();
-  pane.Keys("C-c");
-  const std::string after = pane.WaitFor("TTY-END");
-  ASSERT_FALSE(after.empty()) << pane.Capture();
-  EXPECT_NE(after.find("EXIT=1\n"), std::string::npos) << after;
-  EXPECT_NE(after.find("icanon echo"), std::string::npos) << after;
-  EXPECT_FALSE(testkit::Exists(dir / "CELLA.PGL"));
+  for (const char* second : {"x", "C-c"}) {
+    testkit::TmuxPane pane(Command("CELLA"), 80, 25);
+    ASSERT_FALSE(pane.WaitFor("Configuration File (PLOT_1)? ").empty()) << pane.Capture();
+    pane.Keys("C-c");
+    ASSERT_FALSE(pane.WaitForAll({"*** Finished ***", "Paused ... Hit any Key to Exit"}).empty()) << pane.Capture();
+    pane.Keys(second);
+    const std::string after = pane.WaitFor("TTY-END");
+    ASSERT_FALSE(after.empty()) << pane.Capture();
+    EXPECT_NE(after.find("EXIT=1\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("icanon echo"), std::string::npos) << after;
+    EXPECT_NE(after.find(std::string(second) == "x" ? "plotgl: nothing plotted, 0 warnings"
+                                                    : "plotgl: interrupted (SIGINT)"),
+              std::string::npos)
+        << after;
+    EXPECT_FALSE(testkit::Exists(dir / "CELLA.PGL"));
+  }
 }
 
 TEST_F(PlotterTerminal, AnsweredQuestionsPlotTheCell) {

@@ -44,14 +44,17 @@ TEST_F(TerminalTest, EscAbortsAnExport) {
   std::filesystem::create_directories(dir / "SRC");
   std::filesystem::create_directories(dir / "DST");
   testkit::FixtureDrawing d;
-  // Each cell takes the quarter-second blink, so the run lasts long enough to be stopped.
   for (int i = 0; i < 60; ++i) d.cells.push_back({"C" + std::to_string(i), 1, {0, 0, 1, 1}, {{1, 0, 0, 1, 1}}, {}, {}, 0});
   d.WriteTo(dir / "SRC");
+  // C30's geometry is missing: its message pauses the run half-way, where
+  // the Esc is typed.
+  std::filesystem::remove(dir / "SRC/C30.BPV");
   testkit::TmuxPane t(Command("{ SRC DST"), 100, 30);
   ASSERT_FALSE(t.WaitFor("Continue (y or n)? (n)").empty()) << t.Capture();
   t.Keys("y Enter");
-  ASSERT_FALSE(t.WaitFor("Doing Conversions for").empty()) << t.Capture();
-  t.Keys("Escape");
+  ASSERT_FALSE(t.WaitForAll({"Doing Conversions for C30", "Hit any Key to Continue"}).empty()) << t.Capture();
+  // The first key ends the pause; the Esc waits for the next poll.
+  t.Keys("x Escape");
   ASSERT_FALSE(t.WaitForAll({"Aborted ... Conversion may be Incomplete!", "Paused ... Hit any Key to Exit"}).empty())
       << t.Capture();
   t.Keys("z");
@@ -61,6 +64,30 @@ TEST_F(TerminalTest, EscAbortsAnExport) {
       static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir / "DST"), {}));
   EXPECT_GE(written, 1u);
   EXPECT_LT(written, 60u);
+}
+
+// Answers typed at the terminal while the screen log goes to a file: each
+// question shows on standard error as it is asked, the answer after it.
+TEST_F(TerminalTest, QuestionsShowOnStandardErrorWhenTheScreenGoesToAFile) {
+  std::filesystem::create_directories(dir / "SRC");
+  std::filesystem::create_directories(dir / "DST");
+  testkit::FixtureDrawing d;
+  d.cells.push_back({"C0", 1, {0, 0, 1, 1}, {{1, 0, 0, 1, 1}}, {}, {}, 0});
+  d.WriteTo(dir / "SRC");
+  testkit::TmuxPane t(Command("{ SRC DST > run.log"), 100, 30);
+  ASSERT_FALSE(t.WaitFor("pxf: All Destination Cells will be Replaced ... Continue (y or n)? (n)").empty())
+      << t.Capture();
+  t.Keys("y Enter");
+  const std::string after = t.WaitFor("EXIT=");
+  ASSERT_FALSE(after.empty()) << t.Capture();
+  EXPECT_NE(after.find("pxf: All Destination Cells will be Replaced ... Continue (y or n)? (n) y\n"), std::string::npos)
+      << after;
+  EXPECT_NE(after.find("EXIT=0"), std::string::npos) << after;
+  EXPECT_TRUE(testkit::Exists(dir / "DST/C0.PXF"));
+  // The log has the screens; the question's line on standard error is not among them.
+  const std::string log = testkit::ReadBytes(dir / "run.log");
+  EXPECT_NE(log.find("Continue (y or n)? (n) y"), std::string::npos);
+  EXPECT_EQ(log.find("pxf: "), std::string::npos);
 }
 
 }  // namespace

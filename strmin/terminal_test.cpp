@@ -3,6 +3,10 @@
 // unless DRAV_REQUIRE_PEERS=1.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "tests/testkit/strmin_test_support.h"
 #include "tests/testkit/tmux_pane.h"
 
@@ -58,33 +62,138 @@ TEST_F(StrminTerminal, DialogueListingAndFinish) {
   EXPECT_EQ(d.Out(), "LEAF.PXF TOP.PXF");
 }
 
-TEST_F(StrminTerminal, EscDuringTheConversionAbortsAndKeepsTheFilesFinished) {
+// 60 structures; S30's element on CALMA layer 40 stops the conversion
+// there with "Layer 40 Changed to Layer 32" and a pause, where the tests
+// press their keys: a run stopped half-way without any race.
+StreamDir SixtyStructures() {
   StreamBuilder b;
-  // Each finished structure blinks the marker for a quarter of a second, so
-  // the conversion lasts long enough to be stopped.
-  for (int i = 0; i < 60; ++i) b.BeginStructure("S" + std::to_string(i)).Boundary(1, 0, kSquare).EndStructure();
+  for (int i = 0; i < 60; ++i)
+    b.BeginStructure("S" + std::to_string(i)).Boundary(i == 30 ? 40 : 1, 0, kSquare).EndStructure();
+  return StreamDir(b.Finish());
+}
+
+const char* const kDefaultedQuestions[] = {"( 4)?", "Filter (y or n) (n)?", "Datatypes to Accept (-)?",
+                                           "Layers to Accept (-)?", "CALMA Layer=DRAV Layer?", "Structure Name?",
+                                           "Already Present (y or n) (n)?", "Printer (y or n) (n)?"};
+
+// Presses a key at every pause until the pane shows `text`; the pane then.
+std::string AnswerPausesUntil(const testkit::TmuxPane& t, const std::string& text) {
+  auto lastKey = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  return t.WaitUntil([&](const std::string& shown) {
+    if (shown.find(text) != std::string::npos) return true;
+    const auto now = std::chrono::steady_clock::now();
+    // One key per pause: the program redraws well within the interval.
+    if (shown.find("Hit any Key to Continue") != std::string::npos && now - lastKey > std::chrono::milliseconds(150)) {
+      t.Keys("x");
+      lastKey = now;
+    }
+    return false;
+  });
+}
+
+// The pane at the pause of S30, the dialogue answered and the listing paged.
+std::string ToTheLayerMessage(const testkit::TmuxPane& t) {
+  std::string shown;
+  [&] {
+    ASSERT_FALSE(t.WaitFor("\"Disk\\Path\" of PXF Files to be Made?").empty()) << t.Capture();
+    t.Type("OUT");
+    t.Keys("Enter");
+    ASSERT_FALSE(t.WaitFor("of CSF File (Omit \".CSF\")?").empty()) << t.Capture();
+    t.Type("IN");
+    t.Keys("Enter");
+    for (const char* q : kDefaultedQuestions) {
+      ASSERT_FALSE(t.WaitFor(q).empty()) << t.Capture();
+      t.Keys("Enter");
+    }
+    ASSERT_FALSE(t.WaitFor("60 Cells in New Cell Collection").empty()) << t.Capture();
+    shown = AnswerPausesUntil(t, "Layer 40 Changed to Layer 32");
+    ASSERT_FALSE(shown.empty()) << t.Capture();
+  }();
+  return shown;
+}
+
+// The PXF files the run left, and no temporary beside them.
+void ExpectFinishedFilesKept(const StreamDir& d) {
+  const std::string out = d.Out();
+  for (int i = 0; i < 30; ++i) EXPECT_NE(out.find("S" + std::to_string(i) + ".PXF"), std::string::npos) << out;
+  EXPECT_EQ(out.find("S59.PXF"), std::string::npos) << out;
+  for (const auto& e : std::filesystem::directory_iterator(d.dir / "OUT"))
+    EXPECT_EQ(e.path().extension(), ".PXF") << e.path();
+}
+
+TEST_F(StrminTerminal, EscDuringTheConversionAbortsAndKeepsTheFilesFinished) {
+  const StreamDir d = SixtyStructures();
+  testkit::TmuxPane t(testkit::RunThenShowTerminal(d.dir.path(), Command(d)), 80, 25);
+  ASSERT_FALSE(ToTheLayerMessage(t).empty());
+  // The first key ends the pause; the Esc waits for the next poll.
+  t.Keys("x Escape");
+  ASSERT_FALSE(t.WaitForAll({"Aborted While Working on S3", "Paused ... Hit any Key to Exit"}).empty()) << t.Capture();
+  t.Keys("x");
+  const std::string after = t.WaitFor("TTY-END");
+  ASSERT_FALSE(after.empty()) << t.Capture();
+  EXPECT_NE(after.find("EXIT=1\n"), std::string::npos) << after;
+  ExpectFinishedFilesKept(d);
+}
+
+// A first Ctrl-C is Esc at the next poll (here it ends the pause first, as
+// any key would): the run ends its own way, the files finished kept, the
+// summary written once the terminal is back. A second one ends the run at
+// once, as any signal does.
+TEST_F(StrminTerminal, CtrlCOnceStopsTheRunAsEscTwiceEndsItAtOnce) {
+  {
+    const StreamDir d = SixtyStructures();
+    testkit::TmuxPane t(testkit::RunThenShowTerminal(d.dir.path(), Command(d)), 80, 25);
+    ASSERT_FALSE(ToTheLayerMessage(t).empty());
+    t.Keys("C-c");
+    ASSERT_FALSE(t.WaitForAll({"Aborted While Working on S3", "Paused ... Hit any Key to Exit"}).empty())
+        << t.Capture();
+    t.Keys("x");
+    const std::string after = t.WaitFor("TTY-END");
+    ASSERT_FALSE(after.empty()) << t.Capture();
+    EXPECT_NE(after.find("EXIT=1\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("icanon echo"), std::string::npos) << after;
+    EXPECT_NE(after.find("strmin: aborted"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Aborted While Working"), std::string::npos) << after;  // the screen is given back
+    ExpectFinishedFilesKept(d);
+  }
+  {
+    const StreamDir d = SixtyStructures();
+    testkit::TmuxPane t(testkit::RunThenShowTerminal(d.dir.path(), Command(d)), 80, 25);
+    ASSERT_FALSE(ToTheLayerMessage(t).empty());
+    // Two signals sent together are one: the second comes a moment later,
+    // wherever the run is by then.
+    t.Keys("C-c");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    t.Keys("C-c");
+    const std::string after = t.WaitFor("TTY-END");
+    ASSERT_FALSE(after.empty()) << t.Capture();
+    EXPECT_NE(after.find("strmin: interrupted (SIGINT)\nEXIT=1\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("icanon echo"), std::string::npos) << after;
+    EXPECT_EQ(after.find("strmin: aborted"), std::string::npos) << after;
+    ExpectFinishedFilesKept(d);
+  }
+}
+
+// Nothing waits for the marker's blink: 300 structures, each one blinking,
+// go through at the terminal in a few seconds where a quarter second for
+// each took well over a minute.
+TEST_F(StrminTerminal, ThreeHundredStructuresTakeSecondsNotMinutes) {
+  StreamBuilder b;
+  for (int i = 0; i < 300; ++i) b.BeginStructure("S" + std::to_string(i)).Boundary(1, 0, kSquare).EndStructure();
   StreamDir d(b.Finish());
   testkit::TmuxPane t(Command(d), 80, 25);
   Answer(t, "\"Disk\\Path\" of PXF Files to be Made?", "OUT");
   Answer(t, "of CSF File (Omit \".CSF\")?", "IN");
-  for (const char* q : {"( 4)?", "Filter (y or n) (n)?", "Datatypes to Accept (-)?", "Layers to Accept (-)?",
-                        "CALMA Layer=DRAV Layer?", "Structure Name?", "Already Present (y or n) (n)?",
-                        "Printer (y or n) (n)?"})
-    Answer(t, q, "");
-  ASSERT_FALSE(t.WaitFor("60 Cells in New Cell Collection").empty()) << t.Capture();
-  // The listing pages at row 22; a key goes on, the last page waits too.
-  for (int tries = 0; tries < 100 && t.Capture().find("Generating PXF Files ...") == std::string::npos; ++tries) {
-    if (t.Capture().find("Hit any Key to Continue") != std::string::npos) t.Keys("x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  ASSERT_FALSE(t.WaitFor("Generating PXF Files ...").empty()) << t.Capture();
-  t.Keys("Escape");
-  ASSERT_FALSE(t.WaitFor("Aborted While Working on S").empty()) << t.Capture();
+  for (const char* q : kDefaultedQuestions) Answer(t, q, "");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_FALSE(AnswerPausesUntil(t, "*** Finished with 300 PXF Files Made ***").empty()) << t.Capture();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The listing's 20 pages are answered as they show; a quarter second per
+  // structure alone would be 75 s.
+  EXPECT_LT(seconds, 25.0);
   t.Keys("x");
-  ASSERT_FALSE(t.WaitFor("EXIT=1").empty()) << t.Capture();
-  const std::string out = d.Out();
-  EXPECT_NE(out, "");  // the files finished before the Esc stay
-  EXPECT_EQ(out.find("S59.PXF"), std::string::npos);
+  ASSERT_FALSE(t.WaitFor("EXIT=0").empty()) << t.Capture();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir / "OUT"), {}), 300);
 }
 
 }  // namespace

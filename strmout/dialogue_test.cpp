@@ -36,13 +36,19 @@ class RecordingDevice : public testkit::TestDevice {
     seen->atWait.push_back(screen);
     return TestDevice::WaitKey(screen);
   }
-  // The blink after each structure: Esc is pressed then, once.
-  void Delay(double seconds) override {
-    if (escAfterBlinks > 0 && --escAfterBlinks == 0) keys.push_back(platform::kKeyEscape);
-    TestDevice::Delay(seconds);
+  // The blink after each structure, shown without a wait: Esc is pressed
+  // then, once.
+  void Present(const platform::ScreenMemory& screen) override {
+    const bool blinking = screen.CharAt(25, 2) == 2;
+    if (blinking && !blinkShown_ && escAfterBlinks > 0 && --escAfterBlinks == 0) keys.push_back(platform::kKeyEscape);
+    blinkShown_ = blinking;
+    TestDevice::Present(screen);
   }
   std::shared_ptr<Seen> seen = std::make_shared<Seen>();
   int escAfterBlinks = 0;
+
+ private:
+  bool blinkShown_ = false;
 };
 
 // Runs the program in `dir` (its current directory) on a recording device.

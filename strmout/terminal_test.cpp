@@ -116,10 +116,14 @@ TEST_F(StrmoutTerminal, CtrlCAtAQuestionEndsTheRunAndGivesTheTerminalBack) {
   pane.Keys("chip Enter");
   ASSERT_FALSE(pane.WaitFor("of DRAV Cell Collection ?").empty()) << pane.Capture();
   pane.Keys("C-c");
+  // No answer is taken: the run ends as its Esc ends it, with the exit pause.
+  ASSERT_FALSE(pane.WaitFor("Paused ... Hit any Key to Exit").empty()) << pane.Capture();
+  pane.Keys("x");
   const std::string after = pane.WaitFor("TTY-END");
   ASSERT_FALSE(after.empty()) << pane.Capture();
   EXPECT_TRUE(Has(after, "EXIT=1\n")) << after;
   EXPECT_TRUE(Has(after, "icanon echo")) << after;
+  EXPECT_TRUE(Has(after, "strmout: aborted, no stream file written, 0 warnings")) << after;
   EXPECT_FALSE(Has(after, "Configured for:")) << after;
   EXPECT_EQ(testkit::ReadBytes(dir / "OUT.CSF"), "an earlier run");
 }

@@ -163,13 +163,14 @@ TEST(FrameProbeTerminal, ATerminalSmallerThan80By25GetsOnePlainMessage) {
 
 // A signal that ends the program while its screen is up gives the terminal
 // back as it was (modes, normal screen) before the one-line report; Ctrl-C
-// typed at the question ends the run the same way, status 1.
+// typed at the question is no answer: it ends the run as an abort, status 1,
+// the terminal given back the same way before the summary line.
 TEST(FrameProbeTerminal, ASignalWhileTheScreenIsUpRestoresTheTerminalFirst) {
   if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   struct Case { int sig; const char* report; };
   for (const Case& c : {Case{SIGTERM, "frame_probe: terminated (SIGTERM)"},
                       Case{SIGHUP, "frame_probe: hung up (SIGHUP)"},
-                      Case{SIGINT, "frame_probe: interrupted (SIGINT)"}}) {
+                      Case{SIGINT, "frame_probe: job ended with an error or an abort, 0 warnings\nMODES-KEPT-1"}}) {
     testkit::TmuxPane pane(ProbeCommand(), 100, 30);
     ASSERT_FALSE(Shows(pane, {"Cell Name (TOP)? ", "Working ... Hit <esc> to Abort"}).empty()) << c.report;
     if (c.sig == SIGINT) {

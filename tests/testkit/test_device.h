@@ -26,6 +26,7 @@ class TestDevice : public platform::ConsoleDevice {
     ConsoleDevice::Report(line);
   }
   bool TakeLineInterrupt() override { return std::exchange(lineInterrupted, false); }
+  double Clock() const override { return clock; }
   std::string LogFailure() const override { return logFailure; }
 
   std::deque<int> keys;            // keys waiting in the keyboard buffer
@@ -39,6 +40,7 @@ class TestDevice : public platform::ConsoleDevice {
   std::vector<std::string> reports;  // lines for standard error, without the program's name
   bool lineInterrupted = false;      // the next ReadLine without a line was cut short by a signal
   std::string logFailure;            // the screen log fails for this reason
+  double clock = 0;                  // seconds; moves only when a test moves it
 };
 
 }  // namespace testkit

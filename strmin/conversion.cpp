@@ -6,6 +6,7 @@
 #include "console/frame.h"
 #include "console/report_printer.h"
 #include "platform/number_form.h"
+#include "stream/records.h"
 #include "strmin/messages.h"
 #include "strmin/pxf_output.h"
 #include "strmin/screens.h"
@@ -266,23 +267,23 @@ void StartElement(StrminRun& run, int recordType) {
   if (Skipping(run)) return;
   ElementState& e = run.element;
   switch (recordType) {
-    case 8:  // BOUNDARY
+    case stream::Code(stream::RecordType::kBoundary):
       e.elementKind = 1;
       e.isPath = false;
       run.speculation.set |= kKindSet | kIsPathSet;
       break;
-    case 9:  // PATH
+    case stream::Code(stream::RecordType::kPath):
       e.elementKind = 1;
       e.isPath = true;
       e.pathSign = 1;
       run.speculation.set |= kKindSet | kIsPathSet | kPathSignSet;
       break;
-    case 10:  // SREF
+    case stream::Code(stream::RecordType::kSref):
       e.elementKind = 2;
       e.placement = 0;
       run.speculation.set |= kKindSet | kPlacementSet;
       break;
-    case 11:  // AREF
+    case stream::Code(stream::RecordType::kAref):
       e.elementKind = 3;
       e.placement = 0;
       run.speculation.set |= kKindSet | kPlacementSet;

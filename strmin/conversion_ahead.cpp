@@ -13,7 +13,9 @@ namespace strmin {
 
 namespace {
 
-constexpr int kStrname = 6, kEndstr = 7;
+constexpr int kStrname = stream::Code(stream::RecordType::kStrName),
+              kEndstr = stream::Code(stream::RecordType::kEndStr),
+              kSname = stream::Code(stream::RecordType::kSname);
 
 // Whether the conversion pass converts the structure of this name, and its
 // entry: StartStructure's test.
@@ -116,7 +118,7 @@ void ConversionAhead::FindSpans(const StrminRun& run, const stream::StreamReader
         spans_.push_back(span);
       }
       open = false;
-    } else if (h.recordType != 18) {
+    } else if (h.recordType != kSname) {
       open = false;  // BGNSTR or ENDLIB before the ENDSTR: left to the pass
     }
   }

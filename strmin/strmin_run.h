@@ -41,14 +41,12 @@ struct JobParameters {
 enum class Place { kOutside, kBegun, kNamed };
 
 struct ReadingState {
-  int recordLength = 0, recordType = 0, recordDataType = 0;
   Place place = Place::kOutside;
   std::string placeName;  // the named structure open
   bool fatal = false;
   int passNumber = 1;
   double calmaPerDrav = 1;
   double userUnitsPerCalma = 0;
-  bool unitsSeen = false;
   std::string libraryName;
 };
 

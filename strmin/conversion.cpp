@@ -223,6 +223,25 @@ void EnterStructure(StrminRun& run, int k) {
 
 }  // namespace
 
+namespace {
+
+// Whether the structure of entry k is written: new to the destination, or
+// replacing the file there.
+bool EntryWritten(const StrminRun& run, int k) { return !run.table[k].pxfPresent || run.params.replaceExisting; }
+
+}  // namespace
+
+int EntryToConvert(const StrminRun& run, const std::string& name) {
+  if (!IsSelected(run.selections, name)) return 0;
+  const int k = FindStructure(run.table, name);
+  return k != 0 && EntryWritten(run, k) ? k : 0;
+}
+
+std::array<std::int16_t, 4> HeaderExtent(const StructureOutput& s) {
+  if (!s.extentSet) return {-10, -10, 10, 10};
+  return s.extent;
+}
+
 void StartStructureAhead(StrminRun& run, int k) {
   StructureOutput& s = run.structure;
   s.writer.Clear();
@@ -251,7 +270,7 @@ void StartStructure(StrminRun& run, const std::string& name) {
   if (run.table[k].conversionSeen) return;
   run.table[k].conversionSeen = true;
   EnterStructure(run, k);
-  if (run.table[k].pxfPresent && !run.params.replaceExisting) return;
+  if (!EntryWritten(run, k)) return;
   s.skipStructure = false;
   run.results.highestRank = std::max(run.results.highestRank, s.rank);
   ShowCounterStructure(run, true);
@@ -443,7 +462,7 @@ void FinishStructure(StrminRun& run, PreparedPxf* ahead) {
     console::PrintReportLine(c, line);
     s.reportLine.clear();
   }
-  if (!s.extentSet) s.extent = {-10, -10, 10, 10};
+  s.extent = HeaderExtent(s);
   StructureEntry& entry = run.table[s.tableIndex];
   entry.counts = s.counts;
   entry.extent = s.extent;

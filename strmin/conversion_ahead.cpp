@@ -17,15 +17,6 @@ constexpr int kStrname = stream::Code(stream::RecordType::kStrName),
               kEndstr = stream::Code(stream::RecordType::kEndStr),
               kSname = stream::Code(stream::RecordType::kSname);
 
-// Whether the conversion pass converts the structure of this name, and its
-// entry: StartStructure's test.
-int ConvertedEntry(const StrminRun& run, const std::string& name) {
-  if (!IsSelected(run.selections, name)) return 0;
-  const int k = FindStructure(run.table, name);
-  if (k == 0 || (run.table[k].pxfPresent && !run.params.replaceExisting)) return 0;
-  return k;
-}
-
 // The element and layer state a structure converted ahead left, where it
 // set it; the rest stays as the structures before it left it.
 void TakeState(StrminRun& run, const ConvertedStructure& done) {
@@ -107,7 +98,7 @@ void ConversionAhead::FindSpans(const StrminRun& run, const stream::StreamReader
     if (r.fatal) return;
     if (h.recordType == kStrname) {
       const std::string name = stream::ReadText(r, h.length);
-      span = Span{start, r.position, 0, ConvertedEntry(run, name)};
+      span = Span{start, r.position, 0, EntryToConvert(run, name)};
       // Only the first structure of a name is converted.
       open = span.tableIndex != 0 && taken[static_cast<std::size_t>(span.tableIndex)] == 0;
       if (open) taken[static_cast<std::size_t>(span.tableIndex)] = 1;
@@ -139,7 +130,7 @@ ConvertedStructure ConversionAhead::Convert(Worker& own, const Span& span) {
       out.end = span.end;
       out.counts = s.counts;
       out.extentSet = s.extentSet;
-      if (!s.extentSet) s.extent = {-10, -10, 10, 10};
+      s.extent = HeaderExtent(s);  // the header of the file prepared below
       out.extent = s.extent;
       out.countersChanged = w.countersChanged;
       out.lastLookedUp = w.lastLookedUp;

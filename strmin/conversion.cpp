@@ -208,7 +208,6 @@ void ClearStructure(StructureOutput& s) {
   s.counts = {0, 0, 0, 0};
   s.extentSet = false;
   s.reportLine.clear();
-  s.warningPrinted = false;
   s.values = ValueChecks{};
   s.pendingValues = ValueChecks{};
   s.unheld = {};

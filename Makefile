@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build test test-sanitize demo clean install package
+.PHONY: all build test test-sanitize demo clean install package fuzz fuzz-build
 
 all: build
 
@@ -24,6 +24,19 @@ test-sanitize:
 	$(MAKE) BUILD=build-sanitize CMAKE_FLAGS="-DDRAV_SANITIZE=ON -DDRAV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug" build
 	cd build-sanitize && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS) -L sanitize
 
+# Every reader under libFuzzer (clang, ASan, UBSan), FUZZ_SECONDS each
+# (FUZZ_TARGETS: some of them); inputs and findings under $(FUZZ_BUILD)/fuzz.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+
+fuzz-build:
+	cmake -S . -B $(FUZZ_BUILD) -DDRAV_FUZZ=ON -DDRAV_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 demo: build
 	sh samples/demo.sh $(BUILD)
 
@@ -37,4 +50,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) build-sanitize $(FUZZ_BUILD)

@@ -69,6 +69,11 @@ enum class DataType : std::uint8_t {
 // The highest data type a reader accepts; anything above is fatal.
 constexpr int kLastDataType = 6;
 
+// The code a header carries for a record or data type, to compare what a
+// reader read with a name and to switch on it.
+constexpr int Code(RecordType t) { return static_cast<int>(t); }
+constexpr int Code(DataType t) { return static_cast<int>(t); }
+
 // Bytes of a record header: length, record type, data type.
 constexpr int kHeaderBytes = 4;
 // Bytes the tools move at a time, and the unit a finished file is padded to.

@@ -6,6 +6,7 @@
 #include "console/frame.h"
 #include "console/report_printer.h"
 #include "platform/number_form.h"
+#include "stream/records.h"
 #include "strmin/messages.h"
 #include "strmin/pxf_output.h"
 #include "strmin/screens.h"
@@ -207,7 +208,6 @@ void ClearStructure(StructureOutput& s) {
   s.counts = {0, 0, 0, 0};
   s.extentSet = false;
   s.reportLine.clear();
-  s.warningPrinted = false;
   s.values = ValueChecks{};
   s.pendingValues = ValueChecks{};
   s.unheld = {};
@@ -221,6 +221,25 @@ void EnterStructure(StrminRun& run, int k) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the structure of entry k is written: new to the destination, or
+// replacing the file there.
+bool EntryWritten(const StrminRun& run, int k) { return !run.table[k].pxfPresent || run.params.replaceExisting; }
+
+}  // namespace
+
+int EntryToConvert(const StrminRun& run, const std::string& name) {
+  if (!IsSelected(run.selections, name)) return 0;
+  const int k = FindStructure(run.table, name);
+  return k != 0 && EntryWritten(run, k) ? k : 0;
+}
+
+std::array<std::int16_t, 4> HeaderExtent(const StructureOutput& s) {
+  if (!s.extentSet) return {-10, -10, 10, 10};
+  return s.extent;
+}
 
 void StartStructureAhead(StrminRun& run, int k) {
   StructureOutput& s = run.structure;
@@ -250,7 +269,7 @@ void StartStructure(StrminRun& run, const std::string& name) {
   if (run.table[k].conversionSeen) return;
   run.table[k].conversionSeen = true;
   EnterStructure(run, k);
-  if (run.table[k].pxfPresent && !run.params.replaceExisting) return;
+  if (!EntryWritten(run, k)) return;
   s.skipStructure = false;
   run.results.highestRank = std::max(run.results.highestRank, s.rank);
   ShowCounterStructure(run, true);
@@ -266,23 +285,23 @@ void StartElement(StrminRun& run, int recordType) {
   if (Skipping(run)) return;
   ElementState& e = run.element;
   switch (recordType) {
-    case 8:  // BOUNDARY
+    case stream::Code(stream::RecordType::kBoundary):
       e.elementKind = 1;
       e.isPath = false;
       run.speculation.set |= kKindSet | kIsPathSet;
       break;
-    case 9:  // PATH
+    case stream::Code(stream::RecordType::kPath):
       e.elementKind = 1;
       e.isPath = true;
       e.pathSign = 1;
       run.speculation.set |= kKindSet | kIsPathSet | kPathSignSet;
       break;
-    case 10:  // SREF
+    case stream::Code(stream::RecordType::kSref):
       e.elementKind = 2;
       e.placement = 0;
       run.speculation.set |= kKindSet | kPlacementSet;
       break;
-    case 11:  // AREF
+    case stream::Code(stream::RecordType::kAref):
       e.elementKind = 3;
       e.placement = 0;
       run.speculation.set |= kKindSet | kPlacementSet;
@@ -442,7 +461,7 @@ void FinishStructure(StrminRun& run, PreparedPxf* ahead) {
     console::PrintReportLine(c, line);
     s.reportLine.clear();
   }
-  if (!s.extentSet) s.extent = {-10, -10, 10, 10};
+  s.extent = HeaderExtent(s);
   StructureEntry& entry = run.table[s.tableIndex];
   entry.counts = s.counts;
   entry.extent = s.extent;

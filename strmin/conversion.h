@@ -2,6 +2,7 @@
 // The conversion pass on values already read: element state, boxes,
 // polygons, paths and placements with their limits, and the structure's
 // PXF file, header last.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,16 @@ namespace strmin {
 // A stream coordinate in DRAV units: divided by calmaPerDrav, limited to the
 // 16-bit range, rounded half to even.
 std::int16_t ToDrav(double streamValue, double calmaPerDrav);
+
+// The entry of the structure named `name` when the conversion pass converts
+// a structure of that name (selected, in the table, and new to the
+// destination or replacing it); 0 when it does not. Only the first structure
+// of a name is converted: that is the caller's to know.
+int EntryToConvert(const StrminRun& run, const std::string& name);
+
+// The extent a structure's header gives: its elements', or 10 units about
+// the origin for a structure without any.
+std::array<std::int16_t, 4> HeaderExtent(const StructureOutput& s);
 
 // The handlers; each but StartStructure does nothing while the structure
 // is skipped (the caller then only skips the payload).

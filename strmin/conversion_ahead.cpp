@@ -13,16 +13,9 @@ namespace strmin {
 
 namespace {
 
-constexpr int kStrname = 6, kEndstr = 7;
-
-// Whether the conversion pass converts the structure of this name, and its
-// entry: StartStructure's test.
-int ConvertedEntry(const StrminRun& run, const std::string& name) {
-  if (!IsSelected(run.selections, name)) return 0;
-  const int k = FindStructure(run.table, name);
-  if (k == 0 || (run.table[k].pxfPresent && !run.params.replaceExisting)) return 0;
-  return k;
-}
+constexpr int kStrname = stream::Code(stream::RecordType::kStrName),
+              kEndstr = stream::Code(stream::RecordType::kEndStr),
+              kSname = stream::Code(stream::RecordType::kSname);
 
 // The element and layer state a structure converted ahead left, where it
 // set it; the rest stays as the structures before it left it.
@@ -105,7 +98,7 @@ void ConversionAhead::FindSpans(const StrminRun& run, const stream::StreamReader
     if (r.fatal) return;
     if (h.recordType == kStrname) {
       const std::string name = stream::ReadText(r, h.length);
-      span = Span{start, r.position, 0, ConvertedEntry(run, name)};
+      span = Span{start, r.position, 0, EntryToConvert(run, name)};
       // Only the first structure of a name is converted.
       open = span.tableIndex != 0 && taken[static_cast<std::size_t>(span.tableIndex)] == 0;
       if (open) taken[static_cast<std::size_t>(span.tableIndex)] = 1;
@@ -116,7 +109,7 @@ void ConversionAhead::FindSpans(const StrminRun& run, const stream::StreamReader
         spans_.push_back(span);
       }
       open = false;
-    } else if (h.recordType != 18) {
+    } else if (h.recordType != kSname) {
       open = false;  // BGNSTR or ENDLIB before the ENDSTR: left to the pass
     }
   }
@@ -137,7 +130,7 @@ ConvertedStructure ConversionAhead::Convert(Worker& own, const Span& span) {
       out.end = span.end;
       out.counts = s.counts;
       out.extentSet = s.extentSet;
-      if (!s.extentSet) s.extent = {-10, -10, 10, 10};
+      s.extent = HeaderExtent(s);  // the header of the file prepared below
       out.extent = s.extent;
       out.countersChanged = w.countersChanged;
       out.lastLookedUp = w.lastLookedUp;

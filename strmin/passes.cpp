@@ -21,6 +21,21 @@ namespace {
 using stream::RecordHeader;
 using stream::StreamReader;
 
+// The records and data types by their names, for switching on a header's codes.
+using stream::Code;
+using RT = stream::RecordType;
+using DT = stream::DataType;
+constexpr int kHeader = Code(RT::kHeader), kLibName = Code(RT::kLibName), kUnits = Code(RT::kUnits),
+              kEndLib = Code(RT::kEndLib), kBgnStr = Code(RT::kBgnStr), kStrName = Code(RT::kStrName),
+              kEndStr = Code(RT::kEndStr), kBoundary = Code(RT::kBoundary), kPath = Code(RT::kPath),
+              kSref = Code(RT::kSref), kAref = Code(RT::kAref), kText = Code(RT::kText), kLayer = Code(RT::kLayer),
+              kDatatype = Code(RT::kDatatype), kWidth = Code(RT::kWidth), kXy = Code(RT::kXy),
+              kEndEl = Code(RT::kEndEl), kSname = Code(RT::kSname), kColRow = Code(RT::kColRow),
+              kNode = Code(RT::kNode), kStrans = Code(RT::kStrans), kAngle = Code(RT::kAngle),
+              kPathType = Code(RT::kPathType), kBox = Code(RT::kBox);
+constexpr int kNoData = Code(DT::kNoData), kBitArray = Code(DT::kBitArray), kInt16 = Code(DT::kInt16),
+              kInt32 = Code(DT::kInt32), kReal8 = Code(DT::kReal8), kTextData = Code(DT::kText);
+
 constexpr int kLibraryRow = 8, kUnitRow = 9, kPassRow = 6;
 
 // The data type each handled record must carry, -1 for records without a
@@ -28,18 +43,18 @@ constexpr int kLibraryRow = 8, kUnitRow = 9, kPassRow = 6;
 constexpr int RequiredDataType(int type, PassKind kind) {
   const bool conv = kind == PassKind::kConversion;
   switch (type) {
-    case 0: return 2;   // HEADER
-    case 2: return 6;   // LIBNAME
-    case 3: return conv ? -1 : 5;  // UNITS
-    case 5: return 2;   // BGNSTR
-    case 6: return 6;   // STRNAME
-    case 7: return 0;   // ENDSTR
-    case 18: return 6;  // SNAME
-    case 8: case 9: case 10: case 11: case 17: return conv ? 0 : -1;
-    case 13: case 14: case 19: case 33: return conv ? 2 : -1;
-    case 15: case 16: return conv ? 3 : -1;
-    case 26: return conv ? 1 : -1;
-    case 28: return conv ? 5 : -1;
+    case kHeader: return kInt16;
+    case kLibName: return kTextData;
+    case kUnits: return conv ? -1 : kReal8;
+    case kBgnStr: return kInt16;
+    case kStrName: return kTextData;
+    case kEndStr: return kNoData;
+    case kSname: return kTextData;
+    case kBoundary: case kPath: case kSref: case kAref: case kEndEl: return conv ? kNoData : -1;
+    case kLayer: case kDatatype: case kColRow: case kPathType: return conv ? kInt16 : -1;
+    case kWidth: case kXy: return conv ? kInt32 : -1;
+    case kStrans: return conv ? kBitArray : -1;
+    case kAngle: return conv ? kReal8 : -1;
     default: return -1;
   }
 }
@@ -48,10 +63,10 @@ constexpr int RequiredDataType(int type, PassKind kind) {
 // would make it read the next record's bytes.
 constexpr int NeededPayload(int type) {
   switch (type) {
-    case 3: return 16;
-    case 13: case 14: case 33: case 26: return 2;
-    case 19: case 15: return 4;
-    case 28: return 8;
+    case kUnits: return 16;
+    case kLayer: case kDatatype: case kPathType: case kStrans: return 2;
+    case kColRow: case kWidth: return 4;
+    case kAngle: return 8;
     default: return 0;
   }
 }
@@ -108,13 +123,13 @@ bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kin
     return false;
   }
   switch (type) {
-    case 0:  // HEADER
+    case kHeader:
       stream::SkipPayload(r, h.length);
       if (!conv)
         console::PrintCentredLine(*run.console, kPassRow, 11,
                                   "Constructing Hierarchy ... Pass" + platform::NumberText(run.reading.passNumber));
       return false;
-    case 2: {  // LIBNAME
+    case kLibName: {
       std::string name = stream::ReadText(r, h.length);
       if (!conv && run.reading.passNumber == 1) {
         run.reading.libraryName = std::move(name);
@@ -123,21 +138,21 @@ bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kin
       }
       return false;
     }
-    case 3:  // UNITS
+    case kUnits:
       ReadUnits(run, r);
       SkipRest(r, h, 16);
       return false;
-    case 4:  // ENDLIB
+    case kEndLib:
       if (!conv) {
         ++run.reading.passNumber;
         console::BlinkMarker(*run.console);
       }
       return true;
-    case 5:  // BGNSTR
+    case kBgnStr:
       stream::SkipPayload(r, h.length);
       ShowLocation(run, r);
       return false;
-    case 6: {  // STRNAME
+    case kStrName: {
       const std::string name = stream::ReadText(r, h.length);
       run.reading.placeName = name;
       if (conv) {
@@ -147,7 +162,7 @@ bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kin
       }
       return false;
     }
-    case 7:  // ENDSTR
+    case kEndStr:
       SkipRest(r, h, 0);
       if (conv) {
         FinishStructure(run);
@@ -156,7 +171,7 @@ bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kin
       }
       ShowLocation(run, r);
       return false;
-    case 18: {  // SNAME
+    case kSname: {
       const std::string name = stream::ReadText(r, h.length);
       if (conv) {
         SetRefName(run, name);
@@ -181,54 +196,54 @@ bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kin
 void HandleElementRecord(StrminRun& run, StreamReader& r, const RecordHeader& h) {
   const int type = h.recordType;
   switch (type) {
-    case 8: case 9: case 10: case 11:
+    case kBoundary: case kPath: case kSref: case kAref:
       StartElement(run, type);
       StartUnheldElement(run);
       SkipRest(r, h, 0);
       break;
-    case 17:
+    case kEndEl:
       SkipRest(r, h, 0);
       NoteElementEnd(run);
       EndElement(run);
       break;
-    case 13:
+    case kLayer:
       SetLayer(run, stream::ReadInt16(r));
       SkipRest(r, h, 2);
       break;
-    case 14:
+    case kDatatype:
       SetDatatype(run, stream::ReadInt16(r));
       SkipRest(r, h, 2);
       break;
-    case 33: {
+    case kPathType: {
       const int pathType = stream::ReadInt16(r);
       SetPathType(run, pathType);
       NotePathType(run, pathType);
       SkipRest(r, h, 2);
       break;
     }
-    case 19: {
+    case kColRow: {
       const int columns = stream::ReadInt16(r);
       const int rows = stream::ReadInt16(r);
       SetColRow(run, columns, rows);
       SkipRest(r, h, 4);
       break;
     }
-    case 15:
+    case kWidth:
       SetWidth(run, stream::ReadInt32(r));
       SkipRest(r, h, 4);
       break;
-    case 26:
+    case kStrans:
       SetStrans(run, static_cast<std::uint16_t>(stream::ReadInt16(r)));
       SkipRest(r, h, 2);
       break;
-    case 28: {
+    case kAngle: {
       const double angle = stream::ReadReal8(r);
       SetAngle(run, angle);
       NoteAngle(run, angle);
       SkipRest(r, h, 8);
       break;
     }
-    case 16: {
+    case kXy: {
       std::int32_t xs[kMaxPoints], ys[kMaxPoints];
       const int whole = stream::ReadXy(r, h.length, kMaxPoints, xs, ys);
       SetPoints(run, xs, ys, whole);
@@ -247,18 +262,19 @@ bool ConvertStructureAhead(StrminRun& run, StreamReader& r, std::size_t end) {
     const int type = h.recordType;
     // What a structure's records are not expected to hold is left to the
     // structure's own turn, where it is shown as it happens.
-    if (r.fatal || type == 0 || type == 2 || type == 4 || type == 5 || type == 6) return false;
+    if (r.fatal || type == kHeader || type == kLibName || type == kEndLib || type == kBgnStr || type == kStrName)
+      return false;
     const int required = RequiredDataType(type, PassKind::kConversion);
     if (required < 0) {
       HandleUnheldRecord(run, r, h);
       continue;
     }
     if (h.dataType != required || Payload(h) < NeededPayload(type)) return false;
-    if (type == 7) {  // ENDSTR
+    if (type == kEndStr) {
       SkipRest(r, h, 0);
       return r.position == end && !run.speculation.spoiled;
     }
-    if (type == 18) {
+    if (type == kSname) {
       SetRefName(run, stream::ReadText(r, h.length));
     } else {
       HandleElementRecord(run, r, h);
@@ -281,7 +297,8 @@ namespace {
 // only checks and skips.
 constexpr bool UsedByHierarchy(int type) {
   switch (type) {
-    case 0: case 2: case 3: case 4: case 5: case 6: case 7: case 18: return true;
+    case kHeader: case kLibName: case kUnits: case kEndLib: case kBgnStr: case kStrName: case kEndStr: case kSname:
+      return true;
     default: return false;
   }
 }
@@ -290,7 +307,7 @@ constexpr bool UsedByHierarchy(int type) {
 // structure, and nowhere else.
 constexpr bool ElementRecord(int type) {
   switch (type) {
-    case 8: case 9: case 10: case 11: case 12: case 17: case 21: case 45: return true;
+    case kBoundary: case kPath: case kSref: case kAref: case kText: case kEndEl: case kNode: case kBox: return true;
     default: return false;
   }
 }
@@ -355,19 +372,19 @@ unsigned SkipPlainRecords(StreamReader& r, PassKind kind, bool inNamedStructure,
 // would read a different library each time.
 bool RecordInPlace(StrminRun& run, int type) {
   ReadingState& reading = run.reading;
-  const bool element = type == 18 || ElementRecord(type);
-  if (type != 4 && type != 5 && type != 6 && type != 7 && !element) return true;
+  const bool element = type == kSname || ElementRecord(type);
+  if (type != kEndLib && type != kBgnStr && type != kStrName && type != kEndStr && !element) return true;
   switch (reading.place) {
     case Place::kOutside:
-      if (type == 5) {
+      if (type == kBgnStr) {
         reading.place = Place::kBegun;
         return true;
       }
-      if (type == 4) return true;
+      if (type == kEndLib) return true;
       Fatal(run, RecordOutsideStructureMessage());
       return false;
     case Place::kBegun:
-      if (type == 6) {
+      if (type == kStrName) {
         reading.place = Place::kNamed;
         return true;
       }
@@ -375,13 +392,13 @@ bool RecordInPlace(StrminRun& run, int type) {
       return false;
     case Place::kNamed:
       if (element) return true;
-      if (type == 7) {
+      if (type == kEndStr) {
         reading.place = Place::kOutside;
         return true;
       }
       // The abort line names the structure left open.
       run.lastLookedUp = reading.placeName;
-      Fatal(run, type == 4 ? StructureCutOffMessage(reading.placeName) : StructureNotEndedMessage(reading.placeName));
+      Fatal(run, type == kEndLib ? StructureCutOffMessage(reading.placeName) : StructureNotEndedMessage(reading.placeName));
       return false;
   }
   return true;
@@ -390,7 +407,7 @@ bool RecordInPlace(StrminRun& run, int type) {
 // At a STRNAME record: takes the structure over when it was converted ahead
 // and used nothing it did not set itself. True when taken.
 bool TakeAhead(StrminRun& run, StreamReader& r, const RecordHeader& h, std::size_t start, ConversionAhead& ahead) {
-  if (h.recordType != 6 || h.dataType != 6 || run.reading.place != Place::kBegun) return false;
+  if (h.recordType != kStrName || h.dataType != kTextData || run.reading.place != Place::kBegun) return false;
   ConvertedStructure* done = ahead.Take(start);
   if (done == nullptr || !done->usable) return false;
   if (done->speculation.assumedNoElement && run.element.elementKind != 0) return false;
@@ -452,9 +469,6 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
     const std::size_t start = r.position;
     const RecordHeader h = stream::ReadRecordHeader(r);
     if (recording && UsedByHierarchy(h.recordType)) replay.starts.push_back(start);
-    run.reading.recordLength = h.length;
-    run.reading.recordType = h.recordType;
-    run.reading.recordDataType = h.dataType;
     bool end = false, structureEnd = false;
     if (r.fatal) {
       // The header is not a record: its payload is not touched.
@@ -464,10 +478,10 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
       structureEnd = true;
     } else {
       const int required = RequiredDataType(h.recordType, kind);
-      structureEnd = h.recordType == 7;
+      structureEnd = h.recordType == kEndStr;
       if (!RecordInPlace(run, h.recordType)) {
         // fatal is set: the record header box follows
-      } else if (h.recordType == 4) {
+      } else if (h.recordType == kEndLib) {
         end = Handle(run, r, h, kind);
       } else if (required < 0) {
         // What the drawing cannot hold is counted in a structure converted.
@@ -478,7 +492,7 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
         }
       } else if (h.dataType != required) {
         Fatal(run, DataTypeWrongMessage());
-      } else if (h.recordType == 0 && h.length != 6) {
+      } else if (h.recordType == kHeader && h.length != 6) {
         Fatal(run, RecordLengthWrongMessage());
       } else {
         end = Handle(run, r, h, kind);

@@ -81,7 +81,6 @@ void PrintStructureWarning(StrminRun& run, std::string_view text) {
   if (!c.printing) return;
   if (!run.structure.reportLine.empty()) console::PrintReportLine(c, run.structure.reportLine);
   run.structure.reportLine.clear();
-  run.structure.warningPrinted = true;
   std::string line;
   PadToColumn(line, 12);
   line += text;

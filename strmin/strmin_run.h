@@ -41,14 +41,12 @@ struct JobParameters {
 enum class Place { kOutside, kBegun, kNamed };
 
 struct ReadingState {
-  int recordLength = 0, recordType = 0, recordDataType = 0;
   Place place = Place::kOutside;
   std::string placeName;  // the named structure open
   bool fatal = false;
   int passNumber = 1;
   double calmaPerDrav = 1;
   double userUnitsPerCalma = 0;
-  bool unitsSeen = false;
   std::string libraryName;
 };
 
@@ -131,7 +129,6 @@ struct StructureOutput {
   pxfformat::PxfTextWriter writer;
   std::vector<Point> pathPoints;  // the points kept of a path that reached the vertex limit
   std::string reportLine;      // the report line being built
-  bool warningPrinted = false;  // a warning took the report line's place
   ValueChecks values;  // coordinates and widths limited or rounded
   ValueChecks pendingValues;  // of the element being read: counted when it is written
   UnheldCounts unheld = {};     // what the drawing cannot hold, so far

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/directory_lock.h"
 #include "tests/testkit/strmin_test_support.h"
 #include "tests/testkit/tmux_pane.h"
 
@@ -170,6 +171,11 @@ TEST_F(StrminTerminal, CtrlCOnceStopsTheRunAsEscTwiceEndsItAtOnce) {
     EXPECT_NE(after.find("strmin: interrupted (SIGINT)\nEXIT=1\n"), std::string::npos) << after;
     EXPECT_NE(after.find("icanon echo"), std::string::npos) << after;
     EXPECT_EQ(after.find("strmin: aborted"), std::string::npos) << after;
+    // The second signal may land inside the commit of the finished files:
+    // then its record is left, and the next run that takes the folder puts
+    // them in place, as every writing program does at its start.
+    platform::DirectoryLock next;
+    ASSERT_TRUE(next.Acquire(d.dir / "OUT", platform::LockKind::kExclusive));
     ExpectFinishedFilesKept(d);
   }
 }

@@ -11,8 +11,11 @@ namespace strmin {
 
 namespace {
 
-constexpr int kText = 12, kNode = 21, kMag = 27, kBgnExtn = 48, kEndExtn = 49;
-constexpr int kReal8 = 5, kInt32 = 3;
+using stream::Code;
+using RT = stream::RecordType;
+constexpr int kText = Code(RT::kText), kNode = Code(RT::kNode), kMag = Code(RT::kMag), kBgnExtn = Code(RT::kBgnExtn),
+              kEndExtn = Code(RT::kEndExtn);
+constexpr int kReal8 = Code(stream::DataType::kReal8), kInt32 = Code(stream::DataType::kInt32);
 
 enum WrittenBits : unsigned {
   kAngleWritten = 1 << 0,

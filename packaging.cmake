@@ -16,13 +16,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "electronics")
-# The libraries the programs link (ncursesw, the C++ run time), found by
-# dpkg-shlibdeps when it is there.
+# The libraries the programs link (ncursesw; the C++ run time is linked in),
+# found by dpkg-shlibdeps when it is there.
 find_program(DRAV_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DRAV_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libncursesw6, libtinfo6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libncursesw6, libtinfo6")
 endif()
 include(CPack)
 

@@ -3,7 +3,9 @@
 // placed in every orientation) into a plot file, and hp2xx reading and
 // rendering the same plot, side by side in one run. The program runs over
 // top cells placing 25 to 250 of the cells, to show that its cost grows
-// with the shapes drawn and nothing else.
+// with the shapes drawn and nothing else; and, in one benchmark, the plot of
+// all 250 against its floor (cp + sync -f of the .PGL it wrote) and against
+// hp2xx reading that plot.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "plotgl/plot_config.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/peer_program.h"
@@ -61,12 +64,16 @@ struct BenchDrawing {
   }
 
   // Plots `top` into its .PGL; the number of instructions, or nothing.
-  std::optional<std::int64_t> Plot(const std::string& top) const {
+  // `seconds`, when given, gets the time of the program's run alone.
+  std::optional<std::int64_t> Plot(const std::string& top, double* seconds = nullptr) const {
     testkit::RunOptions o;
     o.cwd = dir.path();
     o.input = "\n\ny\n";
     o.timeoutSeconds = 600;
-    const testkit::RunResult r = testkit::RunProgram(DRAV_PLOTGL_PATH, {top}, o);
+    testkit::RunResult r;
+    const double run =
+        bench::Seconds([&] { r = testkit::RunProgram(bench::Program(DRAV_PLOTGL_PATH, "plotgl"), {top}, o); });
+    if (seconds != nullptr) *seconds = run;
     if (r.exitStatus != 0) return std::nullopt;
     const std::string plot = testkit::ReadBytes(dir / (top + ".PGL"));
     return static_cast<std::int64_t>(std::count(plot.begin(), plot.end(), '\n'));
@@ -84,11 +91,13 @@ void BM_PlotglProgram(benchmark::State& state) {
   const std::string top = TopName(static_cast<int>(state.range(0)));
   std::int64_t instructions = 0;
   for (auto _ : state) {
-    const std::optional<std::int64_t> n = Drawing().Plot(top);
+    double seconds = 0;
+    const std::optional<std::int64_t> n = Drawing().Plot(top, &seconds);
     if (!n) {
       state.SkipWithError("plotgl failed");
       return;
     }
+    state.SetIterationTime(seconds);
     instructions = *n;
   }
   state.SetItemsProcessed(state.iterations() * instructions);
@@ -97,7 +106,7 @@ void BM_PlotglProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_PlotglProgram)
     ->Arg(25)->Arg(50)->Arg(100)->Arg(250)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Complexity(benchmark::oN);
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Complexity(benchmark::oN);
 
 // hp2xx reading the plot of all 250 cells and rendering it to a bitmap.
 void BM_Hp2xxReading(benchmark::State& state) {
@@ -124,6 +133,41 @@ void BM_Hp2xxReading(benchmark::State& state) {
   state.counters["instructions"] = static_cast<double>(*instructions);
 }
 BENCHMARK(BM_Hp2xxReading)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// All 250 cells: in every iteration the program, its floor and hp2xx in turn;
+// the medians of x_floor (program over cp + sync -f of its .PGL) and x_peer
+// (hp2xx over the program).
+void BM_PlotglAgainstFloorAndPeer(benchmark::State& state) {
+  const std::optional<std::string> hp2xx = testkit::FindOnPath("hp2xx");
+  const std::string top = TopName(250);
+  const BenchDrawing& d = Drawing();
+  testkit::RunOptions o;
+  o.cwd = d.dir.path();
+  o.timeoutSeconds = 600;
+  bench::Ratios ratios;
+  std::optional<std::int64_t> instructions;
+  for (auto _ : state) {
+    double program = 0;
+    instructions = d.Plot(top, &program);
+    if (!instructions) {
+      state.SkipWithError("plotgl failed");
+      return;
+    }
+    ratios.program.push_back(program);
+    ratios.floor.push_back(bench::CopyAndSync(d.dir.path(), bench::Quoted(top + ".PGL"), d.dir / "CPSYNC"));
+    if (hp2xx) {
+      ratios.peer.push_back(bench::Seconds([&] {
+        const testkit::RunResult r =
+            testkit::RunProgram(*hp2xx, {"-q", "-m", "pbm", "-f", "bench.pbm", top + ".PGL"}, o);
+        if (r.exitStatus != 0) state.SkipWithError(("hp2xx failed: " + r.err).c_str());
+      }));
+    }
+    state.SetIterationTime(program);
+  }
+  ratios.Report(state);
+  state.SetItemsProcessed(state.iterations() * *instructions);
+}
+BENCHMARK(BM_PlotglAgainstFloorAndPeer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace
 

@@ -2,9 +2,9 @@
 // the allocation limits) to PXF files, importing those files into a new
 // drawing, and, for scale, copying the same bytes from file to file, and
 // with `cp` followed by `sync -f`, which makes them durable as pxf does.
-// The export and import runs report their wall time as a multiple of that
-// cp + sync (x_cp_sync), run before each of their own runs so that both meet
-// the same load on a shared disk.
+// The export and import runs report the median of their wall time as a
+// multiple of that cp + sync (x_floor), run before each of their own runs so
+// that both meet the same load on a shared disk. pxf has no peer.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_dir.h"
@@ -82,7 +83,7 @@ struct BenchDrawing {
     o.input = "y\n";
     o.env["SOURCE_DATE_EPOCH"] = "795184245";
     o.timeoutSeconds = 600;
-    const testkit::RunResult r = testkit::RunProgram(DRAV_PXF_PATH, args, o);
+    const testkit::RunResult r = testkit::RunProgram(bench::Program(DRAV_PXF_PATH, "pxf"), args, o);
     if (r.exitStatus != 0) throw std::runtime_error("pxf failed: " + r.err);
   }
 };
@@ -103,10 +104,6 @@ ChildCpu ChildCpuSeconds() {
   return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
-void ReportAgainstCopy(benchmark::State& state, double wallSeconds, double cpSyncSeconds) {
-  state.counters["x_cp_sync"] = wallSeconds / cpSyncSeconds;
-}
-
 void ReportChildCpu(benchmark::State& state, const ChildCpu& before) {
   const ChildCpu now = ChildCpuSeconds();
   state.counters["pxf_user_s"] = benchmark::Counter(now.user - before.user, benchmark::Counter::kAvgIterations);
@@ -121,40 +118,34 @@ const BenchDrawing& Drawing() {
 void BM_ExportAllCells(benchmark::State& state) {
   const BenchDrawing& d = Drawing();
   const ChildCpu cpu = ChildCpuSeconds();
-  double wall = 0;
-  double copy = 0;
+  bench::Ratios ratios;
   for (auto _ : state) {
     // Into a fresh folder, as the cp it is compared with.
-    state.PauseTiming();
-    copy += d.CopyAndSync();
+    ratios.floor.push_back(d.CopyAndSync());
     d.Fresh("EXPORT");
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    d.Run({"{", "SRC", "EXPORT"});
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = bench::Seconds([&] { d.Run({"{", "SRC", "EXPORT"}); });
+    ratios.program.push_back(seconds);
+    state.SetIterationTime(seconds);
   }
   ReportChildCpu(state, cpu);
-  ReportAgainstCopy(state, wall, copy);
+  ratios.Report(state);
   state.SetBytesProcessed(state.iterations() * d.pxfBytes);
 }
 
 void BM_ImportAllCells(benchmark::State& state) {
   const BenchDrawing& d = Drawing();
   const ChildCpu cpu = ChildCpuSeconds();
-  double wall = 0;
-  double copy = 0;
+  bench::Ratios ratios;
   for (auto _ : state) {
-    state.PauseTiming();
-    copy += d.CopyAndSync();
+    ratios.floor.push_back(d.CopyAndSync());
     d.Fresh("DST");
     std::ofstream(d.dir / "DST/FORM.DBD", std::ios::binary) << kForm;
-    state.ResumeTiming();
-    const auto start = std::chrono::steady_clock::now();
-    d.Run({"}", "PXF", "DST"});
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = bench::Seconds([&] { d.Run({"}", "PXF", "DST"}); });
+    ratios.program.push_back(seconds);
+    state.SetIterationTime(seconds);
   }
   ReportChildCpu(state, cpu);
-  ReportAgainstCopy(state, wall, copy);
+  ratios.Report(state);
   state.SetBytesProcessed(state.iterations() * d.pxfBytes);
 }
 
@@ -179,8 +170,8 @@ void BM_CopyAndSyncPxfBytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * d.pxfBytes);
 }
 
-BENCHMARK(BM_ExportAllCells)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ImportAllCells)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportAllCells)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_ImportAllCells)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_CopyPxfBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyAndSyncPxfBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,8 @@
 // The stream import tool on a 50 MB stream file written by KLayout: the
 // whole program (every hierarchy pass, the DOS names, the conversion and the
-// PXF files made durable) beside KLayout reading the same file, in one run.
+// PXF files made durable) beside KLayout reading the same file and beside
+// its floor, cp + sync -f of the files it wrote, each iteration running all
+// three in turn.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "tests/testkit/peer_program.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_dir.h"
@@ -48,10 +51,31 @@ BenchStream& Stream() {
   return s;
 }
 
+// KLayout's Layout.read of the file, timed inside KLayout (its start-up left
+// out); 0 when it failed.
+double KLayoutReadSeconds(const BenchStream& s) {
+  testkit::RunOptions o;
+  o.cwd = s.dir.path();
+  o.env["HOME"] = s.dir.path();
+  o.timeoutSeconds = 900;
+  const testkit::RunResult r = testkit::RunProgram(
+      *s.klayout,
+      {"-b", "-r", Script("klayout_read_bench.py"), "-rd", "gds=" + (s.dir / "IN.CSF"), "-rd",
+       "result=" + (s.dir / "read.txt")},
+      o);
+  std::istringstream result(testkit::ReadBytes(s.dir / "read.txt"));
+  double seconds = 0;
+  long cells = 0;
+  if (r.exitStatus != 0 || !(result >> seconds >> cells) || cells != kStructures + 1) return 0;
+  return seconds;
+}
+
 // The program with every answer its default (replacing any file present):
 // into an empty destination each time (range 0 = 0), or over the files of
 // the run before (1); with the threads the machine gives it (range 1 = 0) or
-// with DRAV_THREADS=2, as on a machine of two processors.
+// with DRAV_THREADS=2, as on a machine of two processors. x_floor is its
+// time over cp + sync -f of the files it wrote, x_peer KLayout's reading
+// over its time.
 void BM_StrminProgram(benchmark::State& state) {
   BenchStream& s = Stream();
   if (!s.made) {
@@ -64,21 +88,29 @@ void BM_StrminProgram(benchmark::State& state) {
   o.input = "OUT\nIN\n\n\n\n\n\n\ny\nn\n";
   o.timeoutSeconds = 900;
   if (state.range(1) != 0) o.env["DRAV_THREADS"] = std::to_string(state.range(1));
-  const std::string out = s.dir / "OUT";
-  if (replacing) testkit::RunProgram(DRAV_STRMIN_PATH, {}, o);  // the files to replace
+  const std::string program = bench::Program(DRAV_STRMIN_PATH, "strmin");
+  const std::filesystem::path out = s.dir / "OUT";
+  if (replacing) {
+    bench::FreshFolder(out);
+    testkit::RunProgram(program, {}, o);  // the files to replace
+  }
+  bench::Ratios ratios;
   for (auto _ : state) {
-    if (!replacing) {
-      std::filesystem::remove_all(out);
-      std::filesystem::create_directory(out);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    const testkit::RunResult r = testkit::RunProgram(DRAV_STRMIN_PATH, {}, o);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (r.exitStatus != 0) {
+    if (!replacing) bench::FreshFolder(out);
+    testkit::RunResult r;
+    const double seconds = bench::Seconds([&] { r = testkit::RunProgram(program, {}, o); });
+    state.SetIterationTime(seconds);
+    // KLayout's top structure places cells beyond 16 bits: those values are
+    // limited, and said so with status 1; the run itself is whole.
+    if (r.exitStatus != 0 && !(r.exitStatus == 1 && r.err.find(" PXF files made from ") != std::string::npos)) {
       state.SkipWithError(("strmin failed: " + r.err).c_str());
       break;
     }
+    ratios.program.push_back(seconds);
+    ratios.floor.push_back(bench::CopyAndSync(out.string(), "*", s.dir / "CPSYNC"));
+    ratios.peer.push_back(KLayoutReadSeconds(s));
   }
+  ratios.Report(state);
   state.SetBytesProcessed(state.iterations() * s.bytes);
   state.counters["structures"] = kStructures + 1;
 }
@@ -90,7 +122,7 @@ BENCHMARK(BM_StrminProgram)
     ->Args({1, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(5);
 
 // KLayout's Layout.read of the same file, timed inside KLayout (its start-up
 // left out).
@@ -100,21 +132,10 @@ void BM_KLayoutRead(benchmark::State& state) {
     state.SkipWithError("klayout is not installed or could not write the stream file");
     return;
   }
-  testkit::RunOptions o;
-  o.cwd = s.dir.path();
-  o.env["HOME"] = s.dir.path();
-  o.timeoutSeconds = 900;
   for (auto _ : state) {
-    const testkit::RunResult r = testkit::RunProgram(
-        *s.klayout,
-        {"-b", "-r", Script("klayout_read_bench.py"), "-rd", "gds=" + (s.dir / "IN.CSF"), "-rd",
-         "result=" + (s.dir / "read.txt")},
-        o);
-    std::istringstream result(testkit::ReadBytes(s.dir / "read.txt"));
-    double seconds = 0;
-    long cells = 0;
-    if (r.exitStatus != 0 || !(result >> seconds >> cells) || cells != kStructures + 1) {
-      state.SkipWithError(("klayout failed: " + r.err).c_str());
+    const double seconds = KLayoutReadSeconds(s);
+    if (seconds <= 0) {
+      state.SkipWithError("klayout failed");
       break;
     }
     state.SetIterationTime(seconds);

@@ -1,6 +1,7 @@
 // Stream files written per second: the whole program over a large drawing
 // (255 cells near the FORM.DBD limits) beside KLayout writing the same
-// geometry as GDS, in one run; and the system calls the program makes for
+// geometry as GDS and beside its floor, cp + sync -f of the stream file it
+// wrote, each iteration running all three in turn; and the system calls the program makes for
 // its output against the bytes it writes in 64 KiB pieces.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/peer_program.h"
 #include "tests/testkit/run_program.h"
@@ -95,7 +97,7 @@ testkit::RunResult RunStrmout(const std::string& dir) {
   options.input = kAnswers;
   options.env["SOURCE_DATE_EPOCH"] = "0";
   options.timeoutSeconds = 600;
-  return testkit::RunProgram(DRAV_STRMOUT_PATH, {}, options);
+  return testkit::RunProgram(bench::Program(DRAV_STRMOUT_PATH, "strmout"), {}, options);
 }
 
 // The whole program: FORM.DBD, CELLS.DBD and every cell's files read, the
@@ -194,7 +196,8 @@ void BM_StrmoutWriteCalls(benchmark::State& state) {
   for (auto _ : state) {
     const std::string log = d.dir / "strace.txt";
     const testkit::RunResult r = testkit::RunProgram(
-        *strace, {"-f", "-e", "trace=write,writev,pwrite64", "-o", log, DRAV_STRMOUT_PATH}, options);
+        *strace, {"-f", "-e", "trace=write,writev,pwrite64", "-o", log, bench::Program(DRAV_STRMOUT_PATH, "strmout")},
+        options);
     if (r.exitStatus != 0) state.SkipWithError(("strmout failed: " + r.err).c_str());
     const std::string text = testkit::ReadBytes(log);
     calls = 0;
@@ -213,6 +216,65 @@ void BM_StrmoutWriteCalls(benchmark::State& state) {
   state.counters["bytes_per_64KiB"] = pieces;
   state.counters["records"] = static_cast<double>(d.elements);
 }
+// KLayout writing `stream` again as GDS and syncing it, timed inside
+// KLayout (its reading and start-up left out); 0 when it failed.
+double KLayoutSyncedWriteSeconds(const std::string& klayout, const std::string& stream, const testkit::TempDir& work) {
+  testkit::RunOptions options;
+  options.cwd = work.path();
+  options.env["HOME"] = work.path();
+  options.timeoutSeconds = 600;
+  const testkit::RunResult r = testkit::RunProgram(
+      klayout,
+      {"-b", "-r", std::string(DRAV_SOURCE_DIR) + "/tests/peers/klayout_write_bench.py", "-rd", "stream=" + stream,
+       "-rd", "out=" + (work / "klayout.gds"), "-rd", "result=" + (work / "result.txt")},
+      options);
+  std::istringstream result(testkit::ReadBytes(work / "result.txt"));
+  double w = 0, s = 0;
+  long bytes = 0;
+  if (r.exitStatus != 0 || !(result >> w >> s >> bytes)) return 0;
+  return s;
+}
+
+// The whole program writing a new stream file (range 0 = 0) or replacing the
+// one of the run before (1); in every iteration also its floor, cp + sync -f
+// of the file it wrote, and KLayout writing and syncing the same file.
+void BM_StrmoutAgainstFloorAndPeer(benchmark::State& state) {
+  BenchDrawing& d = Large();
+  const bool replacing = state.range(0) != 0;
+  const std::optional<std::string> klayout = testkit::FindOnPath("klayout");
+  testkit::TempDir work;
+  const std::filesystem::path stream = d.dir / "BENCH.CSF";
+  if (replacing && !testkit::Exists(stream)) RunStrmout(d.dir.path());
+  bench::Ratios ratios;
+  for (auto _ : state) {
+    if (!replacing) {
+      std::filesystem::remove(stream);
+      bench::Shell("sync -f " + bench::Quoted(d.dir.path()));
+    }
+    testkit::RunResult r;
+    const double seconds = bench::Seconds([&] { r = RunStrmout(d.dir.path()); });
+    if (r.exitStatus != 0) {
+      state.SkipWithError(("strmout failed: " + r.err).c_str());
+      return;
+    }
+    state.SetIterationTime(seconds);
+    ratios.program.push_back(seconds);
+    ratios.floor.push_back(bench::CopyAndSync(d.dir.path(), "BENCH.CSF", work / "CPSYNC"));
+    if (klayout) ratios.peer.push_back(KLayoutSyncedWriteSeconds(*klayout, stream.string(), work));
+  }
+  ratios.Report(state);
+  const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(stream));
+  state.SetBytesProcessed(state.iterations() * bytes);
+  state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_StrmoutAgainstFloorAndPeer)
+    ->ArgName("replacing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 BENCHMARK(BM_StrmoutWriteCalls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -42,9 +42,7 @@ int WaitAnyKey(Console& c) {
   return key;
 }
 
-void PollKeys(Console& c) {
-  // Tools poll as often as after every element; most polls end here.
-  if (!c.device->PollDue()) return;
+void PollKeysNow(Console& c) {
   if (!c.device->IsBatch()) {
     EndBlink(c, false);
     if (c.screen.Generation() != c.presentedGeneration && c.device->Clock() - c.presentedAt >= kPollPresentSeconds) {

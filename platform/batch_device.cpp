@@ -41,6 +41,9 @@ class BatchDevice : public ConsoleDevice {
     return std::nullopt;
   }
 
+  // Only a signal brings a key: a poll with none pending is a flag test.
+  bool PollDue() override { return InterruptPending(); }
+
   int WaitKey(const ScreenMemory& screen) override {
     Snapshot(screen);
     return ' ';

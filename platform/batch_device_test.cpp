@@ -92,14 +92,16 @@ TEST(BatchDevice, ClosedStandardStreamsNeitherBlockNorCatchTheFilesOfTheRun) {
   EXPECT_EQ(testkit::ReadBytes(dir / "CELLS.DBD"), "not an answer\n");
 }
 
+// A poll is due exactly while the signal's Esc is there to be taken.
 TEST(BatchDevice, SigintSigtermAndSighupArriveAsOneEscAtTheNextPoll) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     const int status = testkit::RunInChild([sig] {
       auto device = MakeBatchDevice();
       InstallBatchSignalHandlers();
-      if (device->PollKey()) return 1;
+      if (device->PollDue() || device->PollKey()) return 1;
       ::raise(sig);
-      const bool ok = device->PollKey() == kKeyEscape && !device->PollKey();
+      if (!device->PollDue()) return 1;
+      const bool ok = device->PollKey() == kKeyEscape && !device->PollDue() && !device->PollKey();
       return ok ? 0 : 1;
     });
     EXPECT_EQ(status, 0) << sig;

@@ -23,7 +23,8 @@ class ConsoleDevice {
 
   // True when a poll between units of work is to look at the keyboard and
   // the screen now. A terminal says so at most every few milliseconds (the
-  // answer costs a load of memory), other devices every time.
+  // answer costs a load of memory), a batch device while a signal's Esc
+  // waits (it has no screen to show), other devices every time.
   virtual bool PollDue() { return true; }
 
   // Non-blocking read of one key; nothing when no key is waiting. In batch

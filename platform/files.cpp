@@ -497,8 +497,26 @@ void AtomicFileWriter::Commit() {
   } else {
     Finish(true);
   }
-  PutInPlace();
+  // The old version is let go of beside the directory's sync rather than in
+  // the rename: freeing a large file's cached pages and blocks is most of
+  // what replacing it costs.
+  const int oldVersion = ::open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  try {
+    PutInPlace();
+  } catch (...) {
+    if (oldVersion >= 0) ::close(oldVersion);
+    throw;
+  }
+  std::thread release;
+  if (oldVersion >= 0) {
+    try {
+      release = StartQuietThread([oldVersion] { ::close(oldVersion); });
+    } catch (const std::system_error&) {
+      ::close(oldVersion);
+    }
+  }
   SyncDirectory(DirectoryOf(target_));
+  if (release.joinable()) release.join();
 }
 
 void AtomicFileWriter::Abandon() {

@@ -1,6 +1,9 @@
 #include "plotgl/hpgl_encoder.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/number_form.h"
 #include "plotgl/placement_frame.h"
@@ -51,17 +54,17 @@ HpglSettings SettingsFromSetup(const PlotSetup& setup, float penVelocity) {
   return out;
 }
 
-void HpglEncoder::Send(const std::string& text) {
+void HpglEncoder::Send(std::string_view text) {
   ++instructionsSent;
   sink->SendCommand(text);
 }
 
-void HpglEncoder::SendRawUnit(const std::string& text) {
+void HpglEncoder::SendRawUnit(std::string_view text) {
   ++instructionsSent;
   sink->SendRaw(text);
 }
 
-void HpglEncoder::SendCommand(const std::string& text) { Send(text); }
+void HpglEncoder::SendCommand(std::string_view text) { Send(text); }
 
 void HpglEncoder::BeginPass() {
   lastSegmentX = 0;
@@ -81,13 +84,40 @@ void HpglEncoder::EmitPlotStart() {
 
 namespace {
 
-std::string Point(const char* op, int x, int y) {
-  std::string s(op);
-  s += NumberText(x);
-  s += ',';
-  s += NumberText(y);
-  s += ';';
-  return s;
+// An instruction unit of words and whole numbers, formed in place: a plot
+// is millions of them, and none needs the heap.
+class UnitText {
+ public:
+  UnitText& operator<<(std::string_view word) {
+    const std::size_t n = std::min(word.size(), sizeof text_ - size_);
+    std::memcpy(text_ + size_, word.data(), n);
+    size_ += n;
+    return *this;
+  }
+  UnitText& operator<<(int value) {
+    const std::to_chars_result r = std::to_chars(text_ + size_, text_ + sizeof text_, value);
+    if (r.ec == std::errc()) size_ = static_cast<std::size_t>(r.ptr - text_);
+    return *this;
+  }
+  operator std::string_view() const { return {text_, size_}; }
+
+ private:
+  char text_[48];
+  std::size_t size_ = 0;
+};
+
+// "PA" x "," y ";", the most frequent instruction of a plot.
+UnitText Point(const char* op, int x, int y) {
+  UnitText t;
+  t << op << x << "," << y << ";";
+  return t;
+}
+
+// A polygon's next vertex: "," x "," y, after `head`.
+UnitText Vertex(std::string_view head, int x, int y) {
+  UnitText t;
+  t << head << x << "," << y;
+  return t;
 }
 
 std::string LineType(const ElementStyle& style, float percent) {
@@ -99,7 +129,7 @@ std::string LineType(const ElementStyle& style, float percent) {
 
 void HpglEncoder::DrawElement(const DrawRequest& request, const ElementStyle& style) {
   if (style.pen != lastPenSent) {
-    Send("SP" + NumberText(static_cast<int>(style.pen)) + ";");
+    Send(UnitText() << "SP" << static_cast<int>(style.pen) << ";");
     lastPenSent = style.pen;
   }
   int x1 = request.x1, y1 = request.y1, x2 = request.x2, y2 = request.y2;
@@ -152,14 +182,14 @@ void HpglEncoder::DrawElement(const DrawRequest& request, const ElementStyle& st
       Send("PU;");
       Send(Point("PA", x1, y1));
       Send("PM0;");
-      Send("PD" + NumberText(x2) + "," + NumberText(y2));
+      Send(Vertex("PD", x2, y2));
       polygonOpen = true;
       break;
     case DrawMode::kPolygonVertex:
-      Send("," + NumberText(x2) + "," + NumberText(y2));
+      Send(Vertex(",", x2, y2));
       break;
     case DrawMode::kPolygonEnd:
-      Send("," + NumberText(x2) + "," + NumberText(y2));
+      Send(Vertex(",", x2, y2));
       Send(";PM2;");
       polygonOpen = false;
       if (!style.filled) {

@@ -4,6 +4,7 @@
 // instruction goes to a CommandSink as one unit.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "plotgl/command_sink.h"
 #include "plotgl/plot_setup.h"
@@ -56,7 +57,7 @@ struct HpglEncoder {
   // At the start of each layer pass: lastSegmentEnd back to (0, 0).
   void BeginPass();
   // A plain instruction under the handshake (for "PU;" at a path's start).
-  void SendCommand(const std::string& text);
+  void SendCommand(std::string_view text);
 
   CommandSink* sink;
   HpglSettings settings;
@@ -66,8 +67,8 @@ struct HpglEncoder {
   std::int64_t instructionsSent = 0;  // units handed to the sink, raw ones included
 
  private:
-  void Send(const std::string& text);
-  void SendRawUnit(const std::string& text);
+  void Send(std::string_view text);
+  void SendRawUnit(std::string_view text);
 };
 
 }  // namespace plotgl

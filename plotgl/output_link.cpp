@@ -1,5 +1,7 @@
 #include "plotgl/output_link.h"
 
+#include <cstring>
+
 #include "console/frame.h"
 #include "platform/serial_port.h"
 #include "plotgl/messages.h"
@@ -107,9 +109,30 @@ void SendHardwired(OutputLink& link, std::string_view text) {
   }
 }
 
+// A plot holds millions of short lines: they are gathered here and handed
+// to the file in pieces large enough to go straight out.
+constexpr std::size_t kPlotFilePiece = 256 * 1024;
+
+void FlushPlotLines(OutputLink& link) {
+  link.file->Write(std::string_view(link.pendingLines.get(), link.pendingBytes));
+  link.pendingBytes = 0;
+}
+
 void WriteLine(OutputLink& link, std::string_view text) {
-  link.file->Write(text);
-  link.file->Write("\r\n");
+  if (!link.pendingLines) link.pendingLines = std::make_unique<char[]>(kPlotFilePiece);
+  if (link.pendingBytes + text.size() + 2 > kPlotFilePiece) {
+    FlushPlotLines(link);
+    if (text.size() + 2 > kPlotFilePiece) {
+      link.file->Write(text);
+      link.file->Write("\r\n");
+      return;
+    }
+  }
+  char* at = link.pendingLines.get() + link.pendingBytes;
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\r';
+  at[text.size() + 1] = '\n';
+  link.pendingBytes += text.size() + 2;
 }
 
 }  // namespace
@@ -143,15 +166,19 @@ std::optional<int> LineParams(int baudRate, int dataBits, int stopBits, std::str
 void OpenPlotFile(OutputLink& link, std::string_view name) {
   link.toFile = true;
   link.file = std::make_unique<platform::AtomicFileWriter>(std::string(name) + ".PGL");
+  link.pendingBytes = 0;
 }
 
 void ClosePlotFile(OutputLink& link) {
   if (!link.file) return;
+  FlushPlotLines(link);
   link.file->Commit();
   link.file.reset();
 }
 
-std::int64_t PlotFileBytes(const OutputLink& link) { return link.file ? link.file->BytesWritten() : 0; }
+std::int64_t PlotFileBytes(const OutputLink& link) {
+  return link.file ? link.file->BytesWritten() + static_cast<std::int64_t>(link.pendingBytes) : 0;
+}
 
 bool StartPort(OutputLink& link, const PlotConfig& config) {
   console::Console& c = *link.console;

@@ -48,6 +48,9 @@ struct OutputLink : CommandSink {
 
   bool toFile = false;
   std::unique_ptr<platform::AtomicFileWriter> file;
+  // Plot file lines not yet handed to `file`.
+  std::unique_ptr<char[]> pendingLines;
+  std::size_t pendingBytes = 0;
 
   // Port state.
   std::string handshake;      // "X", "H" or what the configuration holds

@@ -180,15 +180,6 @@ TEST(StreamPeers, WhatADrawingCannotHoldIsSaid) {
 
 #if defined(DRAV_STRMOUT_PATH) && defined(DRAV_PXF_PATH)
 
-testkit::RunResult RunTool(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                           const std::string& input) {
-  testkit::RunOptions o;
-  o.cwd = cwd;
-  o.input = input;
-  o.env["SOURCE_DATE_EPOCH"] = kEpoch;
-  return testkit::RunProgram(program, args, o);
-}
-
 // The whole round trip of a KLayout file: strmin, `pxf }` into a new
 // drawing, strmout back, and KLayout's XOR of every cell with the original.
 // A file of what a drawing holds comes back the same, with no warning of

@@ -13,15 +13,6 @@ namespace {
 
 using namespace strmin_test;
 
-testkit::RunResult RunTool(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                       const std::string& input) {
-  testkit::RunOptions o;
-  o.cwd = cwd;
-  o.input = input;
-  o.env["SOURCE_DATE_EPOCH"] = kEpoch;
-  return testkit::RunProgram(program, args, o);
-}
-
 testkit::FixtureDrawing Drawing() {
   testkit::FixtureCell inv;
   inv.name = "INV";

@@ -53,6 +53,17 @@ inline testkit::RunResult RunStrmin(const testkit::TempDir& dir, const Answers& 
   return testkit::RunProgram(DRAV_TOOL_PATH, {}, o);
 }
 
+// Another of the project's programs (pxf, strmout) run in batch mode at the
+// fixed time, for the tests that take strmin's files further.
+inline testkit::RunResult RunTool(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& cwd, const std::string& input) {
+  testkit::RunOptions o;
+  o.cwd = cwd;
+  o.input = input;
+  o.env["SOURCE_DATE_EPOCH"] = kEpoch;
+  return testkit::RunProgram(program, args, o);
+}
+
 // A folder with IN.CSF and an empty OUT folder.
 struct StreamDir {
   testkit::TempDir dir;

@@ -371,7 +371,11 @@ TEST_F(PlotterStandIn, OnATerminalTheMarkerComesBackWhileThePlotterHolds) {
                ? rows[24].substr(0, 4)
                : std::string();
   };
-  const std::string finished = " \u263b", working = " \u263a";
+  const std::string working = " \u263a";
+  // The finished marker shows for a quarter second: a capture may come too
+  // late for it on a loaded machine, the terminal's output log never does.
+  const std::string log = dir_ / "pane-output.log";
+  pane.LogOutputTo(log);
   bool blinked = false;
   for (int step = 0; step < 5000 && !blinked; ++step) {
     Read(1 << 16, 1);
@@ -384,7 +388,7 @@ TEST_F(PlotterStandIn, OnATerminalTheMarkerComesBackWhileThePlotterHolds) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the plotter's XON and XOFF were never taken";
       Read(1 << 16, 1);  // what it sends meanwhile, so that it never waits on a full line
     }
-    blinked = marker(pane.Capture()) == finished;
+    blinked = testkit::ReadBytes(log).find("\u263b") != std::string::npos;
   }
   ASSERT_TRUE(blinked) << pane.Capture();
   ASSERT_FALSE(pane.WaitUntil([&](const std::string& shown) {

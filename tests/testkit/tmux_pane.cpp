@@ -79,6 +79,10 @@ std::string TmuxPane::WaitUntil(const std::function<bool(const std::string&)>& s
   return {};
 }
 
+void TmuxPane::LogOutputTo(const std::string& path) const {
+  (void)!std::system((Base() + " pipe-pane -O -t t " + Quote("cat >> " + Quote(path))).c_str());
+}
+
 void TmuxPane::Keys(const std::string& keys) const { (void)!std::system((Base() + " send-keys -t t " + keys).c_str()); }
 
 void TmuxPane::Type(const std::string& text) const {

@@ -49,6 +49,10 @@ class TmuxPane {
   std::string WaitForAll(const std::vector<std::string>& texts) const;
   // The pane once `shows` holds for it; empty after 30 s without that.
   std::string WaitUntil(const std::function<bool(const std::string&)>& shows) const;
+  // From now on every byte the program writes to the terminal is appended
+  // to `path`, so a test can tell that something was shown however briefly,
+  // and however slowly a loaded machine answers a capture.
+  void LogOutputTo(const std::string& path) const;
   // Key names and literal keys as tmux send-keys takes them ("y Enter").
   void Keys(const std::string& keys) const;
   // `text` typed as it stands, character by character.

@@ -388,7 +388,12 @@ TEST_F(PlotterStandIn, OnATerminalTheMarkerComesBackWhileThePlotterHolds) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the plotter's XON and XOFF were never taken";
       Read(1 << 16, 1);  // what it sends meanwhile, so that it never waits on a full line
     }
-    blinked = testkit::ReadBytes(log).find("\u263b") != std::string::npos;
+    // Held, the program still polls and redraws: a moment for that before
+    // the next instruction goes.
+    for (int look = 0; look < 10 && !blinked; ++look) {
+      blinked = testkit::ReadBytes(log).find("\u263b") != std::string::npos;
+      if (!blinked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   ASSERT_TRUE(blinked) << pane.Capture();
   ASSERT_FALSE(pane.WaitUntil([&](const std::string& shown) {

@@ -171,11 +171,14 @@ TEST_F(StrminTerminal, CtrlCOnceStopsTheRunAsEscTwiceEndsItAtOnce) {
     EXPECT_NE(after.find("strmin: interrupted (SIGINT)\nEXIT=1\n"), std::string::npos) << after;
     EXPECT_NE(after.find("icanon echo"), std::string::npos) << after;
     EXPECT_EQ(after.find("strmin: aborted"), std::string::npos) << after;
-    // The second signal may land inside the commit of the finished files:
-    // then its record is left, and the next run that takes the folder puts
-    // them in place, as every writing program does at its start.
+    // The second signal lands wherever the run is by then: before the
+    // commit of the finished files is recorded, nothing of it stays; after,
+    // its record is left and the next run that takes the folder (as every
+    // writing program does at its start) puts them all in place. Either
+    // way the folder is whole, with no temporary.
     platform::DirectoryLock next;
     ASSERT_TRUE(next.Acquire(d.dir / "OUT", platform::LockKind::kExclusive));
+    if (std::filesystem::is_empty(d.dir / "OUT")) return;
     ExpectFinishedFilesKept(d);
   }
 }

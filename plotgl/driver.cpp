@@ -15,7 +15,7 @@
 #include "console/prompts.h"
 #include "console/text_case.h"
 #include "platform/dos_path.h"
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 #include "platform/number_form.h"
 #include "plotgl/cell_traversal.h"
 #include "plotgl/configure_dialogue.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 #include "plotgl/command_line.h"
 #include "plotgl/plot_config.h"
 #include "tests/testkit/plotgl_test_support.h"

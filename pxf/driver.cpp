@@ -10,7 +10,7 @@
 #include "console/frame.h"
 #include "platform/dos_path.h"
 #include "pxf/export_job.h"
-#include "pxf/help_screens.h"
+#include "pxf/help_screen.h"
 #include "pxf/import_job.h"
 #include "pxf/messages.h"
 #include "pxf/pxf_run.h"

@@ -479,7 +479,7 @@ console::FrameChoices PlotterFrameChoices() {
 int RunPlotgl(const std::string& commandTail, std::unique_ptr<platform::ConsoleDevice> device, PortOps ports) {
   auto run = std::make_unique<PlotglRun>();
   std::unique_ptr<console::Console> c =
-      console::StartConsole(PlotterFrameChoices(), PlotterTrapTable(&run->lastFileError), std::move(device));
+      console::StartConsole(PlotterFrameChoices(), PlotglTrapTable(&run->lastFileError), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
   run->link.console = c.get();

@@ -187,7 +187,7 @@ int RunJob(PxfRun& run, const std::vector<std::string>& words) {
 
 int RunPxf(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   PxfRun run;
-  std::unique_ptr<console::Console> c = console::StartConsole(PxfFrameChoices(), MakeTrapTable(run), std::move(device));
+  std::unique_ptr<console::Console> c = console::StartConsole(PxfFrameChoices(), PxfTrapTable(run), std::move(device));
   if (!c) return console::kExitFailed;
   run.console = c.get();
   // A signal at a question ends the run as Esc does: the abort line, the

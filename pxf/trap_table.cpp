@@ -76,7 +76,7 @@ std::vector<TrapRule> TrapRows(const std::string& fileInHand, bool& pathError) {
   };
 }
 
-console::TrapTable MakeTrapTable(PxfRun& run) { return console::MakeTrapTable(TrapRows(run.fileInHand, run.pathError)); }
+console::TrapTable PxfTrapTable(PxfRun& run) { return console::MakeTrapTable(TrapRows(run.fileInHand, run.pathError)); }
 
 TrapDecision DecideTrap(int code, int step, std::string_view fileName) {
   const std::string file(fileName);

@@ -16,7 +16,7 @@ namespace pxf {
 std::vector<console::TrapRule> TrapRows(const std::string& fileInHand, bool& pathError);
 
 // The table as the console calls it, over the run's file in hand and flag.
-console::TrapTable MakeTrapTable(PxfRun& run);
+console::TrapTable PxfTrapTable(PxfRun& run);
 
 enum class TrapMessageKind { kNone, kWarning, kFatalBox };
 

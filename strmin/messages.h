@@ -12,8 +12,6 @@ struct StrminMessage {
   int background = 4;
 };
 
-inline constexpr std::string_view kVersion = "3.5";
-
 // Fatal conditions and endings (15 on 4).
 StrminMessage CsfFileMissingMessage();
 StrminMessage DataTypeWrongMessage();

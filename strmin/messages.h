@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "stream/stream_reader.h"
+
 namespace strmin {
 
 struct StrminMessage {
@@ -14,6 +16,9 @@ struct StrminMessage {
 
 // Fatal conditions and endings (15 on 4).
 StrminMessage CsfFileMissingMessage();
+// What the stream reader found: "Fatal Error ... Too Many Nulls in CSF!" and
+// the other two; empty text for kNone.
+StrminMessage FatalConditionMessage(stream::FatalCondition condition);
 StrminMessage DataTypeWrongMessage();
 StrminMessage RecordLengthWrongMessage();
 StrminMessage RecordHeaderMessage(int length, int type, int dataType);

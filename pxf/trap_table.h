@@ -18,19 +18,6 @@ std::vector<console::TrapRule> TrapRows(const std::string& fileInHand, bool& pat
 // The table as the console calls it, over the run's file in hand and flag.
 console::TrapTable PxfTrapTable(PxfRun& run);
 
-enum class TrapMessageKind { kNone, kWarning, kFatalBox };
-
-// What the rows decide for one code, as a test or a reader of the table
-// sees it.
-struct TrapDecision {
-  TrapMessageKind kind = TrapMessageKind::kNone;
-  std::string message;
-  bool abort = false;
-  bool pathError = false;
-  bool endProgram = false;
-};
-TrapDecision DecideTrap(int code, int step, std::string_view fileName);
-
 // Message kinds of the tool.
 // `detail` reaches standard error only.
 void ShowWarning(console::Console& c, std::string_view text, std::string_view detail = {});

@@ -57,7 +57,7 @@ struct Console {
   bool printing = false;        // the operator chose a printer report
   bool exitFailure = false;     // something made the run fail (printer off, ...)
   bool inputEnded = false;      // batch: standard input has ended
-  std::string versionText = "3.5";
+  std::string versionText = std::string(kVersion);
   int stepDepth = 0;            // steps running now (nested steps count each)
   bool ended = false;           // EndConsole has run
   int programDepth = 0;         // RunProgram is running the job
@@ -82,7 +82,7 @@ struct Console {
 };
 
 // Start-up of every tool: cleared screen, palette (6 -> 56, 9 -> 11 unless
-// the tool does not), the trap installed, version "3.5". The device is the
+// the tool does not), the trap installed, version kVersion. The device is the
 // one given, or the terminal / batch device chosen from the standard streams.
 // Returns nothing (after a plain message) when the terminal is too small.
 std::unique_ptr<Console> StartConsole(const FrameChoices& choices, TrapTable trap,

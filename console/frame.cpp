@@ -17,10 +17,6 @@ int CentringColumn(int centre, int length) {
   return static_cast<int>(platform::RoundHalfEven(centre - length / 2.0));
 }
 
-std::string StreamWorkingText(std::string_view streamName) {
-  return "Working on " + std::string(streamName) + ".CSF ... Hit <esc> to Abort ";
-}
-
 void WriteAt(Console& c, int row, int column, int foreground, int background, std::string_view text) {
   c.screen.SetColours(foreground, background);
   c.screen.Locate(row, column);

@@ -15,9 +15,6 @@ namespace console {
 
 inline constexpr std::string_view kWorkingEscToAbort = "Working ... Hit <esc> to Abort ";
 inline constexpr std::string_view kWorkingPauseOrAbort = "Working ... Hit <space> to Pause, <esc> to Abort ";
-// The stream export tool's working text: `streamName` is the path and name
-// of the stream file without ".CSF".
-std::string StreamWorkingText(std::string_view streamName);
 inline constexpr std::string_view kPausedContinue = "Paused ... Hit any Key to Continue ";
 inline constexpr std::string_view kPausedExit = "Paused ... Hit any Key to Exit ";
 inline constexpr std::string_view kFinished = "*** Finished ***";

@@ -1,7 +1,7 @@
 #include "console/keys.h"
 
 #include "console/frame.h"
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 
 namespace console {
 

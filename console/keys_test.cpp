@@ -3,7 +3,7 @@
 #include "console/frame.h"
 #include "console/prompts.h"
 #include "tests/testkit/test_console.h"
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 
 namespace console {
 namespace {

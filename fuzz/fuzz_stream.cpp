@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(r.position >= before + stream::kHeaderBytes);
     if (r.fatal) {
       FUZZ_CHECK(r.condition != stream::FatalCondition::kNone);
-      FUZZ_CHECK(!stream::FatalConditionText(r.condition).empty());
       break;
     }
     FUZZ_CHECK(h.length != 0 && h.recordType <= stream::kLastRecordType && h.dataType <= stream::kLastDataType);

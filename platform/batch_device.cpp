@@ -9,7 +9,7 @@
 
 #include "platform/console_device.h"
 #include "platform/cp437.h"
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 #include "platform/program_name.h"
 #include "platform/signals.h"
 

@@ -11,7 +11,7 @@
 #include "tests/testkit/child_process.h"
 #include "platform/batch_device.h"
 #include "platform/console_device.h"
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 #include "platform/signals.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/temp_dir.h"

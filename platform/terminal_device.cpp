@@ -25,7 +25,7 @@
 
 #include "platform/console_device.h"
 #include "platform/cp437.h"
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 #include "platform/poll_ticker.h"
 #include "platform/program_name.h"
 #include "platform/signals.h"

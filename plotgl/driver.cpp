@@ -15,7 +15,7 @@
 #include "console/prompts.h"
 #include "console/text_case.h"
 #include "platform/dos_path.h"
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 #include "platform/number_form.h"
 #include "plotgl/cell_traversal.h"
 #include "plotgl/configure_dialogue.h"
@@ -479,7 +479,7 @@ console::FrameChoices PlotterFrameChoices() {
 int RunPlotgl(const std::string& commandTail, std::unique_ptr<platform::ConsoleDevice> device, PortOps ports) {
   auto run = std::make_unique<PlotglRun>();
   std::unique_ptr<console::Console> c =
-      console::StartConsole(PlotterFrameChoices(), PlotterTrapTable(&run->lastFileError), std::move(device));
+      console::StartConsole(PlotterFrameChoices(), PlotglTrapTable(&run->lastFileError), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
   run->link.console = c.get();

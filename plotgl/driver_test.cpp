@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 #include "plotgl/command_line.h"
 #include "plotgl/plot_config.h"
 #include "tests/testkit/plotgl_test_support.h"
@@ -186,7 +186,7 @@ TEST(StatusPanel, TheLayerLineAndThePortLines) {
 
 TEST(TrapTable, FileAndDeviceErrorsAbandonTheStepQuietlyOthersEndTheProgram) {
   for (const int code : {50, 53, 57, 61, 62, 64, 68, 70, 76, 255}) {
-    testkit::TestConsole t = testkit::MakeTestConsole(PlotterFrameChoices(), PlotterTrapTable());
+    testkit::TestConsole t = testkit::MakeTestConsole(PlotterFrameChoices(), PlotglTrapTable());
     bool failed = false;
     bool after = false;
     EXPECT_FALSE(console::RunStep(*t, failed, 0, [&] {
@@ -199,7 +199,7 @@ TEST(TrapTable, FileAndDeviceErrorsAbandonTheStepQuietlyOthersEndTheProgram) {
     EXPECT_FALSE(t->frame.abortRequested) << code;
   }
   for (const int code : {6, 7, 9, 49}) {
-    testkit::TestConsole t = testkit::MakeTestConsole(PlotterFrameChoices(), PlotterTrapTable());
+    testkit::TestConsole t = testkit::MakeTestConsole(PlotterFrameChoices(), PlotglTrapTable());
     const int status = console::RunProgram(*t, [&] {
       console::RunStep(*t, 0, [&] { platform::ThrowRunTimeError(code); });
       return 0;

@@ -8,7 +8,7 @@
 
 #include "console/frame.h"
 #include "tests/testkit/test_console.h"
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 #include "platform/serial_port.h"
 #include "plotgl/driver.h"
 #include "tests/testkit/temp_dir.h"

@@ -4,7 +4,7 @@
 
 namespace plotgl {
 
-console::TrapTable PlotterTrapTable(std::string* lastFileError) {
+console::TrapTable PlotglTrapTable(std::string* lastFileError) {
   // Files opened in a step are closed as it unwinds; the caller reports the
   // failure from the step's flag. No row for codes below 50: they end the
   // program.

@@ -9,6 +9,6 @@ namespace plotgl {
 
 // `lastFileError`, when given, receives the host's words for each error the
 // trap abandons a step for, so the message that follows can say why.
-console::TrapTable PlotterTrapTable(std::string* lastFileError = nullptr);
+console::TrapTable PlotglTrapTable(std::string* lastFileError = nullptr);
 
 }  // namespace plotgl

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/text_case.h"
+#include "console/normalise_path.h"
 #include "pxf/messages.h"
 
 namespace pxf {

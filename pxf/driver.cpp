@@ -10,7 +10,7 @@
 #include "console/frame.h"
 #include "platform/dos_path.h"
 #include "pxf/export_job.h"
-#include "pxf/help_screens.h"
+#include "pxf/help_screen.h"
 #include "pxf/import_job.h"
 #include "pxf/messages.h"
 #include "pxf/pxf_run.h"
@@ -187,7 +187,7 @@ int RunJob(PxfRun& run, const std::vector<std::string>& words) {
 
 int RunPxf(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   PxfRun run;
-  std::unique_ptr<console::Console> c = console::StartConsole(PxfFrameChoices(), MakeTrapTable(run), std::move(device));
+  std::unique_ptr<console::Console> c = console::StartConsole(PxfFrameChoices(), PxfTrapTable(run), std::move(device));
   if (!c) return console::kExitFailed;
   run.console = c.get();
   // A signal at a question ends the run as Esc does: the abort line, the

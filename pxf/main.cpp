@@ -2,7 +2,7 @@
 #include "console/tool_main.h"
 #include "pxf/command_line.h"
 #include "pxf/driver.h"
-#include "pxf/help_screens.h"
+#include "pxf/help_screen.h"
 
 int main(int argc, char** argv) {
   const std::string help = pxf::PlainHelp();

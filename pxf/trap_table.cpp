@@ -76,25 +76,6 @@ std::vector<TrapRule> TrapRows(const std::string& fileInHand, bool& pathError) {
   };
 }
 
-console::TrapTable MakeTrapTable(PxfRun& run) { return console::MakeTrapTable(TrapRows(run.fileInHand, run.pathError)); }
-
-TrapDecision DecideTrap(int code, int step, std::string_view fileName) {
-  const std::string file(fileName);
-  bool pathError = false;
-  const std::vector<TrapRule> rows = TrapRows(file, pathError);
-  const TrapRule* rule = console::FindTrapRule(rows, platform::RunTimeError{code, {}}, step);
-  TrapDecision d;
-  if (rule == nullptr || rule->action == TrapAction::kEndProgram) {
-    d.endProgram = true;
-    return d;
-  }
-  if (rule->show == TrapShow::kMessageWithPause) d.kind = TrapMessageKind::kWarning;
-  if (rule->show == TrapShow::kBoxOnly) d.kind = TrapMessageKind::kFatalBox;
-  if (d.kind != TrapMessageKind::kNone) d.message = rule->Text(code);
-  d.abort = rule->abortRun;
-  if (rule->onTrapped) rule->onTrapped();
-  d.pathError = pathError;
-  return d;
-}
+console::TrapTable PxfTrapTable(PxfRun& run) { return console::MakeTrapTable(TrapRows(run.fileInHand, run.pathError)); }
 
 }  // namespace pxf

@@ -16,20 +16,7 @@ namespace pxf {
 std::vector<console::TrapRule> TrapRows(const std::string& fileInHand, bool& pathError);
 
 // The table as the console calls it, over the run's file in hand and flag.
-console::TrapTable MakeTrapTable(PxfRun& run);
-
-enum class TrapMessageKind { kNone, kWarning, kFatalBox };
-
-// What the rows decide for one code, as a test or a reader of the table
-// sees it.
-struct TrapDecision {
-  TrapMessageKind kind = TrapMessageKind::kNone;
-  std::string message;
-  bool abort = false;
-  bool pathError = false;
-  bool endProgram = false;
-};
-TrapDecision DecideTrap(int code, int step, std::string_view fileName);
+console::TrapTable PxfTrapTable(PxfRun& run);
 
 // Message kinds of the tool.
 // `detail` reaches standard error only.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 #include "tests/testkit/test_device.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/temp_dir.h"

@@ -26,20 +26,6 @@ int PayloadBytes(int recordLength) { return recordLength > kHeaderBytes ? record
 
 }  // namespace
 
-std::string_view FatalConditionText(FatalCondition condition) {
-  switch (condition) {
-    case FatalCondition::kTooManyNulls:
-      return "Fatal Error ... Too Many Nulls in CSF!";
-    case FatalCondition::kUnrecognizedRecordType:
-      return "Fatal Error ... Unrecognized Record Type!";
-    case FatalCondition::kDataTypeError:
-      return "Fatal Error ... Data Type Error!";
-    case FatalCondition::kNone:
-      break;
-  }
-  return {};
-}
-
 bool OpenStream(StreamReader& r, std::string_view dosPath, bool vaxFilter) {
   std::shared_ptr<platform::MappedFile> file;
   try {

@@ -14,7 +14,7 @@
 //   for (;;) {
 //     RecordHeader h = ReadRecordHeader(r);
 //     switch (h.recordType) { ... ReadInt16(r) ... SkipPayload(r, h.length) ... }
-//     if (r.fatal) { /* show FatalConditionText(r.condition), then h */ }
+//     if (r.fatal) { /* the caller words r.condition, then shows h */ }
 //   }
 //
 // A further pass calls RewindStream (or OpenStream again). No value read ever
@@ -38,9 +38,6 @@ enum class FatalCondition {
   kUnrecognizedRecordType,  // a record type above 60
   kDataTypeError,           // a data type above 6
 };
-
-// "Fatal Error ... Too Many Nulls in CSF!" and the other two; empty for kNone.
-std::string_view FatalConditionText(FatalCondition condition);
 
 struct RecordHeader {
   int length = 0;      // signed 16-bit, the 4 header bytes included

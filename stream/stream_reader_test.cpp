@@ -139,7 +139,7 @@ TEST(StreamReader, NullWordsAreSkippedUpTo127AndTheFileEndIsTooManyNulls) {
     const RecordHeader h = ReadRecordHeader(r);
     EXPECT_EQ(r.fatal, c.fatal);
     if (c.fatal) {
-      EXPECT_EQ(FatalConditionText(r.condition), "Fatal Error ... Too Many Nulls in CSF!");
+      EXPECT_EQ(r.condition, FatalCondition::kTooManyNulls);
       EXPECT_EQ(h.length, 0);
       EXPECT_EQ(r.position, 2u * 129) << "128 null words and one more";
     } else {
@@ -176,8 +176,6 @@ TEST(StreamReader, RecordAndDataTypesAboveTheTableAreFatalEvenForSkippedRecords)
     EXPECT_EQ(h.recordType, c.recordType);
     EXPECT_EQ(h.dataType, c.dataType);
   }
-  EXPECT_EQ(FatalConditionText(FatalCondition::kUnrecognizedRecordType), "Fatal Error ... Unrecognized Record Type!");
-  EXPECT_EQ(FatalConditionText(FatalCondition::kDataTypeError), "Fatal Error ... Data Type Error!");
 }
 
 // The file as a VAX transfer leaves it: a 2-byte word after every 2048 bytes.

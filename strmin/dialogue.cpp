@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/frame.h"
+#include "console/normalise_path.h"
 #include "console/prompts.h"
 #include "console/text_case.h"
 #include "platform/dos_path.h"

@@ -13,7 +13,7 @@
 #include "stream/stream_reader.h"
 #include "strmin/conversion_ahead.h"
 #include "strmin/dialogue.h"
-#include "strmin/help_text.h"
+#include "strmin/help_screen.h"
 #include "strmin/hierarchy.h"
 #include "strmin/messages.h"
 #include "strmin/passes.h"

@@ -1,7 +1,7 @@
 // strmin: converts a Calma stream file into PXF text cells, one a structure.
 #include "console/tool_main.h"
 #include "strmin/driver.h"
-#include "strmin/help_text.h"
+#include "strmin/help_screen.h"
 
 int main(int argc, char** argv) {
   const std::string help = strmin::PlainHelp();

@@ -16,6 +16,19 @@ std::string Str(long long v) { return platform::NumberText(v); }
 }  // namespace
 
 StrminMessage CsfFileMissingMessage() { return Fatal("Fatal Error ... CSF File Missing!"); }
+StrminMessage FatalConditionMessage(stream::FatalCondition condition) {
+  switch (condition) {
+    case stream::FatalCondition::kTooManyNulls:
+      return Fatal("Fatal Error ... Too Many Nulls in CSF!");
+    case stream::FatalCondition::kUnrecognizedRecordType:
+      return Fatal("Fatal Error ... Unrecognized Record Type!");
+    case stream::FatalCondition::kDataTypeError:
+      return Fatal("Fatal Error ... Data Type Error!");
+    case stream::FatalCondition::kNone:
+      break;
+  }
+  return Fatal("");
+}
 StrminMessage DataTypeWrongMessage() { return Fatal(" Data Type Wrong!"); }
 StrminMessage RecordLengthWrongMessage() { return Fatal(" Record Length Wrong!"); }
 StrminMessage RecordHeaderMessage(int length, int type, int dataType) {

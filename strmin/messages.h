@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "stream/stream_reader.h"
+
 namespace strmin {
 
 struct StrminMessage {
@@ -12,10 +14,11 @@ struct StrminMessage {
   int background = 4;
 };
 
-inline constexpr std::string_view kVersion = "3.5";
-
 // Fatal conditions and endings (15 on 4).
 StrminMessage CsfFileMissingMessage();
+// What the stream reader found: "Fatal Error ... Too Many Nulls in CSF!" and
+// the other two; empty text for kNone.
+StrminMessage FatalConditionMessage(stream::FatalCondition condition);
 StrminMessage DataTypeWrongMessage();
 StrminMessage RecordLengthWrongMessage();
 StrminMessage RecordHeaderMessage(int length, int type, int dataType);

@@ -472,7 +472,7 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
     bool end = false, structureEnd = false;
     if (r.fatal) {
       // The header is not a record: its payload is not touched.
-      Fatal(run, {std::string(stream::FatalConditionText(r.condition)), 15, 4});
+      Fatal(run, FatalConditionMessage(r.condition));
     } else if (ahead != nullptr && TakeAhead(run, r, h, start, *ahead)) {
       // Its records up to its ENDSTR are done.
       structureEnd = true;

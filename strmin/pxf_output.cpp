@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "console/console.h"
 #include "console/error_trap.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -18,8 +19,8 @@ std::string_view FormatStructure(StrminRun& run) {
   StructureOutput& s = run.structure;
   pxfformat::PxfHeader h;
   h.name = s.dosName;
-  h.drawingVersion = std::string(kVersion);
-  h.converterVersion = std::string(kVersion);
+  h.drawingVersion = std::string(console::kVersion);
+  h.converterVersion = std::string(console::kVersion);
   h.unitsPerPhysical = UnitsSingle(run);
   h.unitName = "um";
   h.date = platform::DateText();

@@ -10,6 +10,7 @@
 #include "celldb/drawing_lock.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
+#include "console/normalise_path.h"
 #include "console/prompts.h"
 #include "console/text_case.h"
 #include "platform/number_form.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 #include "platform/screen_memory.h"
 #include "strmout/dialogue.h"
 #include "strmout/driver.h"

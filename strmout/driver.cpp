@@ -80,7 +80,7 @@ int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
   AskLayerAndDatatype(run);
   AskCells(run);
   AskReport(run);
-  c.choices.workingText = console::StreamWorkingText(run.job.streamName);
+  c.choices.workingText = WorkingText(run.job.streamName);
   PrintReportHeader(run);
   if (run.job.addLesserCells) AddLesserCells(run);
 

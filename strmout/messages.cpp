@@ -8,6 +8,10 @@
 
 namespace strmout {
 
+std::string WorkingText(std::string_view streamName) {
+  return "Working on " + std::string(streamName) + ".CSF ... Hit <esc> to Abort ";
+}
+
 std::string RankLine(int rank) { return "Rank" + platform::PrintedNumber(rank) + "Cells:"; }
 
 std::string LimitsLine(int boxes, int paths, int vertices, int cells, int ranks) {

@@ -95,6 +95,9 @@ inline constexpr std::string_view kOpenBoundary = "Open Boundary at: X=";
 inline constexpr std::string_view kSinglePoint = "Single Point at: X=";
 inline constexpr std::string_view kCoincidentVertex = "Coincident Vertex at: X=";
 
+// The working text of the conversion: `streamName` is the path and name of
+// the stream file without ".CSF".
+std::string WorkingText(std::string_view streamName);
 // "Rank 1 Cells:"
 std::string RankLine(int rank);
 // " 4680 Boxes, 4095 Paths, 32766 Vertices, 584 Cells, 15 Ranks"

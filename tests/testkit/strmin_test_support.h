@@ -95,7 +95,7 @@ inline std::string Header(const std::string& name, const std::string& rankAndExt
 #include <memory>
 #include <set>
 
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 #include "tests/testkit/test_device.h"
 #include "strmin/driver.h"
 

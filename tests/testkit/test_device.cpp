@@ -1,6 +1,6 @@
 #include "tests/testkit/test_device.h"
 
-#include "platform/keys.h"
+#include "platform/key_codes.h"
 
 namespace testkit {
 

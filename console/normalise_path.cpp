@@ -1,5 +1,5 @@
 // The directory prefix of a typed path.
-#include "console/text_case.h"
+#include "console/normalise_path.h"
 
 namespace console {
 

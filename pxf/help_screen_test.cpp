@@ -1,4 +1,4 @@
-#include "pxf/help_screens.h"
+#include "pxf/help_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "strmin/help_text.h"
+#include "strmin/help_screen.h"
 
 #include <string_view>
 

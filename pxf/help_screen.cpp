@@ -1,4 +1,4 @@
-#include "pxf/help_screens.h"
+#include "pxf/help_screen.h"
 
 #include "console/frame.h"
 #include "console/tool_main.h"

@@ -192,6 +192,23 @@ class PlotterStandIn : public ::testing::Test {
   }
 
   // Starts plotgl on TOP with the given answers and DRAV_COM1 on the pty.
+  // plotgl TOP at a terminal with the port-1 Xon/Xoff configuration, the
+  // plotter holding from the start.
+  std::string TerminalCommand() {
+    testkit::WriteBytes(dir_ / "PLOT_1.PCF", FormatPlotConfig(PlotConfig{}));
+    Queue('\x13');
+    return testkit::RunThenShowTerminal(dir_.path(), "env TERM=xterm-256color LC_ALL=C.UTF-8 DRAV_COM1=" + slave_ +
+                                                         " " + kPlotgl + " TOP");
+  }
+  // The configuration and "Ready?" answered, up to the wait for the plotter.
+  static void AnswerUntilTheFirstWait(const testkit::TmuxPane& pane) {
+    ASSERT_FALSE(pane.WaitFor("Configuration File (PLOT_1)? ").empty()) << pane.Capture();
+    pane.Keys("Enter");
+    ASSERT_FALSE(pane.WaitFor("Plotter or Disk Ready? (y or n) (n)? ").empty()) << pane.Capture();
+    pane.Keys("y Enter");
+    ASSERT_FALSE(pane.WaitFor(" Waiting ").empty()) << pane.Capture();
+  }
+
   void Start(const std::string& answers) {
     testkit::WriteBytes(dir_ / "answers.txt", answers);
     posix_spawn_file_actions_t actions;
@@ -326,16 +343,8 @@ TEST_F(PlotterStandIn, AnXonThatNeverComesEndsOnSigtermAsAnAbort) {
 // and the terminal is given back.
 TEST_F(PlotterStandIn, OnATerminalEscAndYEndTheWaitForAnXon) {
   if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-  testkit::WriteBytes(dir_ / "PLOT_1.PCF", FormatPlotConfig(PlotConfig{}));  // port 1, Xon/Xoff
-  Queue('\x13');
-  testkit::TmuxPane pane(testkit::RunThenShowTerminal(dir_.path(), "env TERM=xterm-256color LC_ALL=C.UTF-8 DRAV_COM1=" +
-                                                                      slave_ + " " + kPlotgl + " TOP"),
-                         80, 25);
-  ASSERT_FALSE(pane.WaitFor("Configuration File (PLOT_1)? ").empty()) << pane.Capture();
-  pane.Keys("Enter");
-  ASSERT_FALSE(pane.WaitFor("Plotter or Disk Ready? (y or n) (n)? ").empty()) << pane.Capture();
-  pane.Keys("y Enter");
-  ASSERT_FALSE(pane.WaitFor(" Waiting ").empty()) << pane.Capture();
+  testkit::TmuxPane pane(TerminalCommand(), 80, 25);
+  ASSERT_NO_FATAL_FAILURE(AnswerUntilTheFirstWait(pane));
   ASSERT_TRUE(Read(kXonXoffStart.size(), 10000).starts_with(kXonXoffStart));
   pane.Keys("Escape");
   ASSERT_FALSE(pane.WaitFor("Aborting ... You Sure (y or n)").empty()) << pane.Capture();
@@ -355,16 +364,8 @@ TEST_F(PlotterStandIn, OnATerminalEscAndYEndTheWaitForAnXon) {
 // clock while the plotter holds the plot with XOFF.
 TEST_F(PlotterStandIn, OnATerminalTheMarkerComesBackWhileThePlotterHolds) {
   if (!testkit::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-  testkit::WriteBytes(dir_ / "PLOT_1.PCF", FormatPlotConfig(PlotConfig{}));  // port 1, Xon/Xoff
-  Queue('\x13');
-  testkit::TmuxPane pane(testkit::RunThenShowTerminal(dir_.path(), "env TERM=xterm-256color LC_ALL=C.UTF-8 DRAV_COM1=" +
-                                                                      slave_ + " " + kPlotgl + " TOP"),
-                         80, 25);
-  ASSERT_FALSE(pane.WaitFor("Configuration File (PLOT_1)? ").empty()) << pane.Capture();
-  pane.Keys("Enter");
-  ASSERT_FALSE(pane.WaitFor("Plotter or Disk Ready? (y or n) (n)? ").empty()) << pane.Capture();
-  pane.Keys("y Enter");
-  ASSERT_FALSE(pane.WaitFor(" Waiting ").empty()) << pane.Capture();
+  testkit::TmuxPane pane(TerminalCommand(), 80, 25);
+  ASSERT_NO_FATAL_FAILURE(AnswerUntilTheFirstWait(pane));
   const auto marker = [](const std::string& shown) {
     const std::vector<std::string> rows = testkit::PaneRows(shown);
     return rows.size() >= 25 && rows[24].find("Working ... Hit <space> to Pause") != std::string::npos

@@ -27,40 +27,29 @@ bool MovedCoordinate(std::int16_t value, float factor, float distanceF, std::int
   return true;
 }
 
-int LinkOf(const celldb::CellTables& t, int v) { return t.vertices[v].next; }
+// A chain that cannot be held: a link outside the loaded vertices, one that
+// comes back to a vertex already walked, or more than 500 edges. A negative
+// link has always ended a chain here, as 0 does.
+constexpr celldb::ChainRule kOutlineChain{
+    .maxVertices = kMaxOutlineEdges + 1, .stopAtPassedVertex = true, .negativeLinkEnds = true};
 
 // Walks the chain from the path's first vertex into the working tables.
-// False when the chain cannot be held: a link outside the loaded vertices,
-// one that comes back to a vertex already walked, or more than 500 edges.
+// False when the chain cannot be held.
 bool WalkChain(const celldb::CellTables& t, int first, OutlineWork& w) {
-  if (first < 1 || first > t.nVertices) return false;
-  if (w.visited.size() < static_cast<std::size_t>(t.nVertices) + 1) {
-    w.visited.assign(static_cast<std::size_t>(t.nVertices) + 1, 0);
-    w.visitMark = 0;
-  }
-  if (++w.visitMark == 0) {  // marks wrapped round: start afresh
-    std::fill(w.visited.begin(), w.visited.end(), 0);
-    w.visitMark = 1;
-  }
   w.edgeCount = 0;
-  int v = first;
-  w.chainVertex[0] = v;
-  w.visited[v] = w.visitMark;
-  int prevX = t.vertices[v].x;
-  int prevY = t.vertices[v].y;
-  v = LinkOf(t, v);
-  while (v > 0) {
-    if (v > t.nVertices || w.visited[v] == w.visitMark) return false;
-    if (w.edgeCount == kMaxOutlineEdges) return false;
-    w.visited[v] = w.visitMark;
+  if (w.chain.Walk(t, first, kOutlineChain) != celldb::ChainEnd::kEnd) return false;
+  const std::vector<int>& chain = w.chain.Chain();
+  if (chain.empty()) return false;
+  w.chainVertex[0] = chain[0];
+  int prevX = t.vertices[chain[0]].x;
+  int prevY = t.vertices[chain[0]].y;
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    const celldb::VertexRecord& vr = t.vertices[chain[k]];
     ++w.edgeCount;
-    const celldb::VertexRecord& vr = t.vertices[v];
-    w.edgeAngle[w.edgeCount] =
-        EdgeDirection(static_cast<float>(vr.x - prevX), static_cast<float>(vr.y - prevY));
-    w.chainVertex[w.edgeCount] = v;
+    w.edgeAngle[w.edgeCount] = EdgeDirection(static_cast<float>(vr.x - prevX), static_cast<float>(vr.y - prevY));
+    w.chainVertex[w.edgeCount] = chain[k];
     prevX = vr.x;
     prevY = vr.y;
-    v = LinkOf(t, v);
   }
   return true;
 }

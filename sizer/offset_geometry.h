@@ -9,6 +9,7 @@
 
 #include "celldb/cell_tables.h"
 #include "celldb/records.h"
+#include "celldb/vertex_chain.h"
 
 namespace sizer {
 
@@ -57,11 +58,9 @@ struct OutlineWork {
   std::array<std::int16_t, kMaxOutlineEdges + 1> newY{};
   int edgeCount = 0;
   int winding = 0;
-  // Visit marks per vertex slot, to see a chain that loops back on itself.
-  std::vector<std::uint32_t> visited;
-  std::uint32_t visitMark = 0;
+  celldb::VertexChainWalker chain;
 
-  explicit OutlineWork(int vertexSlots = 0) : visited(static_cast<std::size_t>(vertexSlots) + 1, 0) {}
+  explicit OutlineWork(int vertexSlots = 0) : chain(vertexSlots) {}
 };
 
 // Direction of the edge (dx, dy) in [0, 2*pi).

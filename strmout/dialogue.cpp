@@ -6,8 +6,6 @@
 #include <optional>
 
 #include "celldb/catalogue.h"
-#include "celldb/constants.h"
-#include "celldb/drawing_lock.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/normalise_path.h"
@@ -103,6 +101,25 @@ void AskNames(StrmoutRun& run) {
   }
 }
 
+celldb::OpenedDrawing OpenStrmoutDrawing(StrmoutRun& run, const std::string& dir,
+                                         std::vector<celldb::DrawingPart> parts) {
+  celldb::DrawingNeeds needs;
+  needs.parts = std::move(parts);
+  needs.use = celldb::DrawingUse::kRead;
+  needs.constantsReading = celldb::ConstantsReading::kWholeFirstLine;
+  needs.runStep = [&run](celldb::DrawingPart part, const std::string&, const std::function<void()>& step) {
+    int number = kStepOther;
+    switch (part) {
+      case celldb::DrawingPart::kLock: break;
+      case celldb::DrawingPart::kLimits: number = kStepFormLimits; break;
+      case celldb::DrawingPart::kCatalogue: number = kStepCatalogue; break;
+      case celldb::DrawingPart::kConstants: number = kStepConstants; break;
+    }
+    return console::RunStep(*run.console, number, step);
+  };
+  return celldb::OpenDrawing(dir, needs);
+}
+
 bool LoadDrawing(StrmoutRun& run) {
   console::Console& c = *run.console;
   // The stream file's folder is put in order when no one holds it, and the
@@ -113,31 +130,24 @@ bool LoadDrawing(StrmoutRun& run) {
     console::ShowBoxedMessage(c, kStreamFileInUse, 15, 4, 16);
     return false;
   }
-  bool locked = false;
-  console::RunStep(c, kStepOther, [&] {
-    locked = celldb::LockDrawing(run.job.drawingPath, celldb::DrawingUse::kRead, run.drawingLock);
-  });
-  if (!locked) {
-    console::ShowBoxedMessage(c, kDrawingInUse, 15, 4, 16);
-    return false;
-  }
-  console::RunStep(c, kStepConstants, [&] {
-    std::optional<celldb::DrawingConstants> constants =
-        celldb::ReadConstants(run.job.drawingPath, celldb::ConstantsReading::kWholeFirstLine);
-    if (!constants) platform::ThrowRunTimeError(platform::kFileNotFound, run.job.drawingPath + "CONSTS.DBD");
-    run.constants = *constants;
-  });
-  celldb::CatalogueRead read;
-  console::RunStep(c, kStepCatalogue, [&] {
-    read = celldb::ReadCatalogue(run.job.drawingPath, run.catalogue);
-    if (read.status == celldb::CatalogueStatus::kMissing) {
-      platform::ThrowRunTimeError(platform::kFileNotFound, run.job.drawingPath + "CELLS.DBD");
+  celldb::OpenedDrawing drawing = OpenStrmoutDrawing(
+      run, run.job.drawingPath,
+      {celldb::DrawingPart::kLock, celldb::DrawingPart::kConstants, celldb::DrawingPart::kCatalogue});
+  run.drawingLock = std::move(drawing.lock);
+  run.catalogue = std::move(drawing.catalogue);
+  if (!drawing.Opened()) {
+    // Any file error but a missing file has ended the run in the trap.
+    if (drawing.part == celldb::DrawingPart::kLock) {
+      console::ShowBoxedMessage(c, kDrawingInUse, 15, 4, 16);
+    } else if (drawing.status == celldb::DrawingStatus::kMissing) {
+      console::ShowBoxedMessage(c, drawing.part == celldb::DrawingPart::kConstants ? kConstantsMissing : kCatalogueMissing,
+                                15, 4, 16);
+    } else if (!drawing.trapped) {
+      console::ShowBoxedMessage(c, CatalogueRefusedMessage(drawing.catalogueRead), 15, 4, 16);
     }
-  });
-  if (read.status == celldb::CatalogueStatus::kRefused) {
-    console::ShowBoxedMessage(c, CatalogueRefusedMessage(read), 15, 4, 16);
     return false;
   }
+  run.constants = std::move(drawing.constants);
   run.job.unitName = console::LowerCase(run.constants.unitName);
   run.job.dravUnitsPerUnit = run.constants.unitsPerPhysical;
   return true;

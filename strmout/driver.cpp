@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "celldb/form_limits.h"
+#include "celldb/open_drawing.h"
 #include "console/console.h"
 #include "console/drawing_templates.h"
 #include "console/error_trap.h"
@@ -63,11 +63,14 @@ int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
   // is named; the trap ends the run when it is missing.
   // The trap ends the run when FORM.DBD is missing: the hint comes first.
   if (!platform::FileExists("FORM.DBD")) console::HintDrawingTemplates(c, "");
-  console::RunStep(c, kStepFormLimits, [&] {
-    const std::optional<celldb::FormLimits> limits = celldb::ReadFormLimits("");
-    if (!limits) platform::ThrowRunTimeError(platform::kFileNotFound, "FORM.DBD");
-    run.limits = *limits;
-  });
+  const celldb::OpenedDrawing form = OpenStrmoutDrawing(run, "", {celldb::DrawingPart::kLimits});
+  if (!form.Opened()) {
+    // Any error reading it has ended the run in the trap; missing is ours to say.
+    console::ShowBoxedMessage(c, kFormMissing, 15, 4, 16);
+    console::ShowPausedExit(c);
+    return console::kExitFailed;
+  }
+  run.limits = form.limits;
   run.tables = std::make_unique<celldb::CellTables>(run.limits);
   ShowConfiguration(run);
 

@@ -9,6 +9,7 @@
 
 #include "celldb/cell_files.h"
 #include "celldb/cell_tables.h"
+#include "celldb/vertex_chain.h"
 #include "strmout/strmout_run.h"
 
 namespace strmout {
@@ -16,8 +17,9 @@ namespace strmout {
 inline constexpr int kMaxPoints = 200;
 
 // The vertex chain of a path from its head, at most kMaxPoints + 1 entries
-// (so a 201st vertex shows), never leaving the loaded vertices or looping.
-void WalkVertexChain(const celldb::CellTables& t, int path, std::vector<int>& chain);
+// (so a 201st vertex shows) and at most as many as the loaded vertices, never
+// leaving them; held by `walker` until its next walk.
+const std::vector<int>& WalkVertexChain(const celldb::CellTables& t, int path, celldb::VertexChainWalker& walker);
 
 // For each point of a list, how many later points equal it, counting only
 // points 1 to n-1 (the last point takes part in no pair): the number of

@@ -57,7 +57,8 @@ struct OpenedDrawing {
   DrawingStatus status = DrawingStatus::kOpened;
   DrawingPart part = DrawingPart::kLock;  // the part the status is about, when not kOpened
   std::string fileName;                   // that part's file: dir + its name (dir for the lock)
-  // A file error abandoned the part's step: the tool's trap has shown it.
+  // A file error ended the part's step (shown by the tool's trap when a runner
+  // ran it); `error` holds it.
   bool trapped = false;
   platform::RunTimeError error;  // that error (trapped), else code 0
   CatalogueRead catalogueRead;   // what reading CELLS.DBD found, when it was read

@@ -61,6 +61,11 @@ std::string DrawingFileName(std::string_view dir, DrawingPart part) {
   return std::string(dir);
 }
 
+std::string OpenedDrawing::ErrorDetail() const {
+  if (!trapped) return {};
+  return error.detail.empty() ? "error " + std::to_string(error.code) : error.detail;
+}
+
 OpenedDrawing OpenDrawing(std::string_view dir, const DrawingNeeds& needs) {
   OpenedDrawing d;
   for (const DrawingPart part : needs.parts) {

@@ -70,6 +70,9 @@ struct OpenedDrawing {
   DrawingConstants constants;
 
   bool Opened() const { return status == DrawingStatus::kOpened; }
+  // For standard error: the host's words for the trapped error (the path and
+  // why), or "error N" when it gave none; empty when nothing was trapped.
+  std::string ErrorDetail() const;
 };
 
 // The file a part reads in `dir` ("FORM.DBD", ...; the prefix itself for the lock).

@@ -80,7 +80,8 @@ Extent OutlineExtent(const PlotglRun& run, int index) {
   return {e.outline[0] / u, e.outline[2] / u, e.outline[1] / u, e.outline[3] / u};
 }
 
-bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
+// `detail` gets the host's words when a file could not be read.
+bool ReadDatabase(PlotglRun& run, std::string_view& problem, std::string& detail) {
   // Read under a shared lock: other readers may plot or export meanwhile,
   // no program may change the drawing. When no other run holds it, the
   // folder (where plot files go by default) is put in order first.
@@ -92,7 +93,7 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
   needs.initialLimits = celldb::kPlotterInitialLimits;
   needs.constantsReading = celldb::ConstantsReading::kWithColours;
   needs.runStep = [&run](celldb::DrawingPart, const std::string&, const std::function<void()>& step) {
-    return console::RunStep(*run.console, 0, step);
+    return static_cast<bool>(console::RunStep(*run.console, 0, step));
   };
   celldb::OpenedDrawing drawing = celldb::OpenDrawing("", needs);
   run.drawingLock = std::move(drawing.lock);
@@ -102,6 +103,7 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
     return false;
   }
   if (!drawing.Opened()) {
+    detail = drawing.ErrorDetail();
     switch (drawing.part) {
       case celldb::DrawingPart::kLock:
       case celldb::DrawingPart::kLimits: problem = kFormMissing; break;
@@ -387,10 +389,10 @@ int RunJob(PlotglRun& run) {
   std::string_view problem;
   // A file there but unreadable (cut short, too large) keeps the screen's
   // words; standard error says why.
-  run.lastFileError.clear();
-  if (!ReadDatabase(run, problem)) {
+  std::string detail;
+  if (!ReadDatabase(run, problem, detail)) {
     if (problem == kFormMissing || problem == kConstantsMissing) console::HintDrawingTemplates(c, "");
-    return EndWithError(run, problem, run.lastFileError);
+    return EndWithError(run, problem, detail);
   }
 
   switch (run.runMode) {

@@ -46,10 +46,10 @@ celldb::OpenedDrawing OpenDrawingParts(PxfRun& run, const std::string& dir, std:
   needs.use = use;
   needs.constantsReading = celldb::ConstantsReading::kLowerCaseUnit;
   needs.runStep = [&run](celldb::DrawingPart part, const std::string& fileName, const std::function<void()>& step) {
-    if (part == celldb::DrawingPart::kLock) return console::RunStep(*run.console, kStepOther, step);
+    if (part == celldb::DrawingPart::kLock) return static_cast<bool>(console::RunStep(*run.console, kStepOther, step));
     // The trap names the file in hand.
     run.fileInHand = fileName;
-    return console::RunStep(*run.console, kStepOpenForReading, step);
+    return static_cast<bool>(console::RunStep(*run.console, kStepOpenForReading, step));
   };
   return celldb::OpenDrawing(dir, needs);
 }

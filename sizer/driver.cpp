@@ -55,7 +55,7 @@ celldb::OpenedDrawing OpenSizerDrawing(SizerRun& run, std::vector<celldb::Drawin
   needs.use = celldb::DrawingUse::kWrite;
   needs.constantsReading = celldb::ConstantsReading::kFirstTextItem;
   needs.runStep = [&run](celldb::DrawingPart, const std::string&, const std::function<void()>& step) {
-    return console::RunStep(*run.console, 0, step);
+    return static_cast<bool>(console::RunStep(*run.console, 0, step));
   };
   return celldb::OpenDrawing(run.dir, needs);
 }
@@ -80,8 +80,8 @@ int RunJob(SizerRun& run) {
   // FORM.DBD too.
   if (!drawing.Opened()) {
     console::HintDrawingTemplates(c, run.dir);
-    const bool why = drawing.trapped && drawing.part == celldb::DrawingPart::kLimits;
-    return EndWithMessage(c, FormMissingMessage(), why ? run.lastFileError : "");
+    const bool why = drawing.part == celldb::DrawingPart::kLimits;
+    return EndWithMessage(c, FormMissingMessage(), why ? drawing.ErrorDetail() : "");
   }
   run.limits = drawing.limits;
   run.tables = std::make_unique<celldb::CellTables>(run.limits);
@@ -97,7 +97,7 @@ int RunJob(SizerRun& run) {
   drawing = OpenSizerDrawing(run, {celldb::DrawingPart::kCatalogue, celldb::DrawingPart::kConstants});
   run.catalogue = std::move(drawing.catalogue);
   if (!drawing.Opened()) {
-    const std::string_view why = drawing.trapped ? std::string_view(run.lastFileError) : std::string_view();
+    const std::string why = drawing.ErrorDetail();
     if (drawing.part == celldb::DrawingPart::kCatalogue) return EndWithMessage(c, CatalogueMissingMessage(), why);
     console::HintDrawingTemplates(c, run.dir);
     return EndWithMessage(c, ConstantsMissingMessage(), why);

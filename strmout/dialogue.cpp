@@ -115,7 +115,7 @@ celldb::OpenedDrawing OpenStrmoutDrawing(StrmoutRun& run, const std::string& dir
       case celldb::DrawingPart::kCatalogue: number = kStepCatalogue; break;
       case celldb::DrawingPart::kConstants: number = kStepConstants; break;
     }
-    return console::RunStep(*run.console, number, step);
+    return static_cast<bool>(console::RunStep(*run.console, number, step));
   };
   return celldb::OpenDrawing(dir, needs);
 }

@@ -138,38 +138,63 @@ void RemoveRecord(const std::string& path) {
 
 }  // namespace
 
+// What one Commit learns on its way through its three steps.
+struct FileCommit::Progress {
+  std::optional<RunTimeError> first;  // thrown at the end
+  // Where one journal commit carries the metadata of every file (ext4, XFS).
+  bool oneCommitServesAll = true;
+  int last = -1;  // the last staged file whose data is written
+  struct Record {
+    std::string dir;
+    std::string path;
+    std::string bytes;
+    int changes = 0;
+    bool written = false;
+  };
+  std::vector<Record> records;
+};
+
+void FileCommit::Fail(Progress& p, const RunTimeError& e, int tag) {
+  failedTags_.push_back(tag);
+  if (!p.first) p.first = e;
+}
+
+void FileCommit::FailErrno(Progress& p, int err, const std::string& path, int tag) {
+  Fail(p, ErrnoError(err, path), tag);
+}
+
+void FileCommit::DropFailed() {
+  for (Staged& s : staged_) {
+    if (std::find(failedTags_.begin(), failedTags_.end(), s.tag) == failedTags_.end()) continue;
+    if (s.writer) s.writer->Abandon();
+    s.writer.reset();
+    s.deletion.clear();
+  }
+}
+
+std::string FileCommit::FolderOf(const Staged& s) {
+  return s.writer ? DirectoryOf(s.writer->target_) : s.deletion.empty() ? std::string() : DirectoryOf(s.deletion);
+}
+
 void FileCommit::Commit() {
   failedTags_.clear();
-  std::optional<RunTimeError> first;
-  const auto fail = [&](const RunTimeError& e, int tag) {
-    failedTags_.push_back(tag);
-    if (!first) first = e;
-  };
-  const auto failErrno = [&](int err, const std::string& path, int tag) {
-    try {
-      ThrowErrno(err, path);
-    } catch (const RunTimeError& e) {
-      fail(e, tag);
-    }
-  };
-  const auto dropFailed = [&] {
-    for (Staged& s : staged_) {
-      if (std::find(failedTags_.begin(), failedTags_.end(), s.tag) == failedTags_.end()) continue;
-      if (s.writer) s.writer->Abandon();
-      s.writer.reset();
-      s.deletion.clear();
-    }
-  };
-  const auto directoryOf = [](const Staged& s) {
-    return s.writer ? DirectoryOf(s.writer->target_) : s.deletion.empty() ? std::string() : DirectoryOf(s.deletion);
-  };
+  Progress p;
+  WaitForData(p);
+  if (!WriteRecords(p)) {
+    if (p.first) throw *p.first;
+    return;
+  }
+  PutStagedInPlace(p);
+  if (p.first) throw *p.first;
+}
+
+void FileCommit::WaitForData(Progress& p) {
   // Every new file is durable before any is renamed into place. First the
   // wait for the write-back started when each was staged; then, where one
   // journal commit carries the metadata of every file (ext4, XFS), a single
   // fsync makes them all durable with one flush of the disk's cache;
   // elsewhere each file gets its own fsync.
   // One commit serves only files of one such file system.
-  bool oneCommitServesAll = true;
   dev_t device = 0;
   bool firstFile = true;
   std::string lastDirectory;
@@ -182,44 +207,38 @@ void FileCommit::Commit() {
     struct stat st {};
     if (!JournalCoversAllFiles(s.writer->temporary_.get()) || ::stat(s.writer->temporary_.get(), &st) != 0 ||
         (!firstFile && st.st_dev != device)) {
-      oneCommitServesAll = false;
+      p.oneCommitServesAll = false;
       break;
     }
     device = st.st_dev;
     firstFile = false;
   }
-  int last = -1;
   for (Staged& s : staged_) {
     if (!s.writer) continue;
     const int fd = ::open(s.writer->temporary_.get(), O_RDONLY | O_CLOEXEC);
     int err = fd < 0 ? errno : 0;
     if (fd >= 0) {
-      err = WaitForWriteBack(fd, oneCommitServesAll);
+      err = WaitForWriteBack(fd, p.oneCommitServesAll);
       ::close(fd);
     }
     if (err != 0) {
-      failErrno(err, s.writer->target_, s.tag);
+      FailErrno(p, err, s.writer->target_, s.tag);
     } else {
-      last = static_cast<int>(&s - staged_.data());
+      p.last = static_cast<int>(&s - staged_.data());
     }
   }
-  dropFailed();
+  DropFailed();
+}
 
+bool FileCommit::WriteRecords(Progress& p) {
   // The record of each directory where more than one change is made; one
   // rename alone needs none. It is written after the files' data, so that
   // the one flush that makes it durable makes them durable too.
-  struct Record {
-    std::string dir;
-    std::string path;
-    std::string bytes;
-    int changes = 0;
-    bool written = false;
-  };
-  std::vector<Record> records;
+  std::vector<Progress::Record>& records = p.records;
   for (const Staged& s : staged_) {
-    const std::string dir = directoryOf(s);
+    const std::string dir = FolderOf(s);
     if (dir.empty()) continue;
-    auto r = std::find_if(records.begin(), records.end(), [&](const Record& x) { return x.dir == dir; });
+    auto r = std::find_if(records.begin(), records.end(), [&](const Progress::Record& x) { return x.dir == dir; });
     if (r == records.end()) {
       records.push_back({dir, dir + "/" + std::string(kCommitRecordName), std::string(kRecordStart), 0, false});
       r = records.end() - 1;
@@ -236,7 +255,7 @@ void FileCommit::Commit() {
   }
   int recordErr = 0;
   int lastRecordFd = -1;
-  for (Record& r : records) {
+  for (Progress::Record& r : records) {
     if (r.changes < 2 || recordErr != 0) continue;
     r.bytes.append(kRecordEnd);
     // A record no one finished is finished before this one takes its place.
@@ -244,7 +263,7 @@ void FileCommit::Commit() {
     // From here on a temporary named in the record is the record's: a signal
     // that ends the run leaves it for the next run to put in place.
     for (const Staged& s : staged_) {
-      if (s.writer && directoryOf(s) == r.dir) ForgetPending(s.writer->temporary_.get());
+      if (s.writer && FolderOf(s) == r.dir) ForgetPending(s.writer->temporary_.get());
     }
     const OwnChange created = BeginOwnChange(r.path);
     const int fd = ::open(r.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -255,7 +274,7 @@ void FileCommit::Commit() {
     }
     r.written = true;
     int err = WriteAll(fd, r.bytes);
-    if (err == 0 && !oneCommitServesAll) {
+    if (err == 0 && !p.oneCommitServesAll) {
       err = SyncFile(fd);
       if (err == 0) SyncDirectory(r.dir);
     }
@@ -268,10 +287,10 @@ void FileCommit::Commit() {
     lastRecordFd = fd;
   }
   // The one flush: of the last record where there is one, else of the last file.
-  if (oneCommitServesAll && recordErr == 0) {
+  if (p.oneCommitServesAll && recordErr == 0) {
     int fd = lastRecordFd;
-    if (fd < 0 && last >= 0 && staged_[static_cast<std::size_t>(last)].writer) {
-      fd = ::open(staged_[static_cast<std::size_t>(last)].writer->temporary_.get(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && p.last >= 0 && staged_[static_cast<std::size_t>(p.last)].writer) {
+      fd = ::open(staged_[static_cast<std::size_t>(p.last)].writer->temporary_.get(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) recordErr = errno;
     }
     if (fd >= 0) {
@@ -280,22 +299,22 @@ void FileCommit::Commit() {
     }
   }
   if (lastRecordFd >= 0) ::close(lastRecordFd);
-  if (recordErr != 0) {
-    // Nothing is known to be durable: no staged file goes into place. The
-    // records go first, so that none ever names a temporary removed.
-    for (Record& r : records) {
-      if (r.written) RemoveRecord(r.path);
-    }
-    for (Staged& s : staged_) {
-      const std::string dir = directoryOf(s);
-      if (!dir.empty()) failErrno(recordErr, s.writer ? s.writer->target_ : s.deletion, s.tag);
-    }
-    dropFailed();
-    staged_.clear();
-    if (first) throw *first;
-    return;
+  if (recordErr == 0) return true;
+  // Nothing is known to be durable: no staged file goes into place. The
+  // records go first, so that none ever names a temporary removed.
+  for (Progress::Record& r : records) {
+    if (r.written) RemoveRecord(r.path);
   }
+  for (Staged& s : staged_) {
+    const std::string dir = FolderOf(s);
+    if (!dir.empty()) FailErrno(p, recordErr, s.writer ? s.writer->target_ : s.deletion, s.tag);
+  }
+  DropFailed();
+  staged_.clear();
+  return false;
+}
 
+void FileCommit::PutStagedInPlace(Progress& p) {
   std::vector<std::string> directories;
   OldVersions old;
   for (Staged& s : staged_) {
@@ -315,7 +334,7 @@ void FileCommit::Commit() {
         if (rc != 0 && err != ENOENT) ThrowErrno(err, s.deletion);
       }
     } catch (const RunTimeError& e) {
-      fail(e, s.tag);
+      Fail(p, e, s.tag);
     }
     if (!dir.empty() && std::find(directories.begin(), directories.end(), dir) == directories.end()) {
       directories.push_back(dir);
@@ -325,13 +344,12 @@ void FileCommit::Commit() {
   for (const std::string& dir : directories) SyncDirectory(dir);
   // Where the journal keeps the order of changes, the record's removal is
   // durable before anything a later run does there; elsewhere it is synced.
-  for (Record& r : records) {
+  for (Progress::Record& r : p.records) {
     if (!r.written) continue;
     RemoveRecord(r.path);
-    if (!oneCommitServesAll) SyncDirectory(r.dir);
+    if (!p.oneCommitServesAll) SyncDirectory(r.dir);
   }
   old.Release();
-  if (first) throw *first;
 }
 
 namespace {

@@ -11,6 +11,8 @@
 
 namespace platform {
 
+struct RunTimeError;
+
 // Replacements made durable together, at the cost of about one flush for a
 // whole run rather than two per file. Each file is written to its temporary
 // as it is staged, and its write-back started; Commit waits until every one
@@ -68,6 +70,20 @@ class FileCommit {
 
  private:
   struct Staged;
+  struct Progress;
+  // Commit's three steps: the wait until every new file's data is on the
+  // disk; the records of the directories with more than one change, made
+  // durable with the files (false, the rest dropped, when that failed); the
+  // renames and deletions, the directories' syncs and the records' removal.
+  void WaitForData(Progress& p);
+  bool WriteRecords(Progress& p);
+  void PutStagedInPlace(Progress& p);
+  void Fail(Progress& p, const RunTimeError& e, int tag);
+  void FailErrno(Progress& p, int err, const std::string& path, int tag);
+  // Abandons every staged file of a tag that failed.
+  void DropFailed();
+  // The directory a staged change is made in; empty once it was dropped.
+  static std::string FolderOf(const Staged& s);
   std::vector<Staged> staged_;
   std::vector<int> failedTags_;
 };

@@ -17,8 +17,13 @@ namespace platform::files_detail {
 
 constexpr std::size_t kBlock = 1 << 16;
 
+// The error a failed call on hostPath raises.
+inline RunTimeError ErrnoError(int err, const std::string& hostPath, bool directoryMissing = false) {
+  return {RunTimeCodeFromErrno(err, directoryMissing), hostPath + ": " + std::strerror(err)};
+}
+
 [[noreturn]] inline void ThrowErrno(int err, const std::string& hostPath, bool directoryMissing = false) {
-  ThrowRunTimeError(RunTimeCodeFromErrno(err, directoryMissing), hostPath + ": " + std::strerror(err));
+  throw ErrnoError(err, hostPath, directoryMissing);
 }
 
 inline std::string DirectoryOf(const std::string& hostPath) {

@@ -18,7 +18,7 @@ std::vector<VertexRecord> Links(const std::vector<int>& next) {
 }
 
 // The rules the tools walk by, by what they do with a damaged chain.
-const ChainRule kWhole{};                                            // to a bad link; loops to the limit
+const ChainRule kWhole{};                                            // to a bad link; a loop as many as loaded
 const ChainRule kStopAtLoop{.stopAtPassedVertex = true};             // the PXF writer
 const ChainRule kCapped{.maxVertices = 3};                           // the stream export's 201, shortened
 const ChainRule kOutline{.maxVertices = 4, .stopAtPassedVertex = true, .negativeLinkEnds = true};  // the expander
@@ -54,6 +54,10 @@ const Case kCases[] = {
     {"loop, stop at loop", {2, 3, 2}, 1, kStopAtLoop, {1, 2, 3}, ChainEnd::kLoop},
     {"loop, outline", {2, 3, 2}, 1, kOutline, {1, 2, 3}, ChainEnd::kLoop},
     {"loop, capped", {2, 1}, 1, kCapped, {1, 2, 1}, ChainEnd::kTooLong},
+    {"loop, as many as loaded", {2, 3, 2}, 1, kWhole, {1, 2, 3}, ChainEnd::kTooLong},
+    // The loop rule finds a loop also where the chain is cut shorter than the table.
+    {"short loop in a long table, outline", {2, 1, 0, 0, 0, 0, 0, 0}, 1, kOutline, {1, 2}, ChainEnd::kLoop},
+    {"long chain in a long table, outline", {2, 3, 4, 5, 6, 0, 0, 0}, 1, kOutline, {1, 2, 3, 4}, ChainEnd::kTooLong},
     {"self loop, capped", {1}, 1, kCapped, {1, 1, 1}, ChainEnd::kTooLong},
     // Longer than the rule allows.
     {"too long, capped", {2, 3, 4, 0}, 1, kCapped, {1, 2, 3}, ChainEnd::kTooLong},
@@ -66,7 +70,7 @@ TEST(VertexChainWalker, GoodAndDamagedChainsUnderEachRule) {
     SCOPED_TRACE(c.what);
     const std::vector<VertexRecord> v = Links(c.next);
     EXPECT_EQ(walker.Walk(v, c.first, c.rule), c.end);
-    EXPECT_EQ(walker.Chain(), c.chain);
+    EXPECT_EQ(std::vector<int>(walker.Chain().begin(), walker.Chain().end()), c.chain);
   }
 }
 
@@ -81,7 +85,7 @@ TEST(VertexChainWalker, TheTablesEndAtTheLoadedVertices) {
   t.vertices[3] = {1, 0, 0, 0};  // a slot of the table, not of the cell
   VertexChainWalker walker;
   EXPECT_EQ(walker.Walk(t, 1, kWhole), ChainEnd::kBadLink);
-  EXPECT_EQ(walker.Chain(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(std::vector<int>(walker.Chain().begin(), walker.Chain().end()), (std::vector<int>{1, 2}));
   t.nVertices = 3;
   EXPECT_EQ(walker.Walk(t, 1, kWhole), ChainEnd::kEnd);
 }

@@ -50,11 +50,11 @@ struct Walker {
   // outside the table; a looping one is cut where it has as many segments as
   // the table has vertices, and one vertex more shapes the last one's end.
   celldb::VertexChainWalker chains;
-  const std::vector<int>& WalkChain(int first) {
+  std::span<const int> WalkChain(int first) {
     chains.Walk(tables, first, celldb::ChainRule{.maxVertices = tables.nVertices + 2});
     return chains.Chain();
   }
-  std::size_t SegmentsOf(const std::vector<int>& chain) const {
+  std::size_t SegmentsOf(std::span<const int> chain) const {
     return chain.empty() ? 0 : std::min(chain.size() - 1, static_cast<std::size_t>(tables.nVertices));
   }
   OutlinePoint MapVertex(int v, const PlacementFrame* frame) const {
@@ -184,7 +184,7 @@ void Walker::DrawPath(const celldb::PathRecord& path, const PlacementFrame* fram
     DrawPolygonPath(path, frame, style);
     return;
   }
-  const std::vector<int>& chain = WalkChain(first);
+  const std::span<const int> chain = WalkChain(first);
   const std::size_t segments = SegmentsOf(chain);
   for (std::size_t k = 0; k < segments && !aborted; ++k) {
     const int v = chain[k];
@@ -221,7 +221,7 @@ void Walker::DrawPath(const celldb::PathRecord& path, const PlacementFrame* fram
 void Walker::DrawPolygonPath(const celldb::PathRecord& path, const PlacementFrame* frame,
                              const ElementStyle& style) {
   const int first = path.firstVertex;
-  const std::vector<int>& chain = WalkChain(first);
+  const std::span<const int> chain = WalkChain(first);
   const std::size_t segments = SegmentsOf(chain);
   bool anyVisible = false;
   for (std::size_t k = 0; k < segments; ++k) {

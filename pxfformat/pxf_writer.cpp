@@ -89,10 +89,10 @@ std::vector<int> VertexChain(const celldb::CellTables& t, int path, bool* broken
   celldb::VertexChainWalker walker;
   const celldb::ChainEnd end = walker.Walk(t, t.paths[path].firstVertex, kWrittenChain);
   if (broken != nullptr) *broken = end != celldb::ChainEnd::kEnd;
-  return walker.Chain();
+  return {walker.Chain().begin(), walker.Chain().end()};
 }
 
-void PxfTextWriter::PathVertices(const celldb::CellTables& t, const std::vector<int>& chain) {
+void PxfTextWriter::PathVertices(const celldb::CellTables& t, std::span<const int> chain) {
   using B = platform::TextBuilder;
   char* p = out_.Claim(chain.size() * 16);
   for (std::size_t k = 0; k < chain.size(); ++k) {

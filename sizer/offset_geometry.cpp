@@ -33,25 +33,16 @@ bool MovedCoordinate(std::int16_t value, float factor, float distanceF, std::int
 constexpr celldb::ChainRule kOutlineChain{
     .maxVertices = kMaxOutlineEdges + 1, .stopAtPassedVertex = true, .negativeLinkEnds = true};
 
-// Walks the chain from the path's first vertex into the working tables.
-// False when the chain cannot be held.
-bool WalkChain(const celldb::CellTables& t, int first, OutlineWork& w) {
-  w.edgeCount = 0;
-  if (w.chain.Walk(t, first, kOutlineChain) != celldb::ChainEnd::kEnd) return false;
-  const std::vector<int>& chain = w.chain.Chain();
-  if (chain.empty()) return false;
-  w.chainVertex[0] = chain[0];
+// The direction of each edge of the walked chain, 1 to edgeCount.
+void FindEdgeAngles(const celldb::CellTables& t, std::span<const int> chain, OutlineWork& w) {
   int prevX = t.vertices[chain[0]].x;
   int prevY = t.vertices[chain[0]].y;
   for (std::size_t k = 1; k < chain.size(); ++k) {
     const celldb::VertexRecord& vr = t.vertices[chain[k]];
-    ++w.edgeCount;
-    w.edgeAngle[w.edgeCount] = EdgeDirection(static_cast<float>(vr.x - prevX), static_cast<float>(vr.y - prevY));
-    w.chainVertex[w.edgeCount] = chain[k];
+    w.edgeAngle[k] = EdgeDirection(static_cast<float>(vr.x - prevX), static_cast<float>(vr.y - prevY));
     prevX = vr.x;
     prevY = vr.y;
   }
-  return true;
 }
 
 int Winding(const OutlineWork& w) {
@@ -138,16 +129,21 @@ OffsetFault ProcessPath(celldb::CellTables& t, int pathIndex, const OffsetParams
     return OffsetFault::kNone;
   }
 
-  if (!WalkChain(t, path.firstVertex, w) || w.edgeCount == 0) {
+  // A chain that cannot be held, or an outline that is not closed, stays as it is.
+  const celldb::ChainEnd end = w.chain.Walk(t, path.firstVertex, kOutlineChain);
+  const std::span<const int> chain = w.chain.Chain();
+  if (end != celldb::ChainEnd::kEnd || chain.size() < 2) {
     ++counts.pathsUnchanged;
     return OffsetFault::kNone;
   }
-  const auto& first = t.vertices[w.chainVertex[0]];
-  const auto& last = t.vertices[w.chainVertex[static_cast<std::size_t>(w.edgeCount)]];
+  w.edgeCount = static_cast<int>(chain.size()) - 1;
+  const auto& first = t.vertices[chain[0]];
+  const auto& last = t.vertices[chain[static_cast<std::size_t>(w.edgeCount)]];
   if (last.x != first.x || last.y != first.y) {
     ++counts.pathsUnchanged;
     return OffsetFault::kNone;
   }
+  FindEdgeAngles(t, chain, w);
   w.winding = Winding(w);
   if (w.winding == 0) {
     ++counts.pathsUnchanged;
@@ -158,7 +154,7 @@ OffsetFault ProcessPath(celldb::CellTables& t, int pathIndex, const OffsetParams
   const int n = w.edgeCount;
   for (int k = 1; k <= n - 1; ++k) {
     const auto ku = static_cast<std::size_t>(k);
-    const auto& v = t.vertices[w.chainVertex[ku]];
+    const auto& v = t.vertices[chain[ku]];
     if (!MoveVertex(v, w.edgeAngle[ku], w.edgeAngle[ku + 1], w.winding, p.distanceF, w.newX[ku],
                     w.newY[ku]))
       return OffsetFault::kOutOfRange;
@@ -170,7 +166,7 @@ OffsetFault ProcessPath(celldb::CellTables& t, int pathIndex, const OffsetParams
   w.newY[n] = w.newY[0];
   for (int k = 0; k <= n; ++k) {
     const auto ku = static_cast<std::size_t>(k);
-    auto& v = t.vertices[w.chainVertex[ku]];
+    auto& v = t.vertices[chain[ku]];
     v.x = w.newX[ku];
     v.y = w.newY[ku];
   }

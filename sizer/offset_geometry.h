@@ -53,12 +53,11 @@ struct OffsetProblem {
 // Working tables for one outline at a time, sized once per run.
 struct OutlineWork {
   std::array<float, kMaxOutlineEdges + 1> edgeAngle{};   // 1..500
-  std::array<int, kMaxOutlineEdges + 1> chainVertex{};   // 0..500
   std::array<std::int16_t, kMaxOutlineEdges + 1> newX{};  // new places, checked before any is stored
   std::array<std::int16_t, kMaxOutlineEdges + 1> newY{};
   int edgeCount = 0;
   int winding = 0;
-  celldb::VertexChainWalker chain;
+  celldb::VertexChainWalker chain;  // the outline's vertices, 0..edgeCount
 
   explicit OutlineWork(int vertexSlots = 0) : chain(vertexSlots) {}
 };

@@ -12,7 +12,6 @@
 #include "console/prompts.h"
 #include "console/text_case.h"
 #include "platform/number_form.h"
-#include "platform/run_time_error.h"
 #include "strmout/messages.h"
 
 namespace strmout {

@@ -237,7 +237,7 @@ void ExportReferences(StrmoutRun& run, int index, const std::string& cellName) {
 
 }  // namespace
 
-const std::vector<int>& WalkVertexChain(const celldb::CellTables& t, int path, celldb::VertexChainWalker& walker) {
+std::span<const int> WalkVertexChain(const celldb::CellTables& t, int path, celldb::VertexChainWalker& walker) {
   // A looping chain goes round until it shows its 201st vertex, or holds as
   // many as the cell has.
   const celldb::ChainRule rule{.maxVertices = std::min(kMaxPoints + 1, t.nVertices)};

@@ -2,6 +2,7 @@
 // One cell as one stream structure: its boxes as boundaries, its polygons and
 // paths, its references, with the geometry checks and their messages.
 #include <cstdint>
+#include <span>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ inline constexpr int kMaxPoints = 200;
 // The vertex chain of a path from its head, at most kMaxPoints + 1 entries
 // (so a 201st vertex shows) and at most as many as the loaded vertices, never
 // leaving them; held by `walker` until its next walk.
-const std::vector<int>& WalkVertexChain(const celldb::CellTables& t, int path, celldb::VertexChainWalker& walker);
+std::span<const int> WalkVertexChain(const celldb::CellTables& t, int path, celldb::VertexChainWalker& walker);
 
 // For each point of a list, how many later points equal it, counting only
 // points 1 to n-1 (the last point takes part in no pair): the number of

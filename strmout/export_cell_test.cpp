@@ -50,13 +50,15 @@ TEST(WalkVertexChain, StopsAtTheEndOutsideTheTableAfter201AndOnALoop) {
   t.paths[3].firstVertex = 0;    // no chain
   celldb::VertexChainWalker walker;
   EXPECT_EQ(WalkVertexChain(t, 1, walker).size(), 201u) << "a 201st vertex is seen, no more";
-  EXPECT_EQ(WalkVertexChain(t, 2, walker), (std::vector<int>{255, 256, 257, 258, 259, 260}));
+  const std::span<const int> chain = WalkVertexChain(t, 2, walker);
+  EXPECT_EQ(std::vector<int>(chain.begin(), chain.end()), (std::vector<int>{255, 256, 257, 258, 259, 260}));
   EXPECT_TRUE(WalkVertexChain(t, 3, walker).empty());
   t.vertices[3].next = 2;  // 2 -> 3 -> 2 ...
   t.paths[1].firstVertex = 2;
   EXPECT_EQ(WalkVertexChain(t, 1, walker).size(), 201u);
   t.nVertices = 3;  // a loop of a cell with fewer vertices: as many as it has
-  EXPECT_EQ(WalkVertexChain(t, 1, walker), (std::vector<int>{2, 3, 2}));
+  const std::span<const int> loop = WalkVertexChain(t, 1, walker);
+  EXPECT_EQ(std::vector<int>(loop.begin(), loop.end()), (std::vector<int>{2, 3, 2}));
 }
 
 }  // namespace

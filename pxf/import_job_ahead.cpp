@@ -28,14 +28,11 @@ ImportAhead::~ImportAhead() {
   worker_.join();
 }
 
-void ImportAhead::Wait(std::unique_lock<std::mutex>& hold) {
-  changed_.wait(hold, [this] { return !pending_; });
-}
-
 void ImportAhead::Start(const std::string& name, const std::string& fullName, std::int64_t maxBytes,
                         const celldb::Catalogue& cat) {
   std::unique_lock<std::mutex> hold(lock_);
-  Wait(hold);
+  // Still at one the cell before did without: this cell reads its own.
+  if (pending_) return;
   job_.name = name;
   job_.fullName = fullName;
   job_.maxBytes = maxBytes;
@@ -52,16 +49,22 @@ void ImportAhead::Start(const std::string& name, const std::string& fullName, st
   job_.error = nullptr;
   started_ = true;
   pending_ = true;
+  picked_ = false;
   hold.unlock();
   changed_.notify_all();
 }
 
 CellReadAhead* ImportAhead::Take(const std::string& name) {
   std::unique_lock<std::mutex> hold(lock_);
-  Wait(hold);
   if (!started_) return nullptr;
   started_ = false;
-  return job_.name == name ? &job_ : nullptr;
+  if (job_.name != name) return nullptr;
+  // A reading under way is waited for. One the other thread has not begun
+  // (it got no processor in time, on a busy machine) is not: the cell is
+  // read in its turn, and the reading ahead finishes unused.
+  changed_.wait(hold, [this] { return !pending_ || !picked_; });
+  if (pending_) return nullptr;
+  return &job_;
 }
 
 void ImportAhead::SwapInto(celldb::CellTables& t) {
@@ -81,6 +84,7 @@ void ImportAhead::Work() {
   for (;;) {
     changed_.wait(hold, [this] { return stop_ || pending_; });
     if (stop_) return;
+    picked_ = true;
     hold.unlock();
     CellReadAhead& j = job_;
     try {

@@ -48,12 +48,12 @@ class ImportAhead {
   ImportAhead(const ImportAhead&) = delete;
   ImportAhead& operator=(const ImportAhead&) = delete;
 
-  // Starts reading `fullName` for cell `name`; an unfinished reading is
-  // waited for first.
+  // Starts reading `fullName` for cell `name`, unless the last reading is
+  // still going on. Neither call waits for the other thread.
   void Start(const std::string& name, const std::string& fullName, std::int64_t maxBytes,
              const celldb::Catalogue& cat);
-  // The reading for `name`, once finished; null when the last one started
-  // was for another cell (that one is dropped).
+  // The reading for `name` when it has finished; null when it has not, or
+  // the last one started was for another cell (that one is dropped).
   CellReadAhead* Take(const std::string& name);
   // The cell's tables take the records read ahead; the tables given up are
   // the next reading's.
@@ -61,12 +61,12 @@ class ImportAhead {
 
  private:
   void Work();
-  void Wait(std::unique_lock<std::mutex>& hold);
 
   int level_;
   CellReadAhead job_;
   bool started_ = false;  // job_ holds a reading, finished or not
   bool pending_ = false;  // the worker has not finished it
+  bool picked_ = false;   // the worker has begun it
   bool stop_ = false;
   std::mutex lock_;
   std::condition_variable changed_;

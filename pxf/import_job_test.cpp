@@ -361,23 +361,24 @@ TEST_F(ImportTest, ReadingAheadChangesNothingAUserSees) {
   testkit::WriteBytes(Dst("FORM.DBD"), "RANK=5\r\nBOX=400\r\nPATH=20\r\nVTX=100\r\nCELL=20\r\n");
   std::vector<std::string> boxes;
   for (int i = 0; i < 401; ++i) boxes.insert(boxes.end(), {"=B", " 1  0  0  10  10 "});
-  Source("FULL", Pxf("FULL", 1, {0, 0, 10, 10}, {401, 0, 0, 0}, boxes));
+  Source("BFULL", Pxf("BFULL", 1, {0, 0, 10, 10}, {401, 0, 0, 0}, boxes));
   boxes.resize(2 * 300);
   Source("BIG", Pxf("BIG", 1, {0, 0, 10, 10}, {300, 0, 0, 0}, boxes));
   // Read past its end, which ends the run: last of the list.
   Source("ZCUT", Pxf("ZCUT", 3, {0, 0, 10, 10}, {2, 0, 0, 0}, {"=B", " 1  0  0  10  10 ", "=B", " 1  0"}));
   // Found by its name in another letter case, with a layer that warns twice.
-  testkit::WriteBytes(dir / "SRC/hi.pxf",
-                      Pxf("HI", 1, {0, 0, 10, 10}, {2, 0, 0, 0}, {"=B", " 40  0  0  1  1 ", "=B", " 41  0  0  2  2 "}));
-  // B places A, stored long before it, and HI, stored just before it.
+  testkit::WriteBytes(dir / "SRC/cd.pxf",
+                      Pxf("CD", 1, {0, 0, 10, 10}, {2, 0, 0, 0}, {"=B", " 40  0  0  1  1 ", "=B", " 41  0  0  2  2 "}));
+  // B places A, stored long before it, and CD, stored just before it (after
+  // B's reading began).
   Source("B", Pxf("B", 2, {-1, -1, 1, 1}, {1, 0, 0, 2},
-                  {"=C", "A", " 1  100  0  0 ", "=C", "HI", " 0  5  5  0 ", "=B", " 3  0  0  5  5 "}));
+                  {"=C", "A", " 1  100  0  0 ", "=C", "CD", " 0  5  5  0 ", "=B", " 3  0  0  5  5 "}));
   Source("BADREF", Pxf("BADREF", 2, {0, 0, 1, 1}, {0, 0, 0, 1}, {"=C", "NOWHERE", " 0  0  0  0 "}));
   Source("C2", Pxf("C2", 2, {0, 0, 1, 1}, {0, 0, 0, 1}, {"=C", "CC", " 2  7  7  0 "}));
   std::string list;
   int listed = 0;
   for (const auto& [name, rank] : std::vector<std::pair<std::string, int>>{
-           {"TOP", 3}, {"A", 1}, {"BIG", 1}, {"CC", 1}, {"ZCUT", 3}, {"FULL", 1}, {"GONE", 1}, {"HI", 1},
+           {"TOP", 3}, {"A", 1}, {"BIG", 1}, {"CC", 1}, {"ZCUT", 3}, {"BFULL", 1}, {"AGONE", 1}, {"CD", 1},
            {"B", 2}, {"BADREF", 2}, {"C2", 2}, {"TOOLONGNAME", 1}}) {
     list += name + "\r\n" + P(rank) + " 0  0  0  0  0  0  0  0 \r\n";
     ++listed;
@@ -406,20 +407,24 @@ TEST_F(ImportTest, ReadingAheadChangesNothingAUserSees) {
   for (const long limit : {0L, 2000L}) {
     SCOPED_TRACE(limit);
     const auto alone = run("1", limit);
-    const auto ahead = run("4", limit);
     EXPECT_EQ(std::get<0>(alone), 1);
-    EXPECT_EQ(std::get<0>(ahead), std::get<0>(alone));
-    EXPECT_EQ(std::get<1>(ahead), std::get<1>(alone));
-    EXPECT_EQ(std::get<2>(ahead), std::get<2>(alone));
-    EXPECT_EQ(std::get<3>(ahead), std::get<3>(alone));
+    // How much is read ahead depends on when the other thread gets a
+    // processor: a few runs meet more of the ways.
+    for (int again = 0; again < 3; ++again) {
+      const auto ahead = run("4", limit);
+      EXPECT_EQ(std::get<0>(ahead), std::get<0>(alone));
+      EXPECT_EQ(std::get<1>(ahead), std::get<1>(alone));
+      EXPECT_EQ(std::get<2>(ahead), std::get<2>(alone));
+      EXPECT_EQ(std::get<3>(ahead), std::get<3>(alone));
+    }
     // The run met what it was meant to meet; a full disk ends it at BIG.
-    EXPECT_EQ(std::get<1>(ahead).find("Disk is Full!") != std::string::npos, limit != 0);
+    EXPECT_EQ(std::get<1>(alone).find("Disk is Full!") != std::string::npos, limit != 0);
     if (limit != 0) continue;
     for (const char* said : {"Layer Error Detected!", "A File has been read Past the End!", "B Full (T= 401,I= 400)",
-                             "SRC\\GONE.PXF is Missing!", "Bad Reference to NOWHERE in BADREF"}) {
-      EXPECT_NE(std::get<1>(ahead).find(said), std::string::npos) << said;
+                             "SRC\\AGONE.PXF is Missing!", "Bad Reference to NOWHERE in BADREF"}) {
+      EXPECT_NE(std::get<1>(alone).find(said), std::string::npos) << said;
     }
-    EXPECT_NE(std::get<3>(ahead).find("C2.CEL"), std::string::npos);
+    EXPECT_NE(std::get<3>(alone).find("C2.CEL"), std::string::npos);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "pxf/import_job.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "celldb/cell_files.h"
@@ -10,8 +9,6 @@
 #include "console/frame.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
-#include "platform/threads.h"
-#include "pxf/import_job_ahead.h"
 #include "pxf/messages.h"
 #include "pxf/run_steps.h"
 #include "pxf/screen_rows.h"
@@ -38,11 +35,9 @@ struct OpenedPxf {
   PxfHeader header;
 };
 
-std::string PxfFileName(const PxfRun& run, const std::string& name) { return run.params.sourceDir + name + ".PXF"; }
-
 // Opening and ReadHeader: the file's text and header, or nothing after the
-// warning that says why. The text of a file read ahead is taken as read.
-std::optional<OpenedPxf> OpenPxf(PxfRun& run, const std::string& name, CellReadAhead* ahead = nullptr) {
+// warning that says why.
+std::optional<OpenedPxf> OpenPxf(PxfRun& run, const std::string& name) {
   console::Console& c = *run.console;
   console::PollKeys(c);
   if (name.empty()) {
@@ -55,10 +50,7 @@ std::optional<OpenedPxf> OpenPxf(PxfRun& run, const std::string& name, CellReadA
     return std::nullopt;
   }
   OpenedPxf opened;
-  if (ahead != nullptr && ahead->read) {
-    run.fileInHand = ahead->fullName;
-    opened.text = std::move(ahead->text);
-  } else if (!ReadFileStep(run, PxfFileName(run, name), opened.text, MaxPxfFileBytes(run.tables.limits))) {
+  if (!ReadFileStep(run, run.params.sourceDir + name + ".PXF", opened.text, MaxPxfFileBytes(run.tables.limits))) {
     return std::nullopt;
   }
   std::optional<PxfHeader> header;
@@ -382,43 +374,10 @@ void CommitStoredCells(PxfRun& run) {
   run.cellsStored = 0;
 }
 
-// The next cell of the list is read ahead while this one is stored; a name
-// its turn would refuse unread is left to it.
-void StartReadingAhead(PxfRun& run, ImportAhead& ahead, const std::string& name) {
-  if (name.empty() || !celldb::IsValidCellName(name)) return;
-  ahead.Start(name, PxfFileName(run, name), MaxPxfFileBytes(run.tables.limits), run.catalogue);
-}
-
-ImportResult ImportCellWith(PxfRun& run, const std::string& name, ImportAhead* ahead, const std::string* next);
-
 }  // namespace
 
-ImportResult ImportCell(PxfRun& run, const std::string& name) { return ImportCellWith(run, name, nullptr, nullptr); }
-
-namespace {
-
-ImportResult ImportCellWith(PxfRun& run, const std::string& name, ImportAhead* ahead, const std::string* next) {
+ImportResult ImportCell(PxfRun& run, const std::string& name) {
   console::Console& c = *run.console;
-  // The next cell is read ahead from the moment this one's records are in
-  // hand, or from its end when it ends before that.
-  struct NextAhead {
-    PxfRun& run;
-    ImportAhead* ahead;
-    const std::string* next;
-    bool started = false;
-    void Start() {
-      if (started || ahead == nullptr || next == nullptr || run.Aborted()) return;
-      started = true;
-      StartReadingAhead(run, *ahead, *next);
-    }
-    ~NextAhead() {
-      try {
-        Start();
-      } catch (...) {
-        // Then the next cell reads its file in its own turn.
-      }
-    }
-  } nextAhead{run, ahead, next};
   ShowStepLine(run, DoingConversionsText(name));
   console::PollKeys(c);
   if (run.Aborted()) return ImportResult::kAborted;
@@ -429,8 +388,7 @@ ImportResult ImportCellWith(PxfRun& run, const std::string& name, ImportAhead* a
     run.Abort();
     return ImportResult::kAborted;
   }
-  CellReadAhead* readAhead = ahead != nullptr ? ahead->Take(name) : nullptr;
-  std::optional<OpenedPxf> opened = OpenPxf(run, name, readAhead);
+  std::optional<OpenedPxf> opened = OpenPxf(run, name);
   if (!opened) {
     run.cellsSkipped = true;
     return ImportResult::kMissing;
@@ -438,22 +396,10 @@ ImportResult ImportCellWith(PxfRun& run, const std::string& name, ImportAhead* a
   if (target == 0) target = run.catalogue.count + 1;
 
   CellRecords rec;
-  // Records read ahead stand for this reading when every placed cell finds
-  // the same entry in the catalogue as it stands now; their warnings and
-  // fault come here, where this reading would show them.
-  const bool takeAhead = readAhead != nullptr && readAhead->read && readAhead->SameFor(run.catalogue);
   const bool read = console::RunStep(c, kStepOther, [&] {
-    if (takeAhead) {
-      ahead->SwapInto(run.tables);
-      rec = readAhead->rec;
-      for (int k = 0; k < readAhead->highLayers; ++k) ShowWarning(c, kLayerError);
-      if (readAhead->error) std::rethrow_exception(readAhead->error);
-      return;
-    }
     pxfformat::ReadPxfRecords(opened->text, run.catalogue, run.tables, kRecordLevel, rec,
                               [&] { ShowWarning(c, kLayerError); });
   });
-  nextAhead.Start();
   // A file read past its end is not stored: its cut-off records would replace a whole cell.
   if (!read) {
     run.majorError = true;
@@ -501,8 +447,6 @@ ImportResult ImportCellWith(PxfRun& run, const std::string& name, ImportAhead* a
   ++run.cellsStored;
   return ImportResult::kStored;
 }
-
-}  // namespace
 
 void ImportWithLesser(PxfRun& run, const std::string& name) {
   std::optional<OpenedPxf> opened = OpenPxf(run, name);
@@ -559,24 +503,15 @@ void ImportJob(PxfRun& run) {
     ShowStepLine(run, kMakingDestinationCatalogue);
   }
   run.majorError = false;
-  const std::vector<std::string>& names = run.params.nameList;
-  // Job 3 reads each cell's file while the one before it is written.
-  std::unique_ptr<ImportAhead> ahead;
-  if (run.params.job != kNamedFromPxf && names.size() > 1 && platform::WorkerThreads() > 1 &&
-      !run.tables.refLists.empty()) {
-    ahead = std::make_unique<ImportAhead>(run.tables.limits, kRecordLevel);
-    StartReadingAhead(run, *ahead, names.front());
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  for (const std::string& name : run.params.nameList) {
     if (run.Aborted()) break;
     if (run.params.job == kNamedFromPxf) {
-      ImportWithLesser(run, names[i]);
+      ImportWithLesser(run, name);
     } else {
-      ImportCellWith(run, names[i], ahead.get(), i + 1 < names.size() ? &names[i + 1] : nullptr);
+      ImportCell(run, name);
     }
     console::PollKeys(c);
   }
-  ahead.reset();
 
   // A catalogue that cannot be replaced would leave new cell files beside
   // entries that no longer fit them: then nothing of the run is put in place.

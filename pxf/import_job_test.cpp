@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <tuple>
 
 #include "tests/testkit/pxf_test_support.h"
 
@@ -350,82 +349,6 @@ TEST_F(ImportTest, AFullDiskLeavesEveryFileWhole) {
   EXPECT_EQ(ReadBytes(Dst("A.BPV")), testkit::EncodeBpv(existing.cells[0]));
   EXPECT_EQ(ReadBytes(Dst("CELLS.DBD")), testkit::EncodeCatalogue(existing));
   EXPECT_EQ(testkit::ListFolder(dir / "DST"), "A.BPV CELLS.DBD CONSTS.DBD FORM.DBD");
-}
-
-// The next cell's file is read while the one before it is written: with a
-// second thread or without, a run shows the same screens and messages, in
-// the same order, writes the same files and ends with the same status,
-// whatever goes wrong on the way and whichever cells the read-ahead cell
-// places (stored long before it, or just before it, or not at all).
-TEST_F(ImportTest, ReadingAheadChangesNothingAUserSees) {
-  testkit::WriteBytes(Dst("FORM.DBD"), "RANK=5\r\nBOX=400\r\nPATH=20\r\nVTX=100\r\nCELL=20\r\n");
-  std::vector<std::string> boxes;
-  for (int i = 0; i < 401; ++i) boxes.insert(boxes.end(), {"=B", " 1  0  0  10  10 "});
-  Source("BFULL", Pxf("BFULL", 1, {0, 0, 10, 10}, {401, 0, 0, 0}, boxes));
-  boxes.resize(2 * 300);
-  Source("BIG", Pxf("BIG", 1, {0, 0, 10, 10}, {300, 0, 0, 0}, boxes));
-  // Read past its end, which ends the run: last of the list.
-  Source("ZCUT", Pxf("ZCUT", 3, {0, 0, 10, 10}, {2, 0, 0, 0}, {"=B", " 1  0  0  10  10 ", "=B", " 1  0"}));
-  // Found by its name in another letter case, with a layer that warns twice.
-  testkit::WriteBytes(dir / "SRC/cd.pxf",
-                      Pxf("CD", 1, {0, 0, 10, 10}, {2, 0, 0, 0}, {"=B", " 40  0  0  1  1 ", "=B", " 41  0  0  2  2 "}));
-  // B places A, stored long before it, and CD, stored just before it (after
-  // B's reading began).
-  Source("B", Pxf("B", 2, {-1, -1, 1, 1}, {1, 0, 0, 2},
-                  {"=C", "A", " 1  100  0  0 ", "=C", "CD", " 0  5  5  0 ", "=B", " 3  0  0  5  5 "}));
-  Source("BADREF", Pxf("BADREF", 2, {0, 0, 1, 1}, {0, 0, 0, 1}, {"=C", "NOWHERE", " 0  0  0  0 "}));
-  Source("C2", Pxf("C2", 2, {0, 0, 1, 1}, {0, 0, 0, 1}, {"=C", "CC", " 2  7  7  0 "}));
-  std::string list;
-  int listed = 0;
-  for (const auto& [name, rank] : std::vector<std::pair<std::string, int>>{
-           {"TOP", 3}, {"A", 1}, {"BIG", 1}, {"CC", 1}, {"ZCUT", 3}, {"BFULL", 1}, {"AGONE", 1}, {"CD", 1},
-           {"B", 2}, {"BADREF", 2}, {"C2", 2}, {"TOOLONGNAME", 1}}) {
-    list += name + "\r\n" + P(rank) + " 0  0  0  0  0  0  0  0 \r\n";
-    ++listed;
-  }
-  CellsRef(P(listed) + "\r\n" + list);
-
-  const std::string form = ReadBytes(Dst("FORM.DBD"));
-  auto run = [&](const char* threads, long fileSizeLimit) {
-    std::filesystem::remove_all(dir / "DST");
-    std::filesystem::create_directory(dir / "DST");
-    testkit::WriteBytes(Dst("FORM.DBD"), form);
-    testkit::RunOptions o;
-    o.cwd = dir.path();
-    o.input = "y\n";
-    o.env["SOURCE_DATE_EPOCH"] = kEpoch;
-    o.env["DRAV_THREADS"] = threads;
-    o.fileSizeLimit = fileSizeLimit;
-    const testkit::RunResult r = testkit::RunProgram(DRAV_TOOL_PATH, {"}", "SRC", "DST"}, o);
-    std::string files = testkit::ListFolder(dir / "DST") + "\n";
-    for (const auto& e : std::filesystem::directory_iterator(dir / "DST")) {
-      files += e.path().filename().string() + "=" + ReadBytes(e.path()) + "\n";
-    }
-    return std::make_tuple(r.exitStatus, r.out, r.err, files);
-  };
-  // Without a limit, and with one that BIG's .BPV outgrows ("Disk is Full!").
-  for (const long limit : {0L, 2000L}) {
-    SCOPED_TRACE(limit);
-    const auto alone = run("1", limit);
-    EXPECT_EQ(std::get<0>(alone), 1);
-    // How much is read ahead depends on when the other thread gets a
-    // processor: a few runs meet more of the ways.
-    for (int again = 0; again < 3; ++again) {
-      const auto ahead = run("4", limit);
-      EXPECT_EQ(std::get<0>(ahead), std::get<0>(alone));
-      EXPECT_EQ(std::get<1>(ahead), std::get<1>(alone));
-      EXPECT_EQ(std::get<2>(ahead), std::get<2>(alone));
-      EXPECT_EQ(std::get<3>(ahead), std::get<3>(alone));
-    }
-    // The run met what it was meant to meet; a full disk ends it at BIG.
-    EXPECT_EQ(std::get<1>(alone).find("Disk is Full!") != std::string::npos, limit != 0);
-    if (limit != 0) continue;
-    for (const char* said : {"Layer Error Detected!", "A File has been read Past the End!", "B Full (T= 401,I= 400)",
-                             "SRC\\AGONE.PXF is Missing!", "Bad Reference to NOWHERE in BADREF"}) {
-      EXPECT_NE(std::get<1>(alone).find(said), std::string::npos) << said;
-    }
-    EXPECT_NE(std::get<3>(alone).find("C2.CEL"), std::string::npos);
-  }
 }
 
 TEST_F(ImportTest, MissingDestinationOrFormEndsTheRun) {

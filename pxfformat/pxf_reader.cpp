@@ -57,7 +57,6 @@ struct RecordReader {
   int level;
   CellRecords& out;
   const std::function<void()>& onHighLayer;
-  std::vector<PlacedLookup>* lookups;
 
   bool Stopped() const { return out.stop != RecordStop::kNone; }
 
@@ -122,7 +121,6 @@ struct RecordReader {
     const int n = static_cast<int>(++out.counters[kRefKind]);
     const std::string placed = r.NextText();
     const int index = cat.FindCell(placed);
-    if (lookups != nullptr) lookups->push_back({placed, index});
     celldb::CellRefRecord& ref = list.refs[n];
     std::int16_t value = 0;
     if (!Word(value) || !Word(ref.dx) || !Word(ref.dy) || !Word(ref.reserved)) return;
@@ -192,13 +190,12 @@ struct RecordReader {
 }  // namespace
 
 void ReadPxfRecords(std::string_view text, const celldb::Catalogue& cat, celldb::CellTables& t, int level,
-                    CellRecords& out, const std::function<void()>& onHighLayer,
-                    std::vector<PlacedLookup>* lookups) {
+                    CellRecords& out, const std::function<void()>& onHighLayer) {
   t.nBoxes = t.nPaths = t.nVertices = 0;
   t.loadedCell = 0;
   t.refLists[level].count = 0;
   platform::ItemReader r(text);
-  RecordReader reader{r, cat, t, level, out, onHighLayer, lookups};
+  RecordReader reader{r, cat, t, level, out, onHighLayer};
   while (!r.AtEnd() && !reader.Stopped()) {
     const std::string_view line = r.NextLineView();
     if (line == kReferenceMarker) {

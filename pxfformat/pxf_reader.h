@@ -43,23 +43,13 @@ struct CellRecords {
   bool Refused() const { return stop != RecordStop::kNone && stop != RecordStop::kTableFull; }
 };
 
-// A placed cell's name as read and the catalogue index it was given.
-struct PlacedLookup {
-  std::string name;
-  int index = 0;
-};
-
 // Reads all records of one cell's text into the tables (boxes, paths and
 // vertices; references into list `level`, placed cells looked up in `cat`).
 // Reading stops at the first full table or refused record. A layer above 32
 // is stored as read, after `onHighLayer` was called for it (may be empty),
-// so a program can warn at the moment it is read. The catalogue is read
-// only through the lookups of placed cells, each one added to `lookups`
-// when given: a reading against another catalogue gives the same tables
-// whenever every one of them finds the same index there.
+// so a program can warn at the moment it is read.
 void ReadPxfRecords(std::string_view text, const celldb::Catalogue& cat, celldb::CellTables& t, int level,
-                    CellRecords& out, const std::function<void()>& onHighLayer,
-                    std::vector<PlacedLookup>* lookups = nullptr);
+                    CellRecords& out, const std::function<void()>& onHighLayer);
 
 // The name after every "=C" marker, at most `limit` of them.
 std::vector<std::string> CollectReferenceNames(std::string_view text, int limit);

@@ -11,7 +11,20 @@ namespace {
 
 constexpr float kPi = 3.1415925f;
 
-int Round(float v) { return static_cast<int>(platform::RoundHalfEven(v)); }
+// platform::RoundHalfEven, inline for the values an outline rounds (every
+// wide segment rounds six or more).
+int Round(float v) {
+  const double d = v;
+  if (!(std::fabs(d) < 1073741824.0)) return static_cast<int>(platform::RoundHalfEven(d));
+  int i = static_cast<int>(d);  // toward zero
+  const double fraction = d - i;  // exact
+  if (fraction > 0.5 || (fraction == 0.5 && (i & 1) != 0)) {
+    ++i;
+  } else if (fraction < -0.5 || (fraction == -0.5 && (i & 1) != 0)) {
+    --i;
+  }
+  return i;
+}
 
 // Corners beyond the 16-bit range stop at its ends instead of wrapping round.
 OutlinePoint At(int x, int y) { return {Saturate16(x), Saturate16(y)}; }

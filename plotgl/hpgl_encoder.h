@@ -70,8 +70,10 @@ struct HpglEncoder {
 
  private:
   // A plot is millions of units: they are formed here, each ended by CR LF,
-  // and handed over together at the end of each call, or only when this is
-  // full when the sink takes them in bulk (a plot file).
+  // and handed over together at the end of each call, or, when the sink
+  // takes them in bulk (a plot file), when this is full, before a raw unit,
+  // at each pass and at the plot's end: nothing else writes to such a sink
+  // while a plot is drawn.
   static constexpr std::size_t kLineRoom = 16 * 1024;
   // The most one drawing request forms, besides its line and fill types.
   static constexpr std::size_t kRequestRoom = 512;

@@ -132,8 +132,9 @@ void WritePlotBytes(OutputLink& link, std::string_view lines, std::string_view e
     }
   }
   char* at = link.pendingLines.get() + link.pendingBytes;
-  std::memcpy(at, lines.data(), lines.size());
-  std::memcpy(at + lines.size(), end.data(), end.size());
+  // An empty view may hold no pointer at all: nothing is copied from it.
+  if (!lines.empty()) std::memcpy(at, lines.data(), lines.size());
+  if (!end.empty()) std::memcpy(at + lines.size(), end.data(), end.size());
   link.pendingBytes += bytes;
 }
 

@@ -7,7 +7,7 @@
 
 #include "platform/number_form.h"
 #include "strmin/conversion.h"
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 
 namespace {
 

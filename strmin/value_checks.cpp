@@ -44,17 +44,6 @@ double ExactDravUnits(std::int64_t grid, double userUnitsPerCalma) {
   return platform::SmallestWholeMultiple(1 / (static_cast<double>(grid) * userUnitsPerCalma), 1);
 }
 
-void EndStructureValues(StrminRun& run) {
-  ValueChecks& v = run.structure.values;
-  run.values.Add(v);
-  if (v.limited > 0) {
-    const StrminMessage m = ValuesLimitedMessage(run.table[run.structure.tableIndex].structName, v.limited);
-    ShowPausedMessage(run, m);
-    PrintStructureWarning(run, m.text);
-  }
-  v = ValueChecks{};
-}
-
 void ShowRoundedValues(StrminRun& run) {
   if (run.values.rounded == 0) return;
   const double exact = ExactDravUnits(run.values.grid, run.reading.userUnitsPerCalma);

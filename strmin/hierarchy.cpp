@@ -177,7 +177,6 @@ bool SearchPresentFiles(StrminRun& run) {
     // The screen's words cannot say which path.
     const std::string& dest = run.params.destPath;
     ShowPausedMessage(run, PathIncorrectMessage(), (dest.empty() ? std::string(".") : dest) + ": no such directory");
-    run.pathError = true;
     return false;
   }
   const auto count = static_cast<std::size_t>(std::max(run.table.structureCount, 0));
@@ -257,10 +256,7 @@ bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader) {
       ShowPausedMessage(run, m, reserved ? "reserved name" : "");
       console::PrintReportLine(c, m.text);
     }
-    if (!failures.empty()) {
-      run.namingFailed = true;
-      return false;
-    }
+    if (!failures.empty()) return false;
     if (!SearchPresentFiles(run)) return false;
     console::BlinkMarker(c);
     if (!run.hierarchy.anotherPass) return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The state of one stream import run: the dialogue's answers, the reading
-// state, the structure table, the element and structure state of the
-// conversion pass and the results.
+// state, the structure table, the carry and the structure the conversion
+// pass is at, and the results.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -103,8 +103,6 @@ struct StrminRun {
   std::vector<char> conversionSeen;  // by entry: the conversion pass has come to its first structure
   RunResults results;
   std::string lastLookedUp;  // for the abort line
-  bool pathError = false;
-  bool namingFailed = false;
   bool writeFailed = false;
   bool askedNotFound = false;  // a structure the operator named is not in the stream file
   bool cellsMissing = false;  // a placed structure is in neither the stream file nor the destination

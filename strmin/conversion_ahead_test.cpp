@@ -275,7 +275,7 @@ TEST(ConversionAhead, AStructureWithMessagesIsTakenOverOneUsingAWidthFromBeforeI
   for (const std::size_t start : run.hierarchyReplay.starts) {
     r.position = start;
     const stream::RecordHeader h = stream::ReadRecordHeader(r);
-    if (h.recordType != 6) continue;
+    if (h.recordType != stream::Code(RecordType::kStrName)) continue;
     const int k = strmin::FindStructure(run.table, stream::ReadText(r, h.length));
     strmin::KeepNotices sink;
     const strmin::StructureResult done = strmin::ConvertStructure(r, settings, k, strmin::kGuessedCarry, sink);
@@ -298,7 +298,7 @@ TEST(ConversionAhead, AStructureWithMessagesIsTakenOverOneUsingAWidthFromBeforeI
   r = reader;
   for (const std::size_t start : run.hierarchyReplay.starts) {
     r.position = start;
-    if (stream::ReadRecordHeader(r).recordType != 6) continue;
+    if (stream::ReadRecordHeader(r).recordType != stream::Code(RecordType::kStrName)) continue;
     const std::optional<strmin::ConvertedAhead> done = ahead.Take(start);
     if (!done) continue;
     EXPECT_FALSE(done->failed);

@@ -59,8 +59,8 @@ void ReadUnits(StrminRun& run, StreamReader& r) {
   console::PrintReportLine(c, "");
 }
 
-// Handles one record that passed its checks, but the STRNAME of a structure
-// converted. True at ENDLIB.
+// Handles one record that passed its checks, but a STRNAME of the
+// conversion pass. True at ENDLIB.
 bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kind) {
   const bool conv = kind == PassKind::kConversion;
   const int type = h.recordType;
@@ -95,10 +95,10 @@ bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kin
       ShowLocation(run, r);
       return false;
     case kStrName: {
-      // A hierarchy pass's; the conversion pass's are structures not converted.
+      // A hierarchy pass's: the conversion pass starts its structures itself.
       const std::string name = stream::ReadText(r, h.length);
       run.reading.placeName = name;
-      if (!conv) HierarchyStructureName(run, name);
+      HierarchyStructureName(run, name);
       return false;
     }
     case kEndStr:

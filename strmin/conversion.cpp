@@ -61,9 +61,10 @@ template <class Sink>
 class StructureConverter {
  public:
   StructureConverter(stream::StreamReader& r, const ConversionSettings& settings, int entry, const Carry& given,
-                     Sink& sink)
-      : r_(r), settings_(settings), entry_(settings.table[entry]), in_(given), sink_(sink) {
+                     Sink& sink, pxfformat::PxfTextWriter& writer)
+      : r_(r), settings_(settings), entry_(settings.table[entry]), in_(given), sink_(sink), writer_(writer) {
     result_.lastLookedUp = entry_.structName;
+    writer_.Clear();
   }
 
   StructureResult Run() {
@@ -510,7 +511,6 @@ class StructureConverter {
     h.vertices = counts_[kVertices];
     h.references = counts_[kPlacements];
     writer_.Header(h);
-    result_.text = writer_.TakeText();
     return Ended(StructureEnding::kEnded);
   }
 
@@ -519,6 +519,7 @@ class StructureConverter {
   const StructureEntry& entry_;
   const Carry& in_;
   Sink& sink_;
+  pxfformat::PxfTextWriter& writer_;
   StructureResult result_;
   CarryUpdate set_;
   std::array<int, 4> counts_ = {0, 0, 0, 0};
@@ -531,7 +532,6 @@ class StructureConverter {
   ValueChecks values_;   // of the elements written
   ValueChecks pending_;  // of the element being read: counted when it is written
   std::vector<Point> pathPoints_;  // the points kept of a path that reached the vertex limit
-  pxfformat::PxfTextWriter writer_;
 };
 
 }  // namespace
@@ -540,14 +540,14 @@ std::int16_t ToDrav(double streamValue, double calmaPerDrav) { return Limited(st
 
 template <class Sink>
 StructureResult ConvertStructure(stream::StreamReader& r, const ConversionSettings& settings, int entry,
-                                 const Carry& carry, Sink& sink) {
-  return StructureConverter<Sink>(r, settings, entry, carry, sink).Run();
+                                 const Carry& carry, Sink& sink, pxfformat::PxfTextWriter& text) {
+  return StructureConverter<Sink>(r, settings, entry, carry, sink, text).Run();
 }
 
 template StructureResult ConvertStructure<KeepNotices>(stream::StreamReader&, const ConversionSettings&, int,
-                                                       const Carry&, KeepNotices&);
+                                                       const Carry&, KeepNotices&, pxfformat::PxfTextWriter&);
 template StructureResult ConvertStructure<ShowNotices>(stream::StreamReader&, const ConversionSettings&, int,
-                                                       const Carry&, ShowNotices&);
+                                                       const Carry&, ShowNotices&, pxfformat::PxfTextWriter&);
 
 ConversionSettings SettingsOf(const StrminRun& run) {
   return {run.selections, run.table, run.reading.calmaPerDrav, UnitsSingle(run)};

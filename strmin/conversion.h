@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "pxfformat/pxf_writer.h"
 #include "stream/stream_reader.h"
 #include "strmin/carry.h"
 #include "strmin/messages.h"
@@ -55,7 +56,6 @@ enum class StructureEnding {
 struct StructureResult {
   StructureEnding ending = StructureEnding::kStopped;
   std::size_t end = 0;  // the first byte after the last record read
-  std::string text;     // the PXF file, records then header, when ended
   CounterView counts;
   bool countersChanged = false;  // written since the counter panel was last drawn
   std::array<std::int16_t, 4> extent = {-10, -10, 10, 10};
@@ -107,10 +107,13 @@ struct ShowNotices {
 
 // Converts the structure of table entry `entry` from the record after its
 // STRNAME (at r.position) to its ENDSTR, or to the record that ends the run.
-// `carry` is the carry it is given. Sink is KeepNotices or ShowNotices.
+// `carry` is the carry it is given. Sink is KeepNotices or ShowNotices. The
+// text of its PXF file (records, then the header once it ended) is written
+// into `text`, emptied first: a writer kept from structure to structure
+// grows and faults its memory in only once.
 template <class Sink>
 StructureResult ConvertStructure(stream::StreamReader& r, const ConversionSettings& settings, int entry,
-                                 const Carry& carry, Sink& sink);
+                                 const Carry& carry, Sink& sink, pxfformat::PxfTextWriter& text);
 
 // The settings of the run's conversion pass.
 ConversionSettings SettingsOf(const StrminRun& run);

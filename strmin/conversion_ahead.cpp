@@ -21,7 +21,8 @@ ConversionAhead::ConversionAhead(const StrminRun& run, const stream::StreamReade
   // A few structures ahead per thread keep every thread busy, while an abort
   // has only those few files to drop.
   const auto window = static_cast<std::size_t>(workers + 1) * 3;
-  work_.emplace(spans_.size(), workers + 1, window, [this](std::size_t i, std::size_t) { return Convert(i); });
+  writers_.resize(static_cast<std::size_t>(workers) + 1);
+  work_.emplace(spans_.size(), workers + 1, window, [this](std::size_t i, std::size_t t) { return Convert(i, t); });
 }
 
 void ConversionAhead::FindSpans(const StrminRun& run) {
@@ -40,17 +41,21 @@ void ConversionAhead::FindSpans(const StrminRun& run) {
   }
 }
 
-ConvertedAhead ConversionAhead::Convert(std::size_t i) const {
+ConvertedAhead ConversionAhead::Convert(std::size_t i, std::size_t thread) {
   const Span& span = spans_[i];
+  pxfformat::PxfTextWriter& text = writers_[thread];
   ConvertedAhead out;
   try {
     stream::StreamReader r = reader_;
     r.position = span.names;
     KeepNotices sink;
-    out.result = ConvertStructure(r, settings_, span.entry, kGuessedCarry, sink);
-    if (out.result.ending == StructureEnding::kEnded && !out.result.readCarry) {
-      out.pxf = PreparePxfFile(destPath_ + table_[span.entry].dosName + ".PXF", out.result.text);
-      std::string().swap(out.result.text);  // written: not needed again
+    out.result = ConvertStructure(r, settings_, span.entry, kGuessedCarry, sink, text);
+    if (out.result.ending == StructureEnding::kEnded) {
+      if (out.result.readCarry) {
+        out.text = std::string(text.View());
+      } else {
+        out.pxf = PreparePxfFile(destPath_ + table_[span.entry].dosName + ".PXF", text.View());
+      }
     }
   } catch (...) {
     out = ConvertedAhead{};

@@ -8,6 +8,7 @@
 // and files are the same as with one thread; only the time differs.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ordered_work.h"
@@ -26,8 +27,10 @@ inline const Carry kGuessedCarry{};
 struct ConvertedAhead {
   bool failed = false;  // what went wrong happens again in its turn, and is handled there
   StructureResult result;
-  // Its file, written when it ended and did not read the carry it was given.
+  // Its file, written when it ended and did not read the carry it was given;
+  // else its text, for when the carry guessed is the one it is given.
   std::optional<PreparedPxf> pxf;
+  std::string text;
 };
 
 class ConversionAhead {
@@ -55,7 +58,7 @@ class ConversionAhead {
     int entry = 0;
   };
   void FindSpans(const StrminRun& run);
-  ConvertedAhead Convert(std::size_t i) const;
+  ConvertedAhead Convert(std::size_t i, std::size_t thread);
 
   std::vector<Span> spans_;
   std::size_t taken_ = 0;  // the next span the pass may take
@@ -65,6 +68,7 @@ class ConversionAhead {
   ConversionSettings settings_;
   stream::StreamReader reader_;
   std::string destPath_;
+  std::vector<pxfformat::PxfTextWriter> writers_;  // one a thread, by its number
   std::optional<platform::OrderedWork<ConvertedAhead>> work_;  // last: stopped first
 };
 

@@ -44,7 +44,11 @@ TEST(ToDrav, LimitedThenRoundedHalfToEven) {
 // One structure, TOP, converted on its own from the records `records` puts
 // in it: every layer and datatype accepted, 250 CALMA units per DRAV unit,
 // LEAF in the stream file and GHOST nowhere.
-strmin::StructureResult ConvertTop(const std::function<void(StreamBuilder&)>& records, const strmin::Carry& carry) {
+struct Top {
+  strmin::StructureResult result;
+  std::string text;
+};
+Top ConvertTop(const std::function<void(StreamBuilder&)>& records, const strmin::Carry& carry) {
   StreamBuilder b;
   b.BeginStructure("TOP");
   records(b);
@@ -67,7 +71,10 @@ strmin::StructureResult ConvertTop(const std::function<void(StreamBuilder&)>& re
   }
   const strmin::ConversionSettings settings{selections, table, 250, 4};
   strmin::KeepNotices sink;
-  return strmin::ConvertStructure(r, settings, 1, carry, sink);
+  pxfformat::PxfTextWriter text;
+  Top top{strmin::ConvertStructure(r, settings, 1, carry, sink, text), {}};
+  top.text = text.View();
+  return top;
 }
 
 // A structure's records in, its PXF records, notices and carry out: each
@@ -121,11 +128,12 @@ TEST(ConvertStructure, RecordsInPxfLinesAndNoticesOut) {
        false, strmin::StructureEnding::kFatal},
   };
   for (const Case& c : cases) {
-    const strmin::StructureResult r = ConvertTop(c.records, c.carry);
+    const Top top = ConvertTop(c.records, c.carry);
+    const strmin::StructureResult& r = top.result;
     EXPECT_EQ(r.ending, c.ending) << c.what;
     EXPECT_EQ(r.readCarry, c.readCarry) << c.what;
     if (c.ending == strmin::StructureEnding::kEnded) {
-      EXPECT_EQ(Records(r.text), Lines(c.lines)) << c.what;
+      EXPECT_EQ(Records(top.text), Lines(c.lines)) << c.what;
     }
     ASSERT_EQ(r.notices.size(), c.notices.size()) << c.what;
     for (std::size_t i = 0; i < c.notices.size(); ++i) {
@@ -139,7 +147,7 @@ TEST(ConvertStructure, RecordsInPxfLinesAndNoticesOut) {
     }
   }
   // The carry it leaves holds what it set, and only that.
-  const strmin::StructureResult box = ConvertTop([](StreamBuilder& b) { b.Boundary(7, 0, kSquare); }, {});
+  const strmin::StructureResult box = ConvertTop([](StreamBuilder& b) { b.Boundary(7, 0, kSquare); }, {}).result;
   EXPECT_EQ(box.carry.dravLayer, std::optional<std::int16_t>(7));
   EXPECT_EQ(box.carry.elementKind, std::optional<int>(0));
   EXPECT_FALSE(box.carry.pathWidth.has_value());
@@ -152,7 +160,7 @@ TEST(ConvertStructure, RecordsInPxfLinesAndNoticesOut) {
   EXPECT_EQ(after.element.refName, "LEAF");
   EXPECT_EQ(after.element.points.size(), 5U);
   EXPECT_EQ(box.extent, (std::array<std::int16_t, 4>{0, 0, 1, 1}));
-  EXPECT_EQ(ConvertTop([](StreamBuilder& b) { b.Sref("LEAF", 0, 0); }, {}).extent,
+  EXPECT_EQ(ConvertTop([](StreamBuilder& b) { b.Sref("LEAF", 0, 0); }, {}).result.extent,
             (std::array<std::int16_t, 4>{-10, -10, 10, 10}));
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 // After its ENDSTR: the carry it leaves, its counts kept and added to the
 // run's, its report line, its file (written ahead, or from its text).
-void FinishStructure(StrminRun& run, StructureResult& result, PreparedPxf* prepared) {
+void FinishStructure(StrminRun& run, StructureResult& result, std::string_view text, PreparedPxf* prepared) {
   console::Console& c = *run.console;
   if (result.countersChanged) ShowCounters(run, result.counts);
   ApplyCarry(std::move(result.carry), run.carry);
@@ -42,7 +42,7 @@ void FinishStructure(StrminRun& run, StructureResult& result, PreparedPxf* prepa
   StructureEntry& entry = run.table[s.tableIndex];
   entry.counts = counts;
   entry.extent = result.extent;
-  if (WritePxfFile(run, result.text, prepared)) ++run.results.filesMade;
+  if (WritePxfFile(run, text, prepared)) ++run.results.filesMade;
   console::BlinkMarker(c);
 }
 
@@ -92,14 +92,17 @@ StructureEnding ConvertInTurn(StrminRun& run, stream::StreamReader& r, int k, st
   // Converted on a guessed carry and read it: good only if the guess was.
   if (done && (done->failed || (done->result.readCarry && !(run.carry == kGuessedCarry)))) done.reset();
   StructureResult result;
+  std::string_view text;
   PreparedPxf* prepared = nullptr;
   if (done) {
     result = std::move(done->result);
     r.position = result.end;
+    text = done->text;
     if (done->pxf) prepared = &*done->pxf;
   } else {
     ShowNotices sink{run, sincePoll};
-    result = ConvertStructure(r, SettingsOf(run), k, run.carry, sink);
+    result = ConvertStructure(r, SettingsOf(run), k, run.carry, sink, run.pxfText);
+    text = run.pxfText.View();
   }
   if (result.cellsMissing) run.cellsMissing = true;
   for (const Notice& n : result.notices) {
@@ -110,7 +113,7 @@ StructureEnding ConvertInTurn(StrminRun& run, stream::StreamReader& r, int k, st
   }
   run.lastLookedUp = result.lastLookedUp;
   switch (result.ending) {
-    case StructureEnding::kEnded: FinishStructure(run, result, prepared); break;
+    case StructureEnding::kEnded: FinishStructure(run, result, text, prepared); break;
     case StructureEnding::kStopped:
       if (result.countersChanged) ShowCounters(run, result.counts);
       break;

@@ -157,7 +157,6 @@ AtomicFileWriter::AtomicFileWriter(std::string_view dosPath) {
 
 AtomicFileWriter::~AtomicFileWriter() {
   if (!done_) Abandon();
-  EndOldVersionDrop();
 }
 
 void AtomicFileWriter::Write(std::string_view bytes) {
@@ -197,33 +196,8 @@ void AtomicFileWriter::WriteOut(std::string_view bytes) {
   if (sent_ - writeBackFrom_ >= kWriteBackPiece) {
     (void)::sync_file_range(fd_, writeBackFrom_, sent_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
     writeBackFrom_ = sent_;
-    if (!oldVersionDrop_) StartOldVersionDrop();
   }
 #endif
-}
-
-// Freeing a large file's cached pages is most of what closing its last name
-// costs, and a replaced file was most often just written (or read) whole, so
-// all its pages are cached. Letting go of them now, beside the making of the
-// new file, leaves the replacement little to free. The file is opened here
-// rather than held: until it is replaced it is the user's, and a run that
-// fails has only made it slower to read again.
-void AtomicFileWriter::StartOldVersionDrop() {
-  try {
-    oldVersionDrop_ = std::make_unique<std::thread>(StartQuietThread([target = target_] {
-      const int old = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (old < 0) return;
-      struct stat st {};
-      if (::fstat(old, &st) == 0 && S_ISREG(st.st_mode)) (void)::posix_fadvise(old, 0, 0, POSIX_FADV_DONTNEED);
-      ::close(old);
-    }));
-  } catch (const std::system_error&) {
-    // Then the pages go at the replacement, as for a small file.
-  }
-}
-
-void AtomicFileWriter::EndOldVersionDrop() {
-  if (oldVersionDrop_ && oldVersionDrop_->joinable()) oldVersionDrop_->join();
 }
 
 void AtomicFileWriter::Flush() {
@@ -268,7 +242,6 @@ void AtomicFileWriter::PutInPlace() {
   EndOwnChange(renamed, true);
   done_ = true;
   ForgetPending(temporary_.get());
-  EndOldVersionDrop();
 }
 
 void AtomicFileWriter::Commit() {
@@ -309,7 +282,6 @@ void AtomicFileWriter::Commit() {
 }
 
 void AtomicFileWriter::Abandon() {
-  EndOldVersionDrop();
   if (done_) return;
   done_ = true;
   if (fd_ >= 0) {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace platform {
 
@@ -57,9 +56,6 @@ class AtomicFileWriter {
   // reach the disk, otherwise its write-back is only started.
   void Finish(bool durable);
   void PutInPlace();
-  void StartOldVersionDrop();
-  // Waits for the letting go of the old version's cached pages, if started.
-  void EndOldVersionDrop();
   std::string target_;
   std::unique_ptr<char[]> temporary_;  // stays put: the signal handler holds it
   std::string buffer_;
@@ -69,9 +65,6 @@ class AtomicFileWriter {
   std::int64_t writeBackFrom_ = 0, sent_ = 0;
   bool finished_ = false;
   bool done_ = false;
-  // Lets go of the old version's cached pages while a large file is still
-  // being made, rather than at its replacement.
-  std::unique_ptr<std::thread> oldVersionDrop_;
 };
 
 // Syncs a directory, so the renames in it survive a crash.

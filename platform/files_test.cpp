@@ -218,31 +218,6 @@ TEST(AtomicFileWriter, AFullDiskLeavesTheOldFileWhole) {
   }
 }
 
-// A large file lets go of its old version's cached pages while the new one
-// is written: the old file's bytes stay whole when the new one fails after
-// that has begun, and the new one takes its place when it is complete.
-TEST(AtomicFileWriter, ALargeReplacementKeepsTheOldFileUntilItIsComplete) {
-  testkit::TempDir dir;
-  std::string old(9 << 20, '\0');
-  for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 7 / 4096);
-  Put(dir / "BIG.CSF", old);
-  const auto writeLarge = [&] {
-    AtomicFileWriter writer(dir / "big.csf");
-    for (int piece = 0; piece < 12; ++piece) writer.Write(std::string(1 << 20, static_cast<char>('a' + piece)));
-    writer.Commit();
-  };
-  const int code = testkit::RunInChild([&] { return CodeOf(writeLarge); }, {.fileSizeLimit = 10 << 20});
-  EXPECT_EQ(code, kDiskFull);
-  EXPECT_TRUE(testkit::ReadBytes(dir / "BIG.CSF") == old);
-  EXPECT_EQ(Listing(dir.path()), "BIG.CSF");
-  writeLarge();
-  const std::string now = testkit::ReadBytes(dir / "BIG.CSF");
-  ASSERT_EQ(now.size(), std::size_t{12} << 20);
-  EXPECT_EQ(now[0], 'a');
-  EXPECT_EQ(now.back(), 'l');
-  EXPECT_EQ(Listing(dir.path()), "BIG.CSF");
-}
-
 TEST(AtomicFileWriter, AReadOnlyFileOrDirectoryIsAPermissionFault) {
   testkit::TempDir dir;
   ::chmod(dir.path().c_str(), 0755);

@@ -59,7 +59,9 @@ TEST_F(DosPath, ResolvesEachComponentIgnoringCaseWithTheExactNameWinning) {
     EXPECT_EQ(seen, asGiven) << dos;
     struct stat st {};
     ASSERT_EQ(::stat(host.c_str(), &st), 0) << dos;
-    if (seen) EXPECT_EQ(found.st_ino, st.st_ino) << dos;
+    if (seen) {
+      EXPECT_EQ(found.st_ino, st.st_ino) << dos;
+    }
   }
   EXPECT_TRUE(FileExists(At("\\CHIP\\CELLS.DBD")));
   EXPECT_FALSE(FileExists(At("\\CHIP")));  // a directory is no file

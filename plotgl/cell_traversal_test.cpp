@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/testkit/hpgl_shapes.h"
+#include "plotgl/hpgl_shapes_test_support.h"
 
 namespace plotgl {
 namespace {

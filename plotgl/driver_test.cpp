@@ -5,7 +5,7 @@
 #include "platform/key_codes.h"
 #include "plotgl/command_line.h"
 #include "plotgl/plot_config.h"
-#include "tests/testkit/plotgl_test_support.h"
+#include "plotgl/plotgl_test_support.h"
 #include "plotgl/status_panel.h"
 #include "plotgl/trap_table.h"
 #include "console/error_trap.h"

@@ -391,7 +391,7 @@ int RunJob(PlotglRun& run) {
 
   // An unusable command line gets the usage wherever the program runs,
   // before the drawing is looked for.
-  run.command = ParsePlotCommand(run.commandTail);
+  run.command = ParsePlotCommand(run.words);
   run.runMode = run.command.runMode;
   if (run.runMode == RunMode::kUnusable) {
     console::SetRunSummary(c, "help shown for an unusable command line");
@@ -476,15 +476,15 @@ console::FrameChoices PlotterFrameChoices() {
   return f;
 }
 
-int RunPlotgl(const std::string& commandTail, std::unique_ptr<platform::ConsoleDevice> device, PortOps ports) {
+int RunPlotgl(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   auto run = std::make_unique<PlotglRun>();
   std::unique_ptr<console::Console> c =
       console::StartConsole(PlotterFrameChoices(), PlotglTrapTable(&run->lastFileError), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
   run->link.console = c.get();
-  run->link.ports = std::move(ports);
-  run->commandTail = commandTail;
+  run->link.ports = HostPortOps();
+  run->words = words;
   // A signal that cuts a question short ends the run the way every other
   // ending does.
   c->escEnding = [&run](console::Console&) { Ending(*run, console::kExitFailed); };

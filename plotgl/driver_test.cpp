@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/command_tail.h"
 #include "platform/key_codes.h"
 #include "plotgl/command_line.h"
 #include "plotgl/plot_config.h"
@@ -34,14 +35,14 @@ TEST(CommandLine, FormsBySeparators) {
       {"CELLA 1 2 3 4", RunMode::kUnusable, "", 0, 0, 0},
   };
   for (const Case& c : cases) {
-    const PlotCommand p = ParsePlotCommand(c.tail);
+    const PlotCommand p = ParsePlotCommand(platform::SplitWords(c.tail));
     EXPECT_EQ(p.runMode, c.mode) << '"' << c.tail << '"';
     EXPECT_EQ(p.cellName, c.cell) << c.tail;
     EXPECT_FLOAT_EQ(p.x, c.x) << c.tail;
     EXPECT_FLOAT_EQ(p.y, c.y) << c.tail;
     EXPECT_FLOAT_EQ(p.width, c.width) << c.tail;
   }
-  const Extent e = WindowExtent(ParsePlotCommand("CELLA 100 50 400"));
+  const Extent e = WindowExtent(ParsePlotCommand({"CELLA", "100", "50", "400"}));
   EXPECT_FLOAT_EQ(e.xmin, -100);
   EXPECT_FLOAT_EQ(e.xmax, 300);
   EXPECT_FLOAT_EQ(e.ymin, -90);
@@ -78,7 +79,7 @@ struct DriverFixture {
     device->lines.assign(lines.begin(), lines.end());
     device->keys.assign(keys.begin(), keys.end());
     seen = device.get();
-    return RunPlotgl(tail, std::make_unique<ForwardingDevice>(*device), {});
+    return RunPlotgl(platform::SplitWords(tail), std::make_unique<ForwardingDevice>(*device));
   }
   InTempDir here;
   std::unique_ptr<QuestionDevice> device;

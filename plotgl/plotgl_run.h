@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "celldb/catalogue.h"
 #include "celldb/cell_tables.h"
@@ -22,7 +23,7 @@ struct PlotglRun {
   console::Console* console = nullptr;
   platform::DirectoryLock drawingLock;
   platform::FileNameLock plotFileLock;  // no other run writes the plot file meanwhile
-  std::string commandTail;
+  std::vector<std::string> words;  // the command tail's
   PlotCommand command;
   RunMode runMode = RunMode::kUnusable;
 

@@ -150,14 +150,12 @@ console::FrameChoices SizerFrameChoices() {
   return f;
 }
 
-int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device,
-             const std::string& dir) {
+int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   auto run = std::make_unique<SizerRun>();
   std::unique_ptr<console::Console> c =
       console::StartConsole(SizerFrameChoices(), SizerTrapTable(&run->lastFileError), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
-  run->dir = dir;
   run->command = ParseCommandWords(words);
   return console::RunProgram(*c, [&] { return RunJob(*run); });
 }

@@ -216,6 +216,4 @@ int RunStrmin(const std::vector<std::string>& words, std::unique_ptr<platform::C
   return console::RunProgram(*c, [&] { return RunJob(*run, words); });
 }
 
-int RunStrmin(std::unique_ptr<platform::ConsoleDevice> device) { return RunStrmin({}, std::move(device)); }
-
 }  // namespace strmin

@@ -462,7 +462,7 @@ int RunJob(PlotglRun& run) {
 
 }  // namespace
 
-console::FrameChoices PlotterFrameChoices() {
+console::FrameChoices PlotglFrameChoices() {
   console::FrameChoices f;
   f.shadeChar = 176;
   f.separatorRows = {17};
@@ -479,7 +479,7 @@ console::FrameChoices PlotterFrameChoices() {
 int RunPlotgl(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   auto run = std::make_unique<PlotglRun>();
   std::unique_ptr<console::Console> c =
-      console::StartConsole(PlotterFrameChoices(), PlotglTrapTable(&run->lastFileError), std::move(device));
+      console::StartConsole(PlotglFrameChoices(), PlotglTrapTable(&run->lastFileError), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
   run->link.console = c.get();

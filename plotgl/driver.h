@@ -11,7 +11,7 @@
 
 namespace plotgl {
 
-console::FrameChoices PlotterFrameChoices();
+console::FrameChoices PlotglFrameChoices();
 
 // Runs the whole program on the command tail's words (upper-cased) in the
 // current directory, over the host's serial ports; returns the exit status.

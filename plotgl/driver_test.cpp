@@ -187,7 +187,7 @@ TEST(StatusPanel, TheLayerLineAndThePortLines) {
 
 TEST(TrapTable, FileAndDeviceErrorsAbandonTheStepQuietlyOthersEndTheProgram) {
   for (const int code : {50, 53, 57, 61, 62, 64, 68, 70, 76, 255}) {
-    testkit::TestConsole t = testkit::MakeTestConsole(PlotterFrameChoices(), PlotglTrapTable());
+    testkit::TestConsole t = testkit::MakeTestConsole(PlotglFrameChoices(), PlotglTrapTable());
     bool failed = false;
     bool after = false;
     EXPECT_FALSE(console::RunStep(*t, failed, 0, [&] {
@@ -200,7 +200,7 @@ TEST(TrapTable, FileAndDeviceErrorsAbandonTheStepQuietlyOthersEndTheProgram) {
     EXPECT_FALSE(t->frame.abortRequested) << code;
   }
   for (const int code : {6, 7, 9, 49}) {
-    testkit::TestConsole t = testkit::MakeTestConsole(PlotterFrameChoices(), PlotglTrapTable());
+    testkit::TestConsole t = testkit::MakeTestConsole(PlotglFrameChoices(), PlotglTrapTable());
     const int status = console::RunProgram(*t, [&] {
       console::RunStep(*t, 0, [&] { platform::ThrowRunTimeError(code); });
       return 0;

@@ -19,6 +19,11 @@
 
 namespace plotgl {
 
+// Step numbers: the plotter's trap tells no steps apart.
+enum PlotglStep : int {
+  kStepOther = 0,
+};
+
 struct PlotglRun {
   console::Console* console = nullptr;
   platform::DirectoryLock drawingLock;

@@ -84,7 +84,7 @@ inline PlotterConsole MakePlotterConsole(std::vector<std::string> lines, bool ba
   device->lines.assign(lines.begin(), lines.end());
   PlotterConsole t;
   t.device = device.get();
-  t.console = console::StartConsole(PlotterFrameChoices(), console::AbandonFileErrors, std::move(device));
+  t.console = console::StartConsole(PlotglFrameChoices(), console::AbandonFileErrors, std::move(device));
   return t;
 }
 

@@ -20,8 +20,6 @@
 
 namespace pxf {
 
-namespace {
-
 console::FrameChoices PxfFrameChoices() {
   console::FrameChoices f;
   f.shadeChar = 177;
@@ -31,6 +29,8 @@ console::FrameChoices PxfFrameChoices() {
   f.listLastColumn = 76;
   return f;
 }
+
+namespace {
 
 void DrawFrame(console::Console& c) {
   console::DrawScreenFrame(c);

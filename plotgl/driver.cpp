@@ -67,10 +67,7 @@ std::string AskLine(console::Console& c, int row, int column, int colour, std::s
   Place(c, row, column, colour);
   c.screen.Write(prompt);
   if (!prompt.ends_with(' ')) c.screen.Write("? ");
-  const std::string answer = console::ReadAnswerLine(c);
-  const auto first = answer.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return answer.substr(first, answer.find_last_not_of(" \r") - first + 1);
+  return console::ReadTrimmedAnswer(c);
 }
 
 std::string MissingCellText(std::string_view name) { return std::string(name) + " Missing from CELLS.DBD!"; }

@@ -124,6 +124,43 @@ StrminMessage UnheldMessage(int kind, std::string_view structName, long count) {
                  std::string(kDone[k]));
 }
 
+StrminMessage CsfFileUnreadableMessage() { return {"Fatal Error ... CSF File Could not be Read!", 15, 4}; }
+
+std::string AbortedEndingText(std::string_view lastLookedUp, int filesMade) {
+  return "Aborted While Working on " + std::string(lastLookedUp) + " ..." + platform::NumberText(filesMade) +
+         " PXF Files Made";
+}
+
+std::string FinishedEndingText(int filesMade) {
+  return "*** Finished with" + platform::NumberText(filesMade) + " PXF Files Made ***";
+}
+
+std::string SummaryText(const SummaryFigures& f) {
+  const int n = f.filesMade;
+  std::string words = std::to_string(n) + (n == 1 ? " PXF file" : " PXF files") + " made";
+  if (f.streamNamed)
+    words += " from " + std::string(f.streamFile) + " in " +
+             (f.destPath.empty() ? std::string(".") : std::string(f.destPath));
+  const auto counted = [](long long count, const char* one, const char* many) {
+    return ", " + std::to_string(count) + (count == 1 ? one : many);
+  };
+  if (f.limited > 0) words += counted(f.limited, " value limited to 16 bits", " values limited to 16 bits");
+  if (f.rounded > 0) words += counted(f.rounded, " value rounded", " values rounded");
+  words += f.unheldWords;
+  if (f.aborted) return "aborted, " + words;
+  if (f.writeFailed) words += ", some files could not be written";
+  if (f.askedNotFound) words += ", structures asked for not found";
+  if (f.cellsMissing) words += ", placed cells missing";
+  if (f.duplicateStructures) words += ", structures defined twice";
+  return words;
+}
+
+std::string LimitsLine(int boxes, int paths, int vertices, int cells, int ranks, int structures) {
+  using platform::PrintedNumber;
+  return PrintedNumber(boxes) + "Boxes," + PrintedNumber(paths) + "Paths," + PrintedNumber(vertices) + "Vtx," +
+         PrintedNumber(cells) + "Cells," + PrintedNumber(ranks) + "Ranks," + PrintedNumber(structures) + "Struct.";
+}
+
 std::string FileErrorText(int code) {
   switch (code) {
     case platform::kDiskFull: return "Disk is Full!";

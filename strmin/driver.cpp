@@ -98,7 +98,7 @@ void CounterScreen(StrminRun& run) {
 int RunJob(StrminRun& run, const std::vector<std::string>& words) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kTitle);
-  if (!words.empty()) {
+  if (WantsHelpScreen(words)) {
     console::SetRunSummary(c, std::string(kSummaryHelpShown));
     ShowHelpScreen(c);
     return console::kExitBadCommandLine;

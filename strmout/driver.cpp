@@ -9,7 +9,6 @@
 #include "console/frame.h"
 #include "platform/dos_path.h"
 #include "platform/run_time_error.h"
-#include "strmout/command_line.h"
 #include "strmout/conversion.h"
 #include "strmout/dialogue.h"
 #include "strmout/help_screen.h"

@@ -374,7 +374,7 @@ int Plot(PlotglRun& run) {
   return Ending(run, complete ? console::kExitCompleted : console::kExitFailed);
 }
 
-int RunJob(PlotglRun& run) {
+int RunJob(PlotglRun& run, const std::vector<std::string>& words) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kBannerTitle);
   DrawPlotterFrame(c, kTitlePlotSetup);
@@ -383,7 +383,7 @@ int RunJob(PlotglRun& run) {
 
   // An unusable command line gets the usage wherever the program runs,
   // before the drawing is looked for.
-  run.command = ParsePlotCommand(run.words);
+  run.command = ParsePlotCommand(words);
   run.runMode = run.command.runMode;
   if (run.runMode == RunMode::kUnusable) {
     console::SetRunSummary(c, std::string(kSummaryHelpShown));
@@ -476,11 +476,10 @@ int RunPlotgl(const std::vector<std::string>& words, std::unique_ptr<platform::C
   run->console = c.get();
   run->link.console = c.get();
   run->link.ports = HostPortOps();
-  run->words = words;
   // A signal that cuts a question short ends the run the way every other
   // ending does.
   c->escEnding = [&run](console::Console&) { Ending(*run, console::kExitFailed); };
-  return console::RunProgram(*c, [&] { return RunJob(*run); });
+  return console::RunProgram(*c, [&] { return RunJob(*run, words); });
 }
 
 }  // namespace plotgl

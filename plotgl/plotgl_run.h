@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "celldb/catalogue.h"
 #include "celldb/cell_tables.h"
@@ -28,7 +27,6 @@ struct PlotglRun {
   console::Console* console = nullptr;
   platform::DirectoryLock drawingLock;
   platform::FileNameLock plotFileLock;  // no other run writes the plot file meanwhile
-  std::vector<std::string> words;  // the command tail's
   PlotCommand command;
   RunMode runMode = RunMode::kUnusable;
 

@@ -36,9 +36,10 @@ std::string SummaryWords(const SizerRun& run) {
                       run.totalBoxesExpanded, run.totalPathsExpanded, run.aborted, run.cellSkipped});
 }
 
-int RunJob(SizerRun& run) {
+int RunJob(SizerRun& run, const std::vector<std::string>& words) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kTitle);
+  run.command = ParseCommandWords(words);
   if (run.command.showHelp) {
     console::SetRunSummary(c, std::string(run.command.wordsAfterDot ? kSummaryWordAfterDot : kSummaryHelpShown));
     ShowHelpScreen(c);
@@ -142,8 +143,7 @@ int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::Co
       console::StartConsole(SizerFrameChoices(), SizerTrapTable(&run->lastFileError), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
-  run->command = ParseCommandWords(words);
-  return console::RunProgram(*c, [&] { return RunJob(*run); });
+  return console::RunProgram(*c, [&] { return RunJob(*run, words); });
 }
 
 }  // namespace sizer

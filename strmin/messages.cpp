@@ -124,6 +124,18 @@ StrminMessage UnheldMessage(int kind, std::string_view structName, long count) {
                  std::string(kDone[k]));
 }
 
+std::string StructureLine(std::string_view structName) { return "Structure: " + std::string(structName); }
+
+std::string PresentRankLine(int rank) { return "Present Rank: " + platform::NumberText(rank); }
+
+std::string NoSuchDirectoryText(std::string_view dir) {
+  return (dir.empty() ? std::string(".") : std::string(dir)) + ": no such directory";
+}
+
+std::string CollectionCountLine(int structures) {
+  return platform::PrintedNumber(structures) + "Cells in New Cell Collection";
+}
+
 StrminMessage CsfFileUnreadableMessage() { return {"Fatal Error ... CSF File Could not be Read!", 15, 4}; }
 
 std::string AbortedEndingText(std::string_view lastLookedUp, int filesMade) {

@@ -148,6 +148,22 @@ StrminMessage CsfFileUnreadableMessage();
 std::string AbortedEndingText(std::string_view lastLookedUp, int filesMade);
 std::string FinishedEndingText(int filesMade);
 
+// The hierarchy passes and the listing of the collection.
+std::string StructureLine(std::string_view structName);
+std::string PresentRankLine(int rank);
+inline constexpr std::string_view kSearchingPresentFiles = "Searching for PXF Files Already Present";
+inline constexpr std::string_view kMakingDosNames = "Making DOS Names";
+// Standard error's words beside a DOS name refused as a device name, and
+// beside a destination folder that does not exist ("." for the current one).
+inline constexpr std::string_view kReservedNameDetail = "reserved name";
+std::string NoSuchDirectoryText(std::string_view dir);
+std::string CollectionCountLine(int structures);
+// The listing's heading, on the screen and (one blank narrower) in the report.
+inline constexpr std::string_view kListingHeading = "Cell      Rank   CSF   PXF    Structure Name";
+inline constexpr std::string_view kReportListingHeading = "Cell     Rank   CSF   PXF    Structure Name";
+// A structure in the stream file, a PXF file already present: Y or N.
+inline std::string_view YesNoColumn(bool yes) { return yes ? "Y" : "N"; }
+
 // The summary line on standard error.
 inline constexpr std::string_view kSummaryHelpShown = "help shown: the tool takes no command line";
 struct SummaryFigures {

@@ -136,6 +136,24 @@ std::string CollectionCountLine(int structures) {
   return platform::PrintedNumber(structures) + "Cells in New Cell Collection";
 }
 
+std::string ReportTitleLine(std::string_view date, std::string_view time) {
+  return "*** CSF to PXF Conversion Report  " + std::string(date) + "  " + std::string(time) + " ***";
+}
+
+StrminMessage UnitsUnusableMessage() { return {"Fatal Error ... UNITS Record Unusable!", 15, 4}; }
+
+std::string PhysicalUnitLine(float micrometres) {
+  return "Physical Unit is" + platform::NumberTextSingle(micrometres) + "um";
+}
+
+std::string ReportPhysicalUnitLine(float micrometres) {
+  return "Physical Unit: " + platform::PrintedSingle(micrometres) + "um";
+}
+
+std::string UnitsDetailText(float dravUnitsPerUnit) {
+  return "read with" + platform::NumberTextSingle(dravUnitsPerUnit) + " DRAV units per physical unit";
+}
+
 StrminMessage CsfFileUnreadableMessage() { return {"Fatal Error ... CSF File Could not be Read!", 15, 4}; }
 
 std::string AbortedEndingText(std::string_view lastLookedUp, int filesMade) {

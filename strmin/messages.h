@@ -164,6 +164,17 @@ inline constexpr std::string_view kReportListingHeading = "Cell     Rank   CSF  
 // A structure in the stream file, a PXF file already present: Y or N.
 inline std::string_view YesNoColumn(bool yes) { return yes ? "Y" : "N"; }
 
+// The report's header, the units read, and standard error's words for the
+// units behind rounded values ("read with 4 DRAV units per physical unit").
+std::string ReportTitleLine(std::string_view date, std::string_view time);
+inline constexpr std::string_view kReportStreamFile = "DOS File Name: ";
+inline constexpr std::string_view kReportLibraryName = "Calma Library Name: ";
+inline constexpr std::string_view kReportDravUnits = "DRAV Units per Physical Unit: ";
+StrminMessage UnitsUnusableMessage();
+std::string PhysicalUnitLine(float micrometres);
+std::string ReportPhysicalUnitLine(float micrometres);
+std::string UnitsDetailText(float dravUnitsPerUnit);
+
 // The summary line on standard error.
 inline constexpr std::string_view kSummaryHelpShown = "help shown: the tool takes no command line";
 struct SummaryFigures {

@@ -90,27 +90,25 @@ void ShowLocation(StrminRun& run, const StreamReader& r) {
 
 void StartReport(StrminRun& run) {
   console::Console& c = *run.console;
-  console::PrintReportLine(c, "*** CSF to PXF Conversion Report  " + platform::DateText() + "  " +
-                                  platform::TimeText() + " ***");
+  console::PrintReportLine(c, ReportTitleLine(platform::DateText(), platform::TimeText()));
   console::PrintReportLine(c, "");
-  console::PrintReportLine(c, "DOS File Name: " + run.params.streamFile);
-  console::PrintReportLine(c, "Calma Library Name: " + run.reading.libraryName);
-  console::PrintReportLine(c, "DRAV Units per Physical Unit: " + platform::PrintedSingle(UnitsSingle(run)));
+  console::PrintReportLine(c, std::string(kReportStreamFile) + run.params.streamFile);
+  console::PrintReportLine(c, std::string(kReportLibraryName) + run.reading.libraryName);
+  console::PrintReportLine(c, std::string(kReportDravUnits) + platform::PrintedSingle(UnitsSingle(run)));
 }
 
 void ReadUnits(StrminRun& run, StreamReader& r) {
   const double user = stream::ReadReal8(r);
   const double metres = stream::ReadReal8(r);
   if (!SetScale(run, user)) {
-    Fatal(run, {"Fatal Error ... UNITS Record Unusable!", 15, 4});
+    Fatal(run, UnitsUnusableMessage());
     return;
   }
   if (run.reading.passNumber != 1) return;
   const double p = metres * 1e6 / user;
   console::Console& c = *run.console;
-  console::PrintCentredLine(c, kUnitRow, 10,
-                            "Physical Unit is" + platform::NumberTextSingle(static_cast<float>(p)) + "um");
-  console::PrintReportLine(c, "Physical Unit: " + platform::PrintedSingle(static_cast<float>(p)) + "um");
+  console::PrintCentredLine(c, kUnitRow, 10, PhysicalUnitLine(static_cast<float>(p)));
+  console::PrintReportLine(c, ReportPhysicalUnitLine(static_cast<float>(p)));
   console::PrintReportLine(c, "");
 }
 

@@ -113,6 +113,8 @@ std::string FinishedEnding(std::int64_t length) {
   return "*** Finished with" + platform::NumberText(length) + " bytes in CSF File ***";
 }
 
+std::string CellDetail(std::string_view cellName) { return "cell " + std::string(cellName); }
+
 std::string ScaleDetailText(float calmaUnitsPerDravUnit) {
   return "written with" + platform::NumberTextSingle(calmaUnitsPerDravUnit) + " CALMA units per DRAV unit";
 }

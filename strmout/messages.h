@@ -104,8 +104,14 @@ std::string RankLine(int rank);
 std::string LimitsLine(int boxes, int paths, int vertices, int cells, int ranks);
 // A check message: the text, X, Y in physical units, the layer.
 std::string CheckMessage(std::string_view text, float x, float y, int layer);
-// Elements that cannot be written at all.
+// Standard error's words beside a check message: the cell it is in.
+std::string CellDetail(std::string_view cellName);
+// Elements that cannot be written at all; `element` is one of the four below.
 std::string OutOfRangeMessage(std::string_view cellName, std::string_view element, int number);
+inline constexpr std::string_view kElementBox = "Box";
+inline constexpr std::string_view kElementPolygon = "Polygon";
+inline constexpr std::string_view kElementPath = "Path";
+inline constexpr std::string_view kElementReference = "Reference";
 std::string UnknownCellMessage(std::string_view cellName, int reference, int index);
 std::string RankNotBelowMessage(std::string_view cellName, int reference, std::string_view placed);
 std::string EmptyChainMessage(int layer);

@@ -70,6 +70,9 @@ std::string PlottedSummary(std::string_view cellName, std::string_view where);
 
 // Link messages.
 inline constexpr std::string_view kUnknownProtocol = "Unknown Protocol";
+// The status panel's Protocol: by handshake.
+inline constexpr std::string_view kProtocolXonXoff = "Xon/Xoff";
+inline constexpr std::string_view kProtocolHardwired = "Hardwired";
 inline constexpr std::string_view kBaudNotSet = "Plotter Baud NOT Set!";
 inline constexpr std::string_view kPortOverrunError = "Port Overrun Error!";
 inline constexpr std::string_view kPortParityError = "Port Parity Error!";

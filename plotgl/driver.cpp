@@ -458,7 +458,7 @@ console::FrameChoices PlotglFrameChoices() {
   console::FrameChoices f;
   f.shadeChar = 176;
   f.separatorRows = {17};
-  f.workingText = std::string(console::kWorkingPauseOrAbort);
+  f.workingText = std::string(kWorkingPauseOrAbort);
   f.messageRow = 19;
   f.setsPalette9 = false;
   f.keys = console::KeyConvention::kPlotterPause;

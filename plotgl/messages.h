@@ -8,6 +8,8 @@
 namespace plotgl {
 
 inline constexpr std::string_view kBannerTitle = "DRAV to HP-GL Plotter";
+// The status bar while the plot is drawn: a blank pauses it.
+inline constexpr std::string_view kWorkingPauseOrAbort = "Working ... Hit <space> to Pause, <esc> to Abort ";
 
 // Panel titles and their places.
 inline constexpr std::string_view kTitlePlotSetup = " Plot Setup ";

@@ -160,11 +160,11 @@ bool LoadConfiguration(PlotglRun& run) {
         console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
     if (LoadPlotConfig(c, run.config, run.config.configTitle)) {
       // A configuration missing at first but found in the end needs no copy.
-      for (const std::string& title : missing) console::RemoveRunHint(c, console::PlotTemplateHint(title));
+      for (const std::string& title : missing) console::RemoveRunHint(c, PlotTemplateHint(title));
       return true;
     }
     missing.push_back(run.config.configTitle);
-    console::HintPlotTemplate(c, run.config.configTitle);
+    HintPlotTemplate(c, run.config.configTitle);
     console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, run.lastFileError);
     const int key = console::WaitAnyKey(c);
     DrawPlotterFrame(c, kTitlePlotSetup);

@@ -6,6 +6,17 @@ namespace plotgl {
 
 std::string MissingCellText(std::string_view name) { return std::string(name) + " Missing from CELLS.DBD!"; }
 
+std::string TitleNamesFolderText(std::string_view title) {
+  return std::string(title) + ": a configuration title cannot name a folder";
+}
+
+std::string DefaultConfigurationHint(std::string_view templatePath, std::string_view copyAs) {
+  std::string line = "a default plot configuration (into a plot file) is " + std::string(templatePath) +
+                     ": copy it into the current directory";
+  if (!copyAs.empty()) line += " as " + std::string(copyAs);
+  return line;
+}
+
 std::string AreaWidthText(float inches) {
   return "Paper Plotting Area Width will be" + platform::PrintedSingle(inches) + "inches";
 }

@@ -38,6 +38,11 @@ inline std::string OldPlotFileKeptText(std::string_view fileName) {
   return std::string(fileName) + " Kept ... Aborted Plot not Written!";
 }
 inline constexpr std::string_view kPcfNotWritten = "PCF File Could not be Written!";
+// Standard error's words for a configuration title refused as a file name.
+std::string TitleNamesFolderText(std::string_view title);
+// Standard error's hint beside a missing configuration: the installed
+// default to copy, and the name to copy it as (empty: its own).
+std::string DefaultConfigurationHint(std::string_view templatePath, std::string_view copyAs);
 std::string MissingCellText(std::string_view name);
 
 // Plot setup.

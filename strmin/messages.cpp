@@ -124,6 +124,12 @@ StrminMessage UnheldMessage(int kind, std::string_view structName, long count) {
                  std::string(kDone[k]));
 }
 
+std::string ConstructingHierarchyLine(int pass) { return "Constructing Hierarchy ... Pass" + platform::NumberText(pass); }
+
+std::string LibraryNameLine(std::string_view libraryName) {
+  return "Calma Library Name is " + std::string(libraryName);
+}
+
 std::string StructureLine(std::string_view structName) { return "Structure: " + std::string(structName); }
 
 std::string PresentRankLine(int rank) { return "Present Rank: " + platform::NumberText(rank); }
@@ -165,6 +171,30 @@ std::string FinishedEndingText(int filesMade) {
   return "*** Finished with" + platform::NumberText(filesMade) + " PXF Files Made ***";
 }
 
+std::string UnheldSummaryWords(const UnheldCounts& t) {
+  auto counted = [](long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string words;
+  if (t[kUnheldAngle] != 0)
+    words += ", " + counted(t[kUnheldAngle], "placement", "placements") + " at an angle not turned";
+  if (t[kUnheldMagnification] != 0)
+    words += ", " + counted(t[kUnheldMagnification], "magnification", "magnifications") + " not applied";
+  if (t[kUnheldOnePoint] != 0)
+    words += ", " + counted(t[kUnheldOnePoint], "element", "elements") + " of one point dropped";
+  if (t[kUnheldPathEnds] != 0)
+    words += ", path ends of " + counted(t[kUnheldPathEnds], "path", "paths") + " made flush";
+  const long texts = t[kUnheldTexts], nodes = t[kUnheldNodes];
+  if (texts != 0 || nodes != 0) {
+    words += ", ";
+    if (texts != 0) words += counted(texts, "text", "texts");
+    if (texts != 0 && nodes != 0) words += " and ";
+    if (nodes != 0) words += counted(nodes, "node", "nodes");
+    words += " not kept";
+  }
+  return words;
+}
+
 std::string SummaryText(const SummaryFigures& f) {
   const int n = f.filesMade;
   std::string words = std::to_string(n) + (n == 1 ? " PXF file" : " PXF files") + " made";
@@ -189,6 +219,12 @@ std::string LimitsLine(int boxes, int paths, int vertices, int cells, int ranks,
   using platform::PrintedNumber;
   return PrintedNumber(boxes) + "Boxes," + PrintedNumber(paths) + "Paths," + PrintedNumber(vertices) + "Vtx," +
          PrintedNumber(cells) + "Cells," + PrintedNumber(ranks) + "Ranks," + PrintedNumber(structures) + "Struct.";
+}
+
+StrminMessage NotWrittenMessage(std::string_view fileName, int code) {
+  const std::string reason =
+      code == platform::kPathFileAccessError ? std::string("Not a Regular File, Left Alone!") : FileErrorText(code);
+  return {std::string(fileName) + " Not Written ... " + reason, 15, 4};
 }
 
 std::string FileErrorText(int code) {

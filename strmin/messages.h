@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "stream/stream_reader.h"
+#include "strmin/unheld.h"
 
 namespace strmin {
 
@@ -149,6 +150,8 @@ std::string AbortedEndingText(std::string_view lastLookedUp, int filesMade);
 std::string FinishedEndingText(int filesMade);
 
 // The hierarchy passes and the listing of the collection.
+std::string ConstructingHierarchyLine(int pass);
+std::string LibraryNameLine(std::string_view libraryName);
 std::string StructureLine(std::string_view structName);
 std::string PresentRankLine(int rank);
 inline constexpr std::string_view kSearchingPresentFiles = "Searching for PXF Files Already Present";
@@ -175,6 +178,11 @@ std::string PhysicalUnitLine(float micrometres);
 std::string ReportPhysicalUnitLine(float micrometres);
 std::string UnitsDetailText(float dravUnitsPerUnit);
 
+// What the drawing could not hold, for the summary line: ", 2 placements at
+// an angle not turned, 3 texts not kept" and the like; empty when nothing was
+// counted.
+std::string UnheldSummaryWords(const UnheldCounts& totals);
+
 // The summary line on standard error.
 inline constexpr std::string_view kSummaryHelpShown = "help shown: the tool takes no command line";
 struct SummaryFigures {
@@ -190,6 +198,9 @@ struct SummaryFigures {
 // "3 PXF files made from IN.CSF in OUT\", what was limited, rounded or not
 // held, and how the run ended.
 std::string SummaryText(const SummaryFigures& f);
+
+// A PXF file that could not be written, and why (15 on 4).
+StrminMessage NotWrittenMessage(std::string_view fileName, int code);
 
 // File errors of the trap (4 on 7 unless said).
 std::string FileErrorText(int code);

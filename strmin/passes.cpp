@@ -125,13 +125,13 @@ bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kin
       stream::SkipPayload(r, h.length);
       if (!conv)
         console::PrintCentredLine(*run.console, kPassRow, 11,
-                                  "Constructing Hierarchy ... Pass" + platform::NumberText(run.reading.passNumber));
+                                  ConstructingHierarchyLine(run.reading.passNumber));
       return false;
     case kLibName: {
       std::string name = stream::ReadText(r, h.length);
       if (!conv && run.reading.passNumber == 1) {
         run.reading.libraryName = std::move(name);
-        console::PrintCentredLine(*run.console, kLibraryRow, 10, "Calma Library Name is " + run.reading.libraryName);
+        console::PrintCentredLine(*run.console, kLibraryRow, 10, LibraryNameLine(run.reading.libraryName));
         StartReport(run);
       }
       return false;

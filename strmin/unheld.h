@@ -64,8 +64,5 @@ void TakeUnheldElement(UnheldElement& into, const UnheldElement& from);
 
 // True when the run lost or moved geometry (the status is then 1).
 bool UnheldGeometryLost(const UnheldCounts& totals);
-// ", 2 placements at an angle not turned, 3 texts not kept" and the like;
-// empty when nothing was counted.
-std::string UnheldSummaryWords(const UnheldCounts& totals);
 
 }  // namespace strmin

@@ -33,7 +33,7 @@ TEST(RunStep, AStepAbandonedOnAMissingFileKeepsItsFlagAndTheCallerGoesOn) {
   TestConsole t = MakeTestConsole({}, RecordingTrap(seen, TrapAction::kAbandon));
   bool formFailed = false;
   bool afterRead = false;
-  const bool completed = RunStep(*t, formFailed, 1, [&] {
+  const StepOutcome completed = RunStep(*t, formFailed, 1, [&] {
     platform::ReadWholeFile(dir / "FORM.DBD");
     afterRead = true;
   });

@@ -38,7 +38,7 @@ std::string Trimmed(std::string text) {
 }
 
 // The summary line's words: the cells rewritten, the operation, the drawing.
-std::string SummaryWords(const SizerRun& run) {
+std::string SummaryWords(const SizerRun& run, bool aborted) {
   std::string words = std::to_string(run.cellsDone) + (run.cellsDone == 1 ? " cell" : " cells") +
                       " expanded on layer " + std::to_string(run.layer) + " by " +
                       Trimmed(platform::PrintedSingle(run.physicalDistance));
@@ -46,7 +46,7 @@ std::string SummaryWords(const SizerRun& run) {
   words += " in " + (run.dir.empty() ? std::string(".") : run.dir);
   words += ": " + Trimmed(platform::PrintedSingle(run.totalBoxesExpanded)) + " boxes and " +
            Trimmed(platform::PrintedSingle(run.totalPathsExpanded)) + " paths changed";
-  if (run.aborted) return "aborted, " + words;
+  if (aborted) return "aborted, " + words;
   if (run.cellSkipped) return words + ", some cells asked for left out";
   return words;
 }
@@ -74,12 +74,12 @@ int RunJob(SizerRun& run) {
   }
   if (!locked) return EndWithMessage(c, DrawingInUseMessage());
   std::optional<celldb::FormLimits> limits;
-  console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits(run.dir); });
+  const console::StepOutcome form = console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits(run.dir); });
   // A file there but unreadable (cut short, too large) keeps the screen's
   // words; standard error says why.
   if (failed || !limits) {
     console::HintDrawingTemplates(c, run.dir);
-    return EndWithMessage(c, FormMissingMessage(), failed ? run.lastFileError : "");
+    return EndWithMessage(c, FormMissingMessage(), form.Detail());
   }
   run.limits = *limits;
   run.tables = std::make_unique<celldb::CellTables>(run.limits);
@@ -93,17 +93,18 @@ int RunJob(SizerRun& run) {
   run.physicalDistance = *distance;
 
   celldb::CatalogueRead catalogue;
-  console::RunStep(c, failed, 0, [&] { catalogue = celldb::ReadCatalogue(run.dir, run.catalogue); });
+  const console::StepOutcome cells =
+      console::RunStep(c, failed, 0, [&] { catalogue = celldb::ReadCatalogue(run.dir, run.catalogue); });
   if (failed || catalogue.status != celldb::CatalogueStatus::kLoaded)
-    return EndWithMessage(c, CatalogueMissingMessage(), failed ? run.lastFileError : "");
+    return EndWithMessage(c, CatalogueMissingMessage(), cells.Detail());
 
   std::optional<celldb::DrawingConstants> constants;
-  console::RunStep(c, failed, 0, [&] {
+  const console::StepOutcome consts = console::RunStep(c, failed, 0, [&] {
     constants = celldb::ReadConstants(run.dir, celldb::ConstantsReading::kFirstTextItem);
   });
   if (failed || !constants) {
     console::HintDrawingTemplates(c, run.dir);
-    return EndWithMessage(c, ConstantsMissingMessage(), failed ? run.lastFileError : "");
+    return EndWithMessage(c, ConstantsMissingMessage(), consts.Detail());
   }
   run.constants = *constants;
 
@@ -128,13 +129,13 @@ int RunJob(SizerRun& run) {
     console::ShowPausedContinue(c);
     run.cellSkipped = true;
   }
-  RunCellLoop(run);
-  console::SetRunSummary(c, SummaryWords(run));
+  const bool aborted = !RunCellLoop(run);
+  console::SetRunSummary(c, SummaryWords(run, aborted));
 
   console::ShowWorking(c);
   console::ShowFinished(c, kFinishedRow);
   console::ShowPausedExit(c);
-  return run.aborted || run.cellSkipped ? console::kExitFailed : console::kExitCompleted;
+  return aborted || run.cellSkipped ? console::kExitFailed : console::kExitCompleted;
 }
 
 }  // namespace
@@ -154,7 +155,7 @@ int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::Co
              const std::string& dir) {
   auto run = std::make_unique<SizerRun>();
   std::unique_ptr<console::Console> c =
-      console::StartConsole(SizerFrameChoices(), SizerTrapTable(&run->lastFileError), std::move(device));
+      console::StartConsole(SizerFrameChoices(), SizerTrapTable(), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
   run->dir = dir;

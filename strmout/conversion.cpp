@@ -123,7 +123,7 @@ int RunConversion(StrmoutRun& run) {
   console::Console& c = *run.console;
   DrawWorkingFrame(c);
   run.scaled.SetScale(run.job.calmaUnitsPerUnit / static_cast<double>(run.job.dravUnitsPerUnit), run.job.scaleFactor);
-  const bool written = console::RunStep(c, kStepWriting, [&] {
+  const console::StepOutcome written = console::RunStep(c, kStepWriting, [&] {
     stream::OpenStream(run.writer, run.job.streamName + ".CSF");
     WriteLibraryHeader(run);
     ConvertRanks(run);

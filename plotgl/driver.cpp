@@ -90,8 +90,8 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem, std::string& detail
   // folder (where plot files go by default) is put in order first.
   platform::TidyDirectoryOf("");
   bool locked = false;
-  const console::StepOutcome lock =
-      console::RunStep(c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
+  const console::StepOutcome lock = console::RunStep(
+      c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
   if (failed) {
     problem = kFormMissing;
     detail = lock.Detail();
@@ -111,7 +111,8 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem, std::string& detail
   }
   run.tables = std::make_unique<celldb::CellTables>(*limits);
   celldb::CatalogueRead read;
-  const console::StepOutcome cells = console::RunStep(c, failed, 0, [&] { read = celldb::ReadCatalogue("", run.catalogue); });
+  const console::StepOutcome cells =
+      console::RunStep(c, failed, 0, [&] { read = celldb::ReadCatalogue("", run.catalogue); });
   if (failed || read.status != celldb::CatalogueStatus::kLoaded) {
     problem = kCatalogueMissing;
     detail = cells.Detail();
@@ -331,7 +332,8 @@ int Plot(PlotglRun& run) {
     const std::string plotFile = run.plotFileName + ".PGL";
     platform::TidyDirectoryOf(plotFile);
     if (!run.plotFileLock.Acquire(plotFile)) return EndWithError(run, kPlotFileInUse);
-    const console::StepOutcome opened = console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
+    const console::StepOutcome opened =
+        console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
     if (failed) return EndWithError(run, kPlotFileNotWritten, opened.Detail());
   }
   console::ShowWorking(c);

@@ -82,8 +82,8 @@ void ConvertRanks(StrmoutRun& run) {
       if (!IsChosen(run, index, rank)) continue;
       celldb::CellTables& t = *run.tables;
       const CellFileOutcome outcome =
-          ReadCellFile(run.job.drawingPath + run.catalogue.slots[static_cast<std::size_t>(index)].name + ".BPV",
-                       [&] { return celldb::ReadCellGeometry(run.job.drawingPath, run.catalogue, index, t); });
+          ReadCellFile(run, run.job.drawingPath + run.catalogue.slots[static_cast<std::size_t>(index)].name + ".BPV",
+                            [&] { return celldb::ReadCellGeometry(run.job.drawingPath, run.catalogue, index, t); });
       const celldb::CellFileRead& read = outcome.read;
       if (!outcome.damage.empty()) {
         // The structure is still written, with its references, so that the

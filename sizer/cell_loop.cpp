@@ -59,7 +59,7 @@ void ShowCounters(SizerRun& run) {
 }
 
 // Reports why a cell is not processed and goes on after a key.
-void SkipCell(SizerRun& run, const SizerMessage& m) {
+void SkipCell(SizerRun& run, const console::Message& m) {
   console::Console& c = *run.console;
   console::ShowWorking(c);
   console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow);

@@ -25,7 +25,7 @@ constexpr std::string_view kTitle = "DRAV Box and Path Expander";
 constexpr int kFinishedRow = 21;
 
 // The message that ends the run, then the wait before the exit.
-int EndWithMessage(console::Console& c, const SizerMessage& m, std::string_view detail = {}) {
+int EndWithMessage(console::Console& c, const console::Message& m, std::string_view detail = {}) {
   console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow, detail);
   console::ShowPausedExit(c);
   return console::kExitFailed;
@@ -122,7 +122,7 @@ int RunJob(SizerRun& run) {
     // the run fails.
     std::string all;
     for (const std::string& name : run.command.namesPastTheTenth) all += (all.empty() ? "" : " ") + name;
-    const SizerMessage m = NamesNotProcessedMessage(run.command.namesPastTheTenth);
+    const console::Message m = NamesNotProcessedMessage(run.command.namesPastTheTenth);
     // Standard error gets every name where the panel had to cut the list.
     const bool cut = m.text.compare(0, all.size(), all) != 0;
     console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow, cut ? all : "");

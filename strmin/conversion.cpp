@@ -47,7 +47,7 @@ void Widen(StructureOutput& s, int xmin, int ymin, int xmax, int ymax) {
 // Counts one element of a kind against its limit. False when nothing is to
 // be written: the limit was reached before, or by this element (which then
 // gives the warning, made only then, not for every element).
-bool CountElement(StrminRun& run, CountKind kind, StrminMessage (*warning)()) {
+bool CountElement(StrminRun& run, CountKind kind, console::Message (*warning)()) {
   auto& count = run.structure.counts[kind];
   if (count >= kLimits[kind]) return false;
   ++count;
@@ -149,7 +149,7 @@ void WriteReference(StrminRun& run, Point at) {
     // The file placing it is written, but the set is incomplete: the run
     // fails, as a later import of it would.
     run.cellsMissing = true;
-    const StrminMessage m = CellMissingMessage(run.element.refName);
+    const console::Message m = CellMissingMessage(run.element.refName);
     ShowPausedMessage(run, m);
     PrintStructureWarning(run, m.text);
   }
@@ -186,7 +186,7 @@ void WriteArray(StrminRun& run) {
         // wrong position; one message for the array.
         if (!CountElement(run, kPlacements, CellLimitMessage)) continue;
         if (!outside) {
-          const StrminMessage m = ArrayOutsideMessage(run.table[run.structure.tableIndex].structName);
+          const console::Message m = ArrayOutsideMessage(run.table[run.structure.tableIndex].structName);
           ShowPausedMessage(run, m);
           PrintStructureWarning(run, m.text);
         }
@@ -389,12 +389,12 @@ void SetPoints(StrminRun& run, const std::int32_t* xs, const std::int32_t* ys, i
 void EndPoints(StrminRun& run, long pointsInRecord, bool partPoint) {
   const std::string& name = run.table[run.structure.tableIndex].structName;
   if (pointsInRecord > kMaxPoints) {
-    const StrminMessage m = TooManyPointsMessage(name, kMaxPoints);
+    const console::Message m = TooManyPointsMessage(name, kMaxPoints);
     ShowPausedMessage(run, m);
     PrintStructureWarning(run, m.text);
   }
   if (partPoint) {
-    const StrminMessage m = PartPointMessage(name);
+    const console::Message m = PartPointMessage(name);
     ShowPausedMessage(run, m);
     PrintStructureWarning(run, m.text);
   }

@@ -148,7 +148,7 @@ int RunJob(StrminRun& run, const std::vector<std::string>& words) {
   if (c.frame.abortRequested) return AbortEnding(run);
   if (!opened) {
     ShowPausedMessage(run,
-                      failed ? StrminMessage{"Fatal Error ... CSF File Could not be Read!", 15, 4}
+                      failed ? console::Message{"Fatal Error ... CSF File Could not be Read!", 15, 4}
                              : CsfFileMissingMessage(),
                       run.params.streamName + ".CSF");
     return AbortEnding(run);
@@ -159,7 +159,7 @@ int RunJob(StrminRun& run, const std::vector<std::string>& words) {
     const int k = FindStructure(run.table, name);
     if (k != 0 && run.table[k].inStream) continue;
     run.askedNotFound = true;
-    const StrminMessage m = StructureNotInStreamMessage(name);
+    const console::Message m = StructureNotInStreamMessage(name);
     ShowPausedMessage(run, m);
     console::PrintReportLine(c, m.text);
   }

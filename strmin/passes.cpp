@@ -78,7 +78,7 @@ void SkipRest(StreamReader& r, const RecordHeader& h, int consumed) {
   if (Payload(h) > consumed) stream::SkipPayload(r, h.length - consumed);
 }
 
-void Fatal(StrminRun& run, const StrminMessage& m) {
+void Fatal(StrminRun& run, const console::Message& m) {
   ShowPausedMessage(run, m);
   run.reading.fatal = true;
 }

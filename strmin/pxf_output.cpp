@@ -43,7 +43,7 @@ void NotWritten(StrminRun& run, const std::string& fileName, int code) {
   if (code == platform::kPathNotFound) return;
   const std::string reason =
       code == platform::kPathFileAccessError ? std::string("Not a Regular File, Left Alone!") : FileErrorText(code);
-  const StrminMessage m = {fileName + " Not Written ... " + reason, 15, 4};
+  const console::Message m = {fileName + " Not Written ... " + reason, 15, 4};
   ShowPausedMessage(run, m);
   PrintStructureWarning(run, m.text);
 }

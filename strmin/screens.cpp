@@ -21,7 +21,7 @@ std::string Field(std::string text) {
 
 }  // namespace
 
-void ShowPausedMessage(StrminRun& run, const StrminMessage& m, std::string_view detail) {
+void ShowPausedMessage(StrminRun& run, const console::Message& m, std::string_view detail) {
   if (run.speculation.on) {
     run.speculation.spoiled = true;
     return;

@@ -118,7 +118,7 @@ void SayUnheld(StrminRun& run) {
     const long n = counts[static_cast<std::size_t>(k)];
     run.results.unheld[static_cast<std::size_t>(k)] += n;
     if (n == 0 || k >= kUnheldTexts) continue;
-    const StrminMessage m = UnheldMessage(k, name, n);
+    const console::Message m = UnheldMessage(k, name, n);
     ShowPausedMessage(run, m);
     PrintStructureWarning(run, m.text);
   }

@@ -48,7 +48,7 @@ void EndStructureValues(StrminRun& run) {
   ValueChecks& v = run.structure.values;
   run.values.Add(v);
   if (v.limited > 0) {
-    const StrminMessage m = ValuesLimitedMessage(run.table[run.structure.tableIndex].structName, v.limited);
+    const console::Message m = ValuesLimitedMessage(run.table[run.structure.tableIndex].structName, v.limited);
     ShowPausedMessage(run, m);
     PrintStructureWarning(run, m.text);
   }
@@ -58,7 +58,7 @@ void EndStructureValues(StrminRun& run) {
 void ShowRoundedValues(StrminRun& run) {
   if (run.values.rounded == 0) return;
   const double exact = ExactDravUnits(run.values.grid, run.reading.userUnitsPerCalma);
-  const StrminMessage m = ValuesRoundedMessage(run.values.rounded, exact);
+  const console::Message m = ValuesRoundedMessage(run.values.rounded, exact);
   console::Console& c = *run.console;
   // Standard error says what the units were, which the screen asked for.
   const std::string detail =

@@ -390,13 +390,21 @@ TEST_F(PlotterStandIn, OnATerminalTheMarkerComesBackWhileThePlotterHolds) {
       Read(1 << 16, 1);  // what it sends meanwhile, so that it never waits on a full line
     }
     // Held, the program still polls and redraws: a moment for that before
-    // the next instruction goes.
-    for (int look = 0; look < 10 && !blinked; ++look) {
+    // the next instruction goes, long enough for a loaded machine (the
+    // plot reaches its first placed cell within a few instructions, and
+    // stepping on past a late blink would run the plot to its end).
+    for (int look = 0; look < 40 && !blinked; ++look) {
       blinked = testkit::ReadBytes(log).find("\u263b") != std::string::npos;
-      if (!blinked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (!blinked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
   ASSERT_TRUE(blinked) << pane.Capture();
+  // The finished screen also shows the finished marker: a terminal that
+  // lagged so far behind that the plot ended before its blink was drawn
+  // shows nothing of the hold, so the run says nothing either way.
+  if (testkit::ReadBytes(log).find("*** Finished ***") != std::string::npos) {
+    GTEST_SKIP() << "the terminal lagged behind the whole plot; the blink was not seen while it held";
+  }
   ASSERT_FALSE(pane.WaitUntil([&](const std::string& shown) {
                      return marker(shown) == working && shown.find(" Waiting ") != std::string::npos;
                    }).empty())

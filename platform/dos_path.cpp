@@ -89,10 +89,23 @@ bool SameVersion(const DirectoryIndex& index, const struct stat& st) {
          index.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-const DirectoryIndex* IndexOf(const std::string& dir) {
+// What one resolution has already seen of the folder it looks in, a moment
+// before: a stat of the folder, and whether the name as given is missing
+// there. Taking them stands for the same look taken again, so each is made
+// once per resolution rather than twice.
+struct FolderSeen {
+  const struct stat* folder = nullptr;
+  bool exactMissing = false;
+};
+
+const DirectoryIndex* IndexOf(const std::string& dir, const struct stat* seen) {
   const std::string host = dir.empty() ? "." : dir;
   struct stat st {};
-  if (::stat(host.c_str(), &st) != 0) return nullptr;
+  if (seen != nullptr) {
+    st = *seen;
+  } else if (::stat(host.c_str(), &st) != 0) {
+    return nullptr;
+  }
   auto& indexes = Indexes();
   auto found = indexes.find(host);
   if (found != indexes.end() && SameVersion(found->second, st)) return &found->second;
@@ -112,9 +125,13 @@ const DirectoryIndex* IndexOf(const std::string& dir) {
 
 // The name of `dir` that matches `name`: the exact name when it exists,
 // else the first case-insensitive match in name order. Empty when none.
-std::string MatchInDirectory(const std::string& dir, const std::string& name) {
+std::string MatchInDirectory(const std::string& dir, const std::string& name, const FolderSeen& seen = {}) {
   const std::string exact = Join(dir, name);
-  if (Exists(exact)) return name;
+  if (seen.exactMissing) {
+    errno = ENOENT;
+  } else if (Exists(exact)) {
+    return name;
+  }
   // A directory we may not search is a permission fault, not a missing path.
   if (errno != ENOENT && errno != ENOTDIR) {
     const int err = errno;
@@ -124,7 +141,7 @@ std::string MatchInDirectory(const std::string& dir, const std::string& name) {
   std::vector<std::string> candidates;
   {
     const std::lock_guard<std::mutex> hold(IndexesLock());
-    const DirectoryIndex* index = IndexOf(dir);
+    const DirectoryIndex* index = IndexOf(dir, seen.folder);
     if (index == nullptr) return {};
     const auto found = index->byUpperName.find(UpperCase(name));
     if (found == index->byUpperName.end()) return {};
@@ -138,14 +155,27 @@ std::string MatchInDirectory(const std::string& dir, const std::string& name) {
   return best;
 }
 
-// Resolves every directory on the way; throws 76 when one is missing.
-std::string ResolveDirectories(const SplitPath& split, std::size_t count, std::string_view dosPath) {
+// The path of the first `count` components as given.
+std::string GivenPath(const SplitPath& split, std::size_t count) {
+  std::string given = split.absolute ? "/" : "";
+  for (std::size_t i = 0; i < count; ++i) given = Join(given, split.components[i]);
+  return given;
+}
+
+// Resolves every directory on the way; throws 76 when one is missing. When
+// the names as given are the way, `asGiven` (if given) is set true and
+// `folder` receives the stat of the folder they lead to.
+std::string ResolveDirectories(const SplitPath& split, std::size_t count, std::string_view dosPath,
+                               bool* asGiven = nullptr, struct stat* folder = nullptr) {
   std::string host = split.absolute ? "/" : "";
   // Names as given that exist match exactly at every level: no walk needed.
-  std::string given = host;
-  for (std::size_t i = 0; i < count; ++i) given = Join(given, split.components[i]);
+  const std::string given = GivenPath(split, count);
   struct stat direct {};
-  if (count > 0 && Exists(given, &direct) && S_ISDIR(direct.st_mode)) return given;
+  if (count > 0 && Exists(given, &direct) && S_ISDIR(direct.st_mode)) {
+    if (asGiven != nullptr) *asGiven = true;
+    if (folder != nullptr) *folder = direct;
+    return given;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     const std::string match = MatchInDirectory(host, split.components[i]);
     if (match.empty()) ThrowRunTimeError(kPathNotFound, std::string(dosPath));
@@ -191,12 +221,35 @@ void EndOwnChange(const OwnChange& change, bool created) {
   names.push_back(change.name);
 }
 
+namespace {
+
+// The name of the last component in the folder the others lead to, as
+// MatchInDirectory gives it, with the folder. A path that exists as given
+// matches exactly at every level: one stat settles it. Otherwise the
+// folder is resolved, and when it is the one given, what that first stat
+// and the folder's stat showed are not looked at again.
+std::pair<std::string, std::string> MatchLast(const SplitPath& split, std::string_view dosPath) {
+  const std::size_t last = split.components.size() - 1;
+  const std::string whole = GivenPath(split, split.components.size());
+  if (Exists(whole)) return {GivenPath(split, last), split.components[last]};
+  const bool wholeMissing = errno == ENOENT;
+  bool asGiven = false;
+  struct stat folder {};
+  const std::string dir = ResolveDirectories(split, last, dosPath, &asGiven, &folder);
+  FolderSeen seen;
+  if (asGiven) {
+    seen.folder = &folder;
+    seen.exactMissing = wholeMissing;
+  }
+  return {dir, MatchInDirectory(dir, split.components[last], seen)};
+}
+
+}  // namespace
+
 std::string ResolveExisting(std::string_view dosPath) {
   const SplitPath split = Split(dosPath);
   if (split.components.empty()) return split.absolute ? "/" : ".";
-  const std::size_t last = split.components.size() - 1;
-  const std::string dir = ResolveDirectories(split, last, dosPath);
-  const std::string match = MatchInDirectory(dir, split.components[last]);
+  const auto [dir, match] = MatchLast(split, dosPath);
   if (match.empty()) ThrowRunTimeError(kFileNotFound, std::string(dosPath));
   return Join(dir, match);
 }
@@ -206,11 +259,8 @@ std::string ResolveForCreate(std::string_view dosPath) {
   if (split.components.empty() || split.trailingSeparator) {
     ThrowRunTimeError(kBadFileName, std::string(dosPath) + ": no file name");
   }
-  const std::size_t last = split.components.size() - 1;
-  const std::string dir = ResolveDirectories(split, last, dosPath);
-  const std::string& name = split.components[last];
-  const std::string match = MatchInDirectory(dir, name);
-  return Join(dir, match.empty() ? name : match);
+  const auto [dir, match] = MatchLast(split, dosPath);
+  return Join(dir, match.empty() ? split.components.back() : match);
 }
 
 bool FileExists(std::string_view dosPath) {

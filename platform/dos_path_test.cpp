@@ -11,6 +11,7 @@
 #include "tests/testkit/child_process.h"
 #include "platform/files.h"
 #include "platform/run_time_error.h"
+#include "platform/text_case.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace platform {
@@ -108,6 +109,84 @@ TEST_F(DosPath, LookupsFollowFilesCreatedAndRemovedDuringTheRun) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::filesystem::remove(chip + "/Other.Ref");
   EXPECT_FALSE(FileExists(chip + "\\OTHER.REF"));
+}
+
+// The rule spelled out over the folders' listings: component by component
+// the exact name when the folder holds one, else the least name in byte
+// order that matches in any letter case; a directory on the way that is
+// missing or no directory is 76, a missing last name 53 (or, to create,
+// the name as given). Returns the host path, or the code.
+std::string ByListing(const std::string& root, const std::vector<std::string>& names, bool forCreate) {
+  std::string host = root;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool last = i + 1 == names.size();
+    std::string found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(host, ec)) {
+      const std::string n = e.path().filename().string();
+      if (n == names[i]) {
+        found = n;
+        break;
+      }
+      if (UpperCase(n) == UpperCase(names[i]) && (found.empty() || n < found)) found = n;
+    }
+    if (ec) return "code 76";
+    if (found.empty()) {
+      if (!last) return "code 76";
+      if (!forCreate) return "code 53";
+      found = names[i];
+    }
+    host += "/" + found;
+    if (!last && !std::filesystem::is_directory(host)) return "code 76";
+  }
+  return host;
+}
+
+// Lookups give what a walk of the listings gives, over names in every
+// letter case, present and missing, on every level, before and after the
+// run and another program add files that differ from others only in case.
+TEST_F(DosPath, ResolutionIsThatOfAWalkOfTheListings) {
+  const std::string root = dir / "t";
+  for (const char* d : {"Lib", "LIB", "Mixed/Deep"}) std::filesystem::create_directories(root + "/" + d);
+  for (const char* f : {"lib.txt", "file", "Lib/a.pxf", "Lib/A.PXF", "Lib/b.Pxf", "LIB/c.pxf", "LIB/d.pxf", "LIB/D.PXF",
+                        "Mixed/Deep/X.bpv"}) {
+    Touch(root + "/" + f);
+  }
+  const std::vector<std::vector<std::string>> queries = {
+      {"Lib", "a.pxf"},   {"Lib", "A.PXF"},      {"Lib", "A.pxf"},         {"lib", "A.PXF"},  {"LIB", "a.pxf"},
+      {"Lib", "B.PXF"},   {"LIB", "C.PXF"},      {"lIb", "c.PXF"},         {"LIB.TXT"},       {"lib.txt"},
+      {"FILE"},           {"file", "x"},         {"lib.txt", "a.pxf"},     {"NONE", "a.pxf"}, {"Lib", "new.pxf"},
+      {"mixed", "deep", "x.BPV"}, {"MIXED", "DEEP", "NEW.BPV"}, {"Mixed", "Deep", "X.bpv"}, {"mixed", "none", "x"},
+      {"Lib", "NEW.PXF"}, {"LIB", "NEW.PXF"},    {"lib", "new.pxf"},       {"lib", "d.pxf"},  {"lib", "D.pxf"},
+  };
+  auto resolve = [&](const std::vector<std::string>& names, bool forCreate) {
+    std::string dos = root;
+    for (const std::string& n : names) dos += "\\" + n;
+    try {
+      return forCreate ? ResolveForCreate(dos) : ResolveExisting(dos);
+    } catch (const RunTimeError& e) {
+      return "code " + std::to_string(e.code);
+    }
+  };
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& q : queries) {
+        for (const bool forCreate : {false, true}) {
+          std::string shown;
+          for (const std::string& n : q) shown += "\\" + n;
+          EXPECT_EQ(resolve(q, forCreate), ByListing(root, q, forCreate)) << shown << (forCreate ? " to create" : "");
+        }
+      }
+    }
+  };
+  check("as made");
+  ReplaceFile(root + "/Lib/NEW.PXF", "x");  // the run's own
+  check("after the run made Lib/NEW.PXF");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Touch(root + "/LIB/New.Pxf");  // another program's
+  Touch(root + "/Lib/a.PXF");
+  check("after another program made LIB/New.Pxf and Lib/a.PXF");
 }
 
 TEST_F(DosPath, ADirectoryThatCannotBeSearchedIsAPermissionFault) {

@@ -31,8 +31,17 @@ TEST(ItemReader, ItemsReadAlikeFarFromAndNearTheEndOfTheText) {
                          " 32768 ",    "-32769 ",      " 12a ",     " 1.5 ",      " 7D1 ",    " +3 ",
                          "- 3 ",       " 5,",          " 5 , ",     " 5\r\n",     " 5\n",     " 5\r",
                          "\r\n\r\n 9 ", "         9 ",  " 9         ", " 9\t\t,",   "\t-42\t",  " 000012 ",
-                         " 5\r\r\n",   "\n\n\n\n\n\n\n\n\n 8 "};
-  for (const char* item : items) {
+                         " 5\r\r\n",   "\n\n\n\n\n\n\n\n\n 8 ", " 9:",    " 9/",       "-32768 ",    " 99999 ",
+                         " 999999 ",   " 12\xfa ",    " 1\xff" "2 "};
+  std::vector<std::string> all(std::begin(items), std::end(items));
+  // One to eight digits followed by every byte: the digits are told from
+  // what follows them eight bytes at a time.
+  for (std::size_t digits = 1; digits <= 8; ++digits) {
+    for (int next = 0; next < 256; ++next) {
+      all.push_back(" " + std::string("90817263").substr(0, digits) + static_cast<char>(next) + " ");
+    }
+  }
+  for (const std::string& item : all) {
     // The same items, once with room behind them (the quick way) and once at
     // the very end of the text (the checked way).
     const std::string near = std::string(item) + " 1  -2 ";

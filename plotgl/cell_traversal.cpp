@@ -25,6 +25,9 @@ struct Walker {
   int levelCell[kMaxLevels] = {};
   PlacementFrame frames[kMaxLevels];
   std::int16_t passLow = 0, passHigh = 0;
+  int passLayer = 0;
+  // The style of every layer number an element's word can hold (AND 63).
+  std::array<ElementStyle, 64> styles;
   bool firstPass = true;
   bool aborted = false;
   OutlineState outline;
@@ -35,6 +38,10 @@ struct Walker {
     return aborted;
   }
 
+  const ElementStyle& StyleOf(std::int16_t layerWord) const {
+    return styles[static_cast<std::size_t>(celldb::LayerOf(layerWord))];
+  }
+
   bool InPass(std::int16_t maskLow, std::int16_t maskHigh) const {
     return ((maskLow & passLow) | (maskHigh & passHigh)) != 0;
   }
@@ -42,9 +49,17 @@ struct Walker {
   void PlotCellForLayer(const std::string& cellName);
   void WalkLevel(int level);
   void DrawCellGeometry(const PlacementFrame* frame);
+  void DrawBox(const celldb::BoxRecord& box, const PlacementFrame* frame);
   void DrawPath(const celldb::PathRecord& path, const PlacementFrame* frame);
   void DrawPolygonPath(const celldb::PathRecord& path, const PlacementFrame* frame,
                        const ElementStyle& style);
+  void PrefetchVertices(int first) const {
+    if (first < 1 || first > tables.nVertices) return;
+    const celldb::VertexRecord* v = tables.vertices.data() + first;
+    __builtin_prefetch(v);
+    // A chain of more than eight vertices reaches into the next cache line.
+    if (first + 8 <= tables.nVertices) __builtin_prefetch(v + 8);
+  }
   // The vertex after `v` of a path, 0 at its end or at a link that leads
   // outside the table.
   int NextVertex(int v) const {
@@ -84,7 +99,8 @@ void Walker::WalkLevel(int level) {
   const PlacementFrame parent = level == 0 ? PlacementFrame{} : frames[level - 1];
   const celldb::CellTables::RefList& list = tables.refLists[static_cast<std::size_t>(level)];
   for (int r = 1; r <= list.count; ++r) {
-    if (aborted) break;
+    // Placements are walked as elements are: each is a poll.
+    if (Poll()) break;
     const celldb::CellRefRecord ref = list.refs[static_cast<std::size_t>(r)];
     const int placed = celldb::CellIndexOf(ref);
     // A reference to no catalogue entry places nothing.
@@ -133,28 +149,28 @@ void Walker::WalkLevel(int level) {
 }
 
 void Walker::DrawCellGeometry(const PlacementFrame* frame) {
+  // Grouped by layer, a pass walks its own elements alone, in table order
+  // as when it looks at every element for them.
+  if (const std::optional<LayerElements> own = host.ElementsOfLayer(passLayer)) {
+    for (const celldb::BoxRecord& box : own->boxes) {
+      if (Poll()) return;
+      DrawBox(box, frame);
+    }
+    const std::span<const celldb::PathRecord> paths = own->paths;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      if (Poll()) return;
+      // The next path's vertices are fetched while this one is drawn: a
+      // pass finds few of them in the cache.
+      if (i + 1 < paths.size()) PrefetchVertices(paths[i + 1].firstVertex);
+      DrawPath(paths[i], frame);
+      if (aborted) return;
+    }
+    return;
+  }
   for (int i = 1; i <= tables.nBoxes; ++i) {
     if (Poll()) return;
     const celldb::BoxRecord& box = tables.boxes[static_cast<std::size_t>(i)];
-    if (!InPass(box.maskLow, box.maskHigh)) continue;
-    int x1 = box.x1, y1 = box.y1, x2 = box.x2, y2 = box.y2;
-    if (frame != nullptr) {
-      frame->Map(box.x1, box.y1, x1, y1);
-      frame->Map(box.x2, box.y2, x2, y2);
-      if (x1 > x2) std::swap(x1, x2);
-      if (y1 > y2) std::swap(y1, y2);
-    }
-    const double wl = settings.windowLeft, wr = settings.windowRight;
-    const double wb = settings.windowBottom, wt = settings.windowTop;
-    if ((x1 < wl && x2 < wl) || (x1 > wr && x2 > wr) || (y1 < wb && y2 < wb) || (y1 > wt && y2 > wt)) {
-      continue;
-    }
-    // A box over the whole window would only draw its edges off the paper.
-    if (x1 < wl && x2 > wr && y1 < wb && y2 > wt) continue;
-    encoder.DrawElement(
-        {DrawMode::kRectangle, Saturate16(x1), Saturate16(y1), Saturate16(x2), Saturate16(y2)},
-        StyleOfLayer(settings, celldb::LayerOf(box.layerWord)));
-    ++result.counts.boxesDrawn;
+    if (InPass(box.maskLow, box.maskHigh)) DrawBox(box, frame);
   }
   for (int i = 1; i <= tables.nPaths; ++i) {
     if (Poll()) return;
@@ -165,10 +181,28 @@ void Walker::DrawCellGeometry(const PlacementFrame* frame) {
   }
 }
 
+void Walker::DrawBox(const celldb::BoxRecord& box, const PlacementFrame* frame) {
+  int x1 = box.x1, y1 = box.y1, x2 = box.x2, y2 = box.y2;
+  if (frame != nullptr) {
+    frame->Map(box.x1, box.y1, x1, y1);
+    frame->Map(box.x2, box.y2, x2, y2);
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+  }
+  const double wl = settings.windowLeft, wr = settings.windowRight;
+  const double wb = settings.windowBottom, wt = settings.windowTop;
+  if ((x1 < wl && x2 < wl) || (x1 > wr && x2 > wr) || (y1 < wb && y2 < wb) || (y1 > wt && y2 > wt)) return;
+  // A box over the whole window would only draw its edges off the paper.
+  if (x1 < wl && x2 > wr && y1 < wb && y2 > wt) return;
+  encoder.DrawElement({DrawMode::kRectangle, Saturate16(x1), Saturate16(y1), Saturate16(x2), Saturate16(y2)},
+                      StyleOf(box.layerWord));
+  ++result.counts.boxesDrawn;
+}
+
 void Walker::DrawPath(const celldb::PathRecord& path, const PlacementFrame* frame) {
   const int first = path.firstVertex;
   if (first < 1 || first > tables.nVertices) return;
-  const ElementStyle style = StyleOfLayer(settings, celldb::LayerOf(path.layerWord));
+  const ElementStyle& style = StyleOf(path.layerWord);
   const int w = path.width;
   const int m = std::abs(w);
   bool segmentSkipped = false;
@@ -288,6 +322,7 @@ TraversalResult PlotAllLayers(const celldb::Catalogue& catalogue, celldb::CellTa
                               HpglEncoder& encoder, TraversalHost& host) {
   Walker walker(catalogue, tables, settings, encoder, host);
   walker.maxLevels = std::min(kMaxLevels, static_cast<int>(tables.refLists.size()));
+  for (int layer = 0; layer < 64; ++layer) walker.styles[static_cast<std::size_t>(layer)] = StyleOfLayer(settings, layer);
   walker.outline.polyMode = settings.polyMode;
   walker.outline.centreLine = settings.centreLine;
   if (settings.polyMode) walker.outline.outlineBuffer.reserve(kOutlineBufferPoints);
@@ -296,8 +331,11 @@ TraversalResult PlotAllLayers(const celldb::Catalogue& catalogue, celldb::CellTa
     const celldb::LayerMasks masks = celldb::MasksForLayer(layer);
     walker.passLow = masks.maskLow;
     walker.passHigh = masks.maskHigh;
+    walker.passLayer = layer;
     if (((settings.selectLow & masks.maskLow) | (settings.selectHigh & masks.maskHigh)) != 0) {
       host.BeginLayerPass(layer);
+      // A pass that finds nothing of its layer still polls once.
+      if (walker.Poll()) break;
       walker.PlotCellForLayer(cellName);
       walker.firstPass = false;
     }

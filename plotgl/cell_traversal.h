@@ -5,6 +5,8 @@
 // rest handed to the HP-GL encoder (wide paths through the outliner).
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "celldb/catalogue.h"
@@ -39,6 +41,14 @@ struct TraversalSettings {
 // The element style of a layer: pen, line type, dashed, fill and its angle.
 ElementStyle StyleOfLayer(const TraversalSettings& settings, int layer);
 
+// The elements of one layer pass in a cell: its boxes and paths whose masks
+// hold the pass's layer, in table order; the paths' vertices are those of
+// the tables.
+struct LayerElements {
+  std::span<const celldb::BoxRecord> boxes;
+  std::span<const celldb::PathRecord> paths;
+};
+
 // What the walk asks of the program around it.
 class TraversalHost {
  public:
@@ -52,6 +62,9 @@ class TraversalHost {
   // Reads the geometry of `cell`, setting tables.loadedCell to it, or to 0
   // when the file is missing or unreadable (tables empty).
   virtual void LoadCellGeometry(int cell) = 0;
+  // The elements of layer `layer` in the geometry loaded last, when the host
+  // keeps them grouped by layer; without, the pass looks at every element.
+  virtual std::optional<LayerElements> ElementsOfLayer(int /*layer*/) { return std::nullopt; }
   // Before a selected layer's pass ("Layer:" of the status panel).
   virtual void BeginLayerPass(int /*layer*/) {}
   // Before a placed cell's geometry is drawn ("Ploting NAME ...").

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "plotgl/decoded_cells.h"
 #include "tests/testkit/hpgl_shapes.h"
 
 namespace plotgl {
@@ -377,7 +378,7 @@ TEST(CellTraversal, AnAbortStopsAtTheNextElementAndSkipsTheRemainingPasses) {
   TraversalSettings s = kWide;
   s.selectLow = 3;
   s.polyMode = true;
-  d.abortAfterPolls = 6;  // three boxes, the path, two of its segments
+  d.abortAfterPolls = 7;  // the pass, three boxes, the path, two of its segments
   const Plot p = PlotCell(d, "TOP", s);
   EXPECT_TRUE(p.result.aborted);
   EXPECT_EQ(p.result.counts.boxesDrawn, 3);
@@ -498,6 +499,90 @@ TEST(CellTraversal, ExtremeGeometryGivesCompletePolygonsAndCoordinatesInRange) {
   // The rounds did draw, polygons among it.
   EXPECT_GT(polygons, 20);
   EXPECT_GT(coordinates, 5000);
+}
+
+// The drawing with every other element on a second layer as well (a mask
+// may hold several layers).
+class MaskedDrawing : public MemDrawing {
+ public:
+  using MemDrawing::MemDrawing;
+  void LoadCellGeometry(int cell) override {
+    MemDrawing::LoadCellGeometry(cell);
+    for (int i = 1; i <= tables.nBoxes; i += 2) Widen(tables.boxes[static_cast<std::size_t>(i)], i);
+    for (int i = 1; i <= tables.nPaths; i += 2) Widen(tables.paths[static_cast<std::size_t>(i)], i);
+  }
+
+ private:
+  template <typename Record>
+  static void Widen(Record& r, int i) {
+    const celldb::LayerMasks m = celldb::MasksForLayer((celldb::LayerOf(r.layerWord) + 7 * i) % 32 + 1);
+    r.maskLow = static_cast<std::int16_t>(r.maskLow | m.maskLow);
+    r.maskHigh = static_cast<std::int16_t>(r.maskHigh | m.maskHigh);
+  }
+};
+
+// As the driver keeps it: each cell decoded once, its elements grouped by layer.
+class GroupedDrawing : public MaskedDrawing {
+ public:
+  using MaskedDrawing::MaskedDrawing;
+  ~GroupedDrawing() override { decoded.Reclaim(tables); }
+  void LoadCellGeometry(int cell) override {
+    if (decoded.LendGeometry(cell, tables)) return;
+    decoded.Reclaim(tables);
+    MaskedDrawing::LoadCellGeometry(cell);
+    decoded.KeepGeometry(cell, tables);
+  }
+  std::optional<LayerElements> ElementsOfLayer(int layer) override {
+    ++groupedPasses;
+    return decoded.ElementsOfLayer(tables.loadedCell, layer);
+  }
+  DecodedCells decoded;
+  int groupedPasses = 0;
+};
+
+TEST(CellTraversal, PassesOverElementsGroupedByLayerDrawWhatLookingAtEveryElementDraws) {
+  std::mt19937 random(22);
+  const auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int round = 0; round < 20; ++round) {
+    std::vector<MemCell> cells;
+    MemCell top{"TOP", 3, {-30000, -30000, 30000, 30000}, {}, {}, {}};
+    MemCell mid{"MID", 2, {-30000, -30000, 30000, 30000}, {}, {}, {}};
+    for (int c = 0; c < 3; ++c) {
+      MemCell leaf{"L" + std::to_string(c), 1, {-2000, -2000, 2000, 2000}, {}, {}, {}};
+      for (int i = 0; i < 40; ++i) {
+        const int x = any(-1000, 1000), y = any(-1000, 1000);
+        leaf.boxes.push_back({any(1, 32), x, y, x + any(0, 300), y + any(0, 300)});
+        MemPath path{any(1, 32), any(0, 2) == 0 ? 0 : any(-20, 20), {}};
+        for (int k = any(1, 6); k > 0; --k) path.points.push_back({any(-1000, 1000), any(-1000, 1000)});
+        leaf.paths.push_back(path);
+      }
+      mid.refs.push_back({leaf.name, any(0, 7), any(-5000, 5000), any(-5000, 5000)});
+      top.refs.push_back({leaf.name, any(0, 7), any(-5000, 5000), any(-5000, 5000)});
+      cells.push_back(leaf);
+    }
+    top.refs.push_back({"MID", any(0, 7), any(-5000, 5000), any(-5000, 5000)});
+    top.boxes.push_back({any(1, 32), -10, -10, 10, 10});
+    cells.push_back(mid);
+    cells.push_back(top);
+
+    TraversalSettings s = Window(static_cast<float>(any(-8000, 0)), static_cast<float>(any(0, 8000)), -6000, 6000);
+    s.selectLow = static_cast<std::int16_t>(any(-32768, 32767));
+    s.selectHigh = static_cast<std::int16_t>(any(-32768, 32767));
+    s.polyMode = any(0, 1) == 1;
+    s.centreLine = any(0, 1) == 1;
+    s.layers[static_cast<std::size_t>(any(1, 32))].fill = 'R';
+    s.layers[static_cast<std::size_t>(any(1, 32))].line = '3';
+    MaskedDrawing scanned(cells);
+    GroupedDrawing grouped(cells);
+    const Plot a = PlotCell(scanned, "TOP", s);
+    const Plot b = PlotCell(grouped, "TOP", s);
+    EXPECT_EQ(a.log.Texts(), b.log.Texts()) << "round " << round;
+    EXPECT_EQ(a.result.counts.boxesDrawn, b.result.counts.boxesDrawn) << "round " << round;
+    EXPECT_EQ(a.result.counts.segmentsDrawn, b.result.counts.segmentsDrawn) << "round " << round;
+    EXPECT_GT(grouped.groupedPasses, 0);
+    // Only the passes' own elements were looked at: far fewer polls.
+    EXPECT_LT(grouped.polls, scanned.polls) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Where HP-GL instructions go: the plot file or the serial link. The encoder
-// hands over one instruction unit per call; the owner of the sink adds the
-// CR LF of a plot file or paces the bytes on a port.
+// hands over one instruction unit per call, or the units of a request at
+// once; the owner of the sink adds the CR LF of a plot file or paces the
+// bytes on a port.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,18 @@ class CommandSink {
   virtual void SendCommand(std::string_view text) = 0;
   // One unit sent without handshake (file: one line as well).
   virtual void SendRaw(std::string_view text) = 0;
+  // True when units may wait in the encoder until it has many: nothing
+  // paces them and nobody looks at them one by one (a plot file).
+  virtual bool TakesCommandsInBulk() const { return false; }
+  // Units under handshake, each ended by CR LF as in a plot file (no unit
+  // holds a CR or an LF of its own). By default each goes to SendCommand.
+  virtual void SendCommands(std::string_view lines) {
+    while (!lines.empty()) {
+      const std::size_t end = lines.find("\r\n");
+      SendCommand(lines.substr(0, end));
+      lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
+    }
+  }
 };
 
 // Keeps every unit in order; for tests and for building a plot in memory.

@@ -1,6 +1,8 @@
 #include "plotgl/decoded_cells.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace plotgl {
@@ -44,6 +46,60 @@ void DecodedCells::KeepGeometry(int cell, const celldb::CellTables& t) {
   g.nPaths = t.nPaths;
   g.nVertices = t.nVertices;
   g.kept = true;
+  GroupByLayer(g);
+}
+
+namespace {
+
+// Bit L-1 for each layer L (1 to 32) an element is drawn in.
+std::uint32_t LayerBits(std::int16_t maskLow, std::int16_t maskHigh) {
+  return static_cast<std::uint32_t>(static_cast<std::uint16_t>(maskLow)) |
+         static_cast<std::uint32_t>(static_cast<std::uint16_t>(maskHigh)) << 16;
+}
+
+// Each record of `records` (entry 0 unused, as in the tables) into `out`,
+// once for every layer its mask holds, by layer: counted first, then placed,
+// so that every record is looked at twice, not once for each of 32 layers.
+template <typename Record>
+void Group(const std::vector<Record>& records, int count, std::vector<Record>& out, std::array<int, 33>& starts) {
+  std::array<int, 32> counts{};
+  for (int i = 1; i <= count; ++i) {
+    const Record& r = records[static_cast<std::size_t>(i)];
+    for (std::uint32_t bits = LayerBits(r.maskLow, r.maskHigh); bits != 0; bits &= bits - 1) {
+      ++counts[static_cast<std::size_t>(std::countr_zero(bits))];
+    }
+  }
+  starts[0] = 0;
+  for (std::size_t l = 0; l < counts.size(); ++l) starts[l + 1] = starts[l] + counts[l];
+  out.resize(static_cast<std::size_t>(starts[32]));
+  std::array<int, 32> next{};
+  std::copy(starts.begin(), starts.begin() + 32, next.begin());
+  for (int i = 1; i <= count; ++i) {
+    const Record& r = records[static_cast<std::size_t>(i)];
+    for (std::uint32_t bits = LayerBits(r.maskLow, r.maskHigh); bits != 0; bits &= bits - 1) {
+      out[static_cast<std::size_t>(next[static_cast<std::size_t>(std::countr_zero(bits))]++)] = r;
+    }
+  }
+}
+
+}  // namespace
+
+void DecodedCells::GroupByLayer(Geometry& g) {
+  Group(g.boxes, g.nBoxes, g.boxesByLayer, g.boxStarts);
+  Group(g.paths, g.nPaths, g.pathsByLayer, g.pathStarts);
+}
+
+std::optional<LayerElements> DecodedCells::ElementsOfLayer(int cell, int layer) const {
+  if (cell < 1 || static_cast<std::size_t>(cell) >= geometry_.size() || layer < 1 || layer > 32) return std::nullopt;
+  const Geometry& g = geometry_[static_cast<std::size_t>(cell)];
+  if (!g.kept) return std::nullopt;
+  const std::size_t l = static_cast<std::size_t>(layer - 1);
+  const std::span<const celldb::BoxRecord> boxes(g.boxesByLayer);
+  const std::span<const celldb::PathRecord> paths(g.pathsByLayer);
+  return LayerElements{
+      boxes.subspan(static_cast<std::size_t>(g.boxStarts[l]), static_cast<std::size_t>(g.boxStarts[l + 1] - g.boxStarts[l])),
+      paths.subspan(static_cast<std::size_t>(g.pathStarts[l]),
+                    static_cast<std::size_t>(g.pathStarts[l + 1] - g.pathStarts[l]))};
 }
 
 bool DecodedCells::CopyRefs(int cell, int level, celldb::CellTables& t) const {

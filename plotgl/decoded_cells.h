@@ -2,10 +2,14 @@
 // Each cell's files decoded once a run: a plot walks every placement in each
 // of up to 32 layer passes, and reading and decoding a cell's .BPV and .CEL
 // again each time was most of its work. The drawing's limits bound what is
-// kept (255 cells of at most BOX, PATH and VTX entries each).
+// kept (255 cells of at most BOX, PATH and VTX entries each). Each cell's
+// elements are grouped by layer as well, so that a pass walks only its own.
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "celldb/cell_tables.h"
+#include "plotgl/cell_traversal.h"
 
 namespace plotgl {
 
@@ -19,6 +23,9 @@ class DecodedCells {
   void Reclaim(celldb::CellTables& t);
   // Keeps the geometry just read into `t` for `cell`.
   void KeepGeometry(int cell, const celldb::CellTables& t);
+  // The elements of `cell` in layer pass `layer` (1 to 32), when its
+  // geometry was kept.
+  std::optional<LayerElements> ElementsOfLayer(int cell, int layer) const;
 
   // The reference list of `cell` into list `level`, when read before: true.
   bool CopyRefs(int cell, int level, celldb::CellTables& t) const;
@@ -32,7 +39,15 @@ class DecodedCells {
     std::vector<celldb::PathRecord> paths;
     std::vector<celldb::VertexRecord> vertices;
     int nBoxes = 0, nPaths = 0, nVertices = 0;
+    // The records again, by layer pass, each pass's side by side: a pass
+    // reads its own in one sweep. The boxes of pass L from boxStarts[L-1],
+    // its paths from pathStarts[L-1], each up to the next start. An element
+    // whose mask holds several layers is in each of them.
+    std::vector<celldb::BoxRecord> boxesByLayer;
+    std::vector<celldb::PathRecord> pathsByLayer;
+    std::array<int, 33> boxStarts{}, pathStarts{};
   };
+  static void GroupByLayer(Geometry& g);
   struct Refs {
     bool kept = false;
     std::vector<celldb::CellRefRecord> refs;  // 1..count, as in the tables

@@ -274,6 +274,10 @@ class DriverHost : public TraversalHost {
     Report(failed, read, cell, ".BPV");
   }
 
+  std::optional<LayerElements> ElementsOfLayer(int layer) override {
+    return decoded_.ElementsOfLayer(run_.tables->loadedCell, layer);
+  }
+
   void BeginLayerPass(int layer) override {
     run_.currentLayer = static_cast<std::int16_t>(layer);
     DrawStatusPanel(run_);

@@ -1,7 +1,9 @@
 #pragma once
 // HP-GL generation: the start and end of a plot and the instruction sequence
-// of each drawing request. Knows nothing of screens or ports: every
-// instruction goes to a CommandSink as one unit.
+// of each drawing request. Knows nothing of screens or ports: the units of
+// each call go to a CommandSink together, when the call ends.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -67,8 +69,40 @@ struct HpglEncoder {
   std::int64_t instructionsSent = 0;  // units handed to the sink, raw ones included
 
  private:
+  // A plot is millions of units: they are formed here, each ended by CR LF,
+  // and handed over together at the end of each call, or, when the sink
+  // takes them in bulk (a plot file), when this is full, before a raw unit,
+  // at each pass and at the plot's end: nothing else writes to such a sink
+  // while a plot is drawn.
+  static constexpr std::size_t kLineRoom = 16 * 1024;
+  // The most one drawing request forms, besides its line and fill types.
+  static constexpr std::size_t kRequestRoom = 512;
   void Send(std::string_view text);
   void SendRawUnit(std::string_view text);
+  // Room for `bytes` of units at lines_ + lineBytes_.
+  char* Room(std::size_t bytes);
+  // The units formed in Room end before `end`.
+  void EndUnits(char* end, int units);
+  void Flush();
+  // Hands the units over unless the sink takes them in bulk.
+  void EndCall();
+  // "LT;" or the dashed line type's unit, at `percent` of the pattern.
+  std::string_view LineTypeUnit(const ElementStyle& style, float percent);
+  std::string_view FillTypeUnit(const ElementStyle& style);
+
+  char lines_[kLineRoom];
+  std::size_t lineBytes_ = 0;
+  // The line and fill type units of a plot are few: each is formed once.
+  struct KeptUnit {
+    bool used = false;
+    std::uint32_t a = 0, b = 0;
+    std::string text;
+  };
+  struct KeptUnits {
+    std::array<KeptUnit, 16> units;
+    std::size_t next = 0;
+  };
+  KeptUnits lineTypes_, fillTypes_;
 };
 
 }  // namespace plotgl

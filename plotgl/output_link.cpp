@@ -110,30 +110,35 @@ void SendHardwired(OutputLink& link, std::string_view text) {
 }
 
 // A plot holds millions of short lines: they are gathered here and handed
-// to the file in pieces large enough to go straight out.
-constexpr std::size_t kPlotFilePiece = 256 * 1024;
+// to the file in pieces large enough to go straight out (the writer copies
+// what is smaller than 256 KiB into a buffer of its own first).
+constexpr std::size_t kPlotFilePiece = 384 * 1024;
 
 void FlushPlotLines(OutputLink& link) {
   link.file->Write(std::string_view(link.pendingLines.get(), link.pendingBytes));
   link.pendingBytes = 0;
 }
 
-void WriteLine(OutputLink& link, std::string_view text) {
+// Bytes of plot file, `lines` and then `end` (CR LF or nothing).
+void WritePlotBytes(OutputLink& link, std::string_view lines, std::string_view end) {
   if (!link.pendingLines) link.pendingLines = std::make_unique<char[]>(kPlotFilePiece);
-  if (link.pendingBytes + text.size() + 2 > kPlotFilePiece) {
+  const std::size_t bytes = lines.size() + end.size();
+  if (link.pendingBytes + bytes > kPlotFilePiece) {
     FlushPlotLines(link);
-    if (text.size() + 2 > kPlotFilePiece) {
-      link.file->Write(text);
-      link.file->Write("\r\n");
+    if (bytes > kPlotFilePiece) {
+      link.file->Write(lines);
+      link.file->Write(end);
       return;
     }
   }
   char* at = link.pendingLines.get() + link.pendingBytes;
-  std::memcpy(at, text.data(), text.size());
-  at[text.size()] = '\r';
-  at[text.size() + 1] = '\n';
-  link.pendingBytes += text.size() + 2;
+  // An empty view may hold no pointer at all: nothing is copied from it.
+  if (!lines.empty()) std::memcpy(at, lines.data(), lines.size());
+  if (!end.empty()) std::memcpy(at + lines.size(), end.data(), end.size());
+  link.pendingBytes += bytes;
 }
+
+void WriteLine(OutputLink& link, std::string_view text) { WritePlotBytes(link, text, "\r\n"); }
 
 }  // namespace
 
@@ -246,6 +251,14 @@ void SendCommand(OutputLink& link, std::string_view text) {
 
 void OutputLink::SendCommand(std::string_view text) { plotgl::SendCommand(*this, text); }
 void OutputLink::SendRaw(std::string_view text) { plotgl::SendRaw(*this, text); }
+
+void OutputLink::SendCommands(std::string_view lines) {
+  if (toFile) {
+    WritePlotBytes(*this, lines, {});
+    return;
+  }
+  CommandSink::SendCommands(lines);
+}
 
 void ClosePort(OutputLink& link) {
   if (!link.portOpen) return;

@@ -42,6 +42,9 @@ enum class LinkField { kIdle, kSending, kWaiting };
 struct OutputLink : CommandSink {
   void SendCommand(std::string_view text) override;
   void SendRaw(std::string_view text) override;
+  // A plot file takes the lines as they are, as many at once as come.
+  bool TakesCommandsInBulk() const override { return toFile; }
+  void SendCommands(std::string_view lines) override;
 
   console::Console* console = nullptr;
   PortOps ports;

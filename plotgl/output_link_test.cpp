@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -10,7 +12,9 @@
 #include "tests/testkit/test_console.h"
 #include "platform/key_codes.h"
 #include "platform/serial_port.h"
+#include "platform/run_time_error.h"
 #include "plotgl/driver.h"
+#include "plotgl/hpgl_encoder.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace plotgl {
@@ -273,6 +277,78 @@ TEST(PlotFile, APlotNeverClosedLeavesTheOldFileWhole) {
     OpenPlotFile(f.link, dir / "CELL");
     SendCommand(f.link, "PA0,0;");
   }
+  EXPECT_EQ(testkit::ReadBytes(dir / "CELL.PGL"), "old plot\r\n");
+  EXPECT_EQ(testkit::ListFolder(dir.path()), "CELL.PGL");
+}
+
+// A plot of many pieces through the encoder, which hands its units over in
+// bulk, with raw units and a line longer than a piece between them: the
+// file holds every line in order, and its size is known throughout.
+TEST(PlotFile, PiecesGoOutInOrder) {
+  testkit::TempDir dir;
+  LinkFixture f;
+  OpenPlotFile(f.link, dir / "CELL");
+  HpglEncoder encoder(f.link, HpglSettings{});
+  std::string expected;
+  ElementStyle style;
+  for (int i = 0; i < 40000; ++i) {
+    style.pen = static_cast<std::int16_t>(1 + i / 10000);
+    const std::int16_t x = static_cast<std::int16_t>(i % 30000 - 15000);
+    encoder.DrawElement({DrawMode::kRectangle, x, 7, 12, -300}, style);
+    if (i % 10000 == 0) expected += "SP" + std::to_string(style.pen) + ";\r\n";
+    const std::string xs = std::to_string(x);
+    expected += "LT;\r\nPU;\r\nPA" + xs + ",7;\r\nPD;\r\nPA12,7;\r\nPA12,-300;\r\nPA" + xs + ",-300;\r\nPA" + xs +
+                ",7;\r\n";
+    if (i % 9999 == 0) {
+      // A pass begins: what the encoder holds is in the file before
+      // anything else goes there.
+      encoder.BeginPass();
+      EXPECT_EQ(PlotFileBytes(f.link), static_cast<std::int64_t>(expected.size()));
+      SendRaw(f.link, "IN;");
+      expected += "IN;\r\n";
+    }
+    if (i == 20000) {
+      const std::string wide(500 * 1024, 'A');
+      encoder.SendCommand(wide);
+      expected += wide + "\r\n";
+    }
+  }
+  encoder.EmitPlotEnd(false);
+  expected += "LT;\r\nSP0;\r\n";
+  EXPECT_EQ(PlotFileBytes(f.link), static_cast<std::int64_t>(expected.size()));
+  ClosePlotFile(f.link);
+  const std::string written = testkit::ReadBytes(dir / "CELL.PGL");
+  EXPECT_GT(written.size(), 3u << 20);
+  EXPECT_TRUE(written == expected);
+  EXPECT_EQ(testkit::ListFolder(dir.path()), "CELL.PGL");
+}
+
+// The disk fills after some pieces have gone out: the write fails the plot,
+// the old file stays whole and no temporary is left.
+TEST(PlotFile, AWriteFailingInTheMiddleKeepsTheOldFile) {
+  testkit::TempDir dir;
+  testkit::WriteBytes(dir / "CELL.PGL", "old plot\r\n");
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 1 << 20;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int sent = 0;
+  bool thrown = false;
+  {
+    LinkFixture f;
+    OpenPlotFile(f.link, dir / "CELL");
+    try {
+      const std::string line(1000, 'P');
+      for (; sent < 4000; ++sent) SendCommand(f.link, line);
+      ClosePlotFile(f.link);
+    } catch (const platform::RunTimeError&) {
+      thrown = true;
+    }
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_TRUE(thrown);
+  EXPECT_LT(sent, 4000);  // not only at the close
   EXPECT_EQ(testkit::ReadBytes(dir / "CELL.PGL"), "old plot\r\n");
   EXPECT_EQ(testkit::ListFolder(dir.path()), "CELL.PGL");
 }

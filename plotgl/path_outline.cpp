@@ -11,7 +11,20 @@ namespace {
 
 constexpr float kPi = 3.1415925f;
 
-int Round(float v) { return static_cast<int>(platform::RoundHalfEven(v)); }
+// platform::RoundHalfEven, inline for the values an outline rounds (every
+// wide segment rounds six or more).
+int Round(float v) {
+  const double d = v;
+  if (!(std::fabs(d) < 1073741824.0)) return static_cast<int>(platform::RoundHalfEven(d));
+  int i = static_cast<int>(d);  // toward zero
+  const double fraction = d - i;  // exact
+  if (fraction > 0.5 || (fraction == 0.5 && (i & 1) != 0)) {
+    ++i;
+  } else if (fraction < -0.5 || (fraction == -0.5 && (i & 1) != 0)) {
+    --i;
+  }
+  return i;
+}
 
 // Corners beyond the 16-bit range stop at its ends instead of wrapping round.
 OutlinePoint At(int x, int y) { return {Saturate16(x), Saturate16(y)}; }
@@ -46,6 +59,20 @@ float Direction(float dx, float dy) {
   return a;
 }
 
+namespace {
+
+float DirectionOf(OutlineState& state, int dx, int dy) {
+  if (!state.directionKept || state.keptDx != dx || state.keptDy != dy) {
+    state.keptDirection = Direction(static_cast<float>(dx), static_cast<float>(dy));
+    state.keptDx = dx;
+    state.keptDy = dy;
+    state.directionKept = true;
+  }
+  return state.keptDirection;
+}
+
+}  // namespace
+
 void OutlineSegment(OutlineState& state, const OutlineSegmentInput& seg, const ElementStyle& style,
                     HpglEncoder& encoder) {
   if (state.centreLine) {
@@ -57,7 +84,7 @@ void OutlineSegment(OutlineState& state, const OutlineSegmentInput& seg, const E
   }
   const int x1 = seg.p1.x, y1 = seg.p1.y, x2 = seg.p2.x, y2 = seg.p2.y;
   const int h = Round(static_cast<float>(std::abs(static_cast<int>(seg.width))) / 2.0f);
-  const float theta = Direction(static_cast<float>(x2 - x1), static_cast<float>(y2 - y1));
+  const float theta = DirectionOf(state, x2 - x1, y2 - y1);
   const float c = std::cos(theta);
   const float s = std::sin(theta);
   const int ox = Round(static_cast<float>(h) * s);
@@ -109,7 +136,7 @@ void OutlineSegment(OutlineState& state, const OutlineSegmentInput& seg, const E
     state.endRight = At(rx, ry);
     state.endLeft = At(lx, ly);
   } else {
-    const float theta2 = Direction(static_cast<float>(seg.p3.x - x2), static_cast<float>(seg.p3.y - y2));
+    const float theta2 = DirectionOf(state, seg.p3.x - x2, seg.p3.y - y2);
     const float alpha = (theta2 - theta) / 2;
     const float ca = std::cos(alpha);
     float kPrime;

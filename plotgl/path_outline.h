@@ -25,6 +25,11 @@ struct OutlineState {
   std::vector<OutlinePoint> outlineBuffer;  // polygon mode only; size is outlineCount
   bool polyMode = false;
   bool centreLine = false;
+  // The direction worked out last, for (keptDx, keptDy): a segment's
+  // direction is the one its predecessor worked out for its join.
+  bool directionKept = false;
+  int keptDx = 0, keptDy = 0;
+  float keptDirection = 0;
 };
 
 struct OutlineSegmentInput {

@@ -25,13 +25,4 @@ PlacementFrame PlacementFrame::Place(int code, int offX, int offY) const {
   return f;
 }
 
-void PlacementFrame::Map(int x, int y, int& outX, int& outY) const {
-  outX = a * x + b * y + dx;
-  outY = c * x + d * y + dy;
-}
-
-std::int16_t Saturate16(int v) {
-  return static_cast<std::int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
-}
-
 }  // namespace plotgl

@@ -1,6 +1,7 @@
 #pragma once
 // Loading and storing a configuration under its title, in the current
 // directory (title + ".PCF"), as steps of the error trap.
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -17,5 +18,11 @@ console::StepOutcome LoadPlotConfig(console::Console& c, PlotConfig& config, std
 // Creates or replaces name + ".PCF" with the 112 lines, atomically: a failed
 // store leaves the old file whole. Completed when it was written.
 console::StepOutcome StorePlotConfig(console::Console& c, const PlotConfig& config, std::string_view name);
+
+// The hint for a configuration `title` + ".PCF" that is missing from the
+// current directory: the installed default configuration to copy. Empty when
+// the file is there.
+std::string PlotTemplateHint(std::string_view title);
+void HintPlotTemplate(console::Console& c, std::string_view title);
 
 }  // namespace plotgl

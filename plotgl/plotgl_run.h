@@ -18,11 +18,15 @@
 
 namespace plotgl {
 
+// Step numbers: the plotter's trap tells no steps apart.
+enum PlotglStep : int {
+  kStepOther = 0,
+};
+
 struct PlotglRun {
   console::Console* console = nullptr;
   platform::DirectoryLock drawingLock;
   platform::FileNameLock plotFileLock;  // no other run writes the plot file meanwhile
-  std::string commandTail;
   PlotCommand command;
   RunMode runMode = RunMode::kUnusable;
 

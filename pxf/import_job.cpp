@@ -422,7 +422,7 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
     if (rec.TableFull() && rec.stopKind == kind) {
       fullLines[k] = FullLineText(kKindLetters[k], said, rec.counters[k]);
       // Which cell, and which allocation it outgrew.
-      fullDetails[k] = "cell " + name + ", FORM.DBD " + std::string(kKindKeys[k]) + std::to_string(formLimit[k]);
+      fullDetails[k] = FullDetailText(name, kKindKeys[k], formLimit[k]);
     }
     if (refusal.empty() && rec.counters[k] != said) countLines[k] = CountLineText(kKindLetters[k], said, rec.counters[k]);
   }

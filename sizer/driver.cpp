@@ -21,7 +21,6 @@ namespace sizer {
 
 namespace {
 
-constexpr std::string_view kTitle = "DRAV Box and Path Expander";
 constexpr int kFinishedRow = 21;
 
 // The message that ends the run, then the wait before the exit.
@@ -31,37 +30,23 @@ int EndWithMessage(console::Console& c, const console::Message& m, std::string_v
   return console::kExitFailed;
 }
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-  return text;
-}
-
 // The summary line's words: the cells rewritten, the operation, the drawing.
 std::string SummaryWords(const SizerRun& run, bool aborted) {
-  std::string words = std::to_string(run.cellsDone) + (run.cellsDone == 1 ? " cell" : " cells") +
-                      " expanded on layer " + std::to_string(run.layer) + " by " +
-                      Trimmed(platform::PrintedSingle(run.physicalDistance));
-  if (!run.constants.unitName.empty()) words += " " + Trimmed(run.constants.unitName);
-  words += " in " + (run.dir.empty() ? std::string(".") : run.dir);
-  words += ": " + Trimmed(platform::PrintedSingle(run.totalBoxesExpanded)) + " boxes and " +
-           Trimmed(platform::PrintedSingle(run.totalPathsExpanded)) + " paths changed";
-  if (aborted) return "aborted, " + words;
-  if (run.cellSkipped) return words + ", some cells asked for left out";
-  return words;
+  return SummaryText({run.cellsDone, run.layer, run.physicalDistance, run.constants.unitName, run.dir,
+                      run.totalBoxesExpanded, run.totalPathsExpanded, aborted, run.cellSkipped});
 }
 
-int RunJob(SizerRun& run) {
+int RunJob(SizerRun& run, const std::vector<std::string>& words) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kTitle);
+  run.command = ParseCommandWords(words);
   if (run.command.showHelp) {
-    console::SetRunSummary(c, run.command.wordsAfterDot ? "help shown: no word may follow \".\""
-                                                        : "help shown for an incomplete command line");
+    console::SetRunSummary(c, std::string(run.command.wordsAfterDot ? kSummaryWordAfterDot : kSummaryHelpShown));
     ShowHelpScreen(c);
     return console::kExitBadCommandLine;
   }
   console::DrawScreenFrame(c);
-  console::SetRunSummary(c, "no cell expanded in " + (run.dir.empty() ? std::string(".") : run.dir));
+  console::SetRunSummary(c, NothingExpandedSummary(run.dir));
 
   bool failed = false;
   bool locked = false;
@@ -144,23 +129,22 @@ console::FrameChoices SizerFrameChoices() {
   console::FrameChoices f;
   f.shadeChar = 176;
   f.separatorRows = {9, 18};
-  f.titles = {{3, 35, " Operation "}, {9, 36, " Counter "}, {18, 36, " Messages "}};
+  f.titles = {{3, 35, std::string(kTitleOperation)},
+              {9, 36, std::string(kTitleCounter)},
+              {18, 36, std::string(kTitleMessages)}};
   f.messageRow = 20;
   f.clearMessagesOnWorking = true;
   f.frameShowsWorking = true;
   return f;
 }
 
-int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device,
-             const std::string& dir) {
+int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   auto run = std::make_unique<SizerRun>();
   std::unique_ptr<console::Console> c =
       console::StartConsole(SizerFrameChoices(), SizerTrapTable(), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
-  run->dir = dir;
-  run->command = ParseCommandWords(words);
-  return console::RunProgram(*c, [&] { return RunJob(*run); });
+  return console::RunProgram(*c, [&] { return RunJob(*run, words); });
 }
 
 }  // namespace sizer

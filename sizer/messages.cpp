@@ -1,5 +1,6 @@
 #include "sizer/messages.h"
 
+#include "platform/number_form.h"
 #include "platform/run_time_error.h"
 
 namespace sizer {
@@ -15,7 +16,29 @@ std::string ElementName(const OffsetProblem& p, bool outline) {
   return (outline ? "Polygon " : "Path ") + number;
 }
 
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+std::string ShownDir(std::string_view dir) { return dir.empty() ? std::string(".") : std::string(dir); }
+
 }  // namespace
+
+std::string NothingExpandedSummary(std::string_view dir) { return "no cell expanded in " + ShownDir(dir); }
+
+std::string SummaryText(const SummaryFigures& f) {
+  std::string words = std::to_string(f.cells) + (f.cells == 1 ? " cell" : " cells") + " expanded on layer " +
+                      std::to_string(f.layer) + " by " + Trimmed(platform::PrintedSingle(f.distance));
+  if (!f.unitName.empty()) words += " " + Trimmed(std::string(f.unitName));
+  words += " in " + ShownDir(f.dir);
+  words += ": " + Trimmed(platform::PrintedSingle(f.boxes)) + " boxes and " + Trimmed(platform::PrintedSingle(f.paths)) +
+           " paths changed";
+  if (f.aborted) return "aborted, " + words;
+  if (f.cellSkipped) return words + ", some cells asked for left out";
+  return words;
+}
 
 console::Message FormMissingMessage() { return Error("FORM.DBD Missing!"); }
 console::Message IncorrectLayerMessage() { return Warning("Incorrect Layer!"); }

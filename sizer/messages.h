@@ -9,6 +9,11 @@
 
 namespace sizer {
 
+inline constexpr std::string_view kTitle = "DRAV Box and Path Expander";
+inline constexpr std::string_view kTitleOperation = " Operation ";
+inline constexpr std::string_view kTitleCounter = " Counter ";
+inline constexpr std::string_view kTitleMessages = " Messages ";
+
 // The labels of the Operation and Counter panels.
 inline constexpr std::string_view kExpandingLayerLabel = "Expanding Layer";
 inline constexpr std::string_view kByLabel = "by ";
@@ -39,5 +44,24 @@ console::Message RewriteFailedMessage(std::string_view fileName, int runTimeCode
 // Names past the tenth on the command line, which are not processed; a
 // list too long for the panel is cut with "...".
 console::Message NamesNotProcessedMessage(const std::vector<std::string>& names);
+
+// The summary line on standard error.
+inline constexpr std::string_view kSummaryHelpShown = "help shown for an incomplete command line";
+inline constexpr std::string_view kSummaryWordAfterDot = "help shown: no word may follow \".\"";
+// "no cell expanded in ." before any cell is done; `dir` empty for the
+// current directory.
+std::string NothingExpandedSummary(std::string_view dir);
+// "2 cells expanded on layer 5 by .5 um in .: 4 boxes and 1 paths changed",
+// and how the run ended when Esc or a skipped cell cut it short.
+struct SummaryFigures {
+  int cells = 0;
+  int layer = 0;
+  float distance = 0;
+  std::string_view unitName;  // CONSTS.DBD's, as read
+  std::string_view dir;
+  float boxes = 0, paths = 0;
+  bool aborted = false, cellSkipped = false;
+};
+std::string SummaryText(const SummaryFigures& f);
 
 }  // namespace sizer

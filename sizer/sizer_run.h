@@ -20,6 +20,11 @@
 
 namespace sizer {
 
+// Step numbers: the expander's trap tells no steps apart.
+enum SizerStep : int {
+  kStepOther = 0,
+};
+
 struct SizerRun {
   console::Console* console = nullptr;
   std::string dir;  // prefix of the drawing's files: empty for the current directory

@@ -124,6 +124,109 @@ console::Message UnheldMessage(int kind, std::string_view structName, long count
                  std::string(kDone[k]));
 }
 
+std::string ConstructingHierarchyLine(int pass) { return "Constructing Hierarchy ... Pass" + platform::NumberText(pass); }
+
+std::string LibraryNameLine(std::string_view libraryName) {
+  return "Calma Library Name is " + std::string(libraryName);
+}
+
+std::string StructureLine(std::string_view structName) { return "Structure: " + std::string(structName); }
+
+std::string PresentRankLine(int rank) { return "Present Rank: " + platform::NumberText(rank); }
+
+std::string NoSuchDirectoryText(std::string_view dir) {
+  return (dir.empty() ? std::string(".") : std::string(dir)) + ": no such directory";
+}
+
+std::string CollectionCountLine(int structures) {
+  return platform::PrintedNumber(structures) + "Cells in New Cell Collection";
+}
+
+std::string ReportTitleLine(std::string_view date, std::string_view time) {
+  return "*** CSF to PXF Conversion Report  " + std::string(date) + "  " + std::string(time) + " ***";
+}
+
+console::Message UnitsUnusableMessage() { return {"Fatal Error ... UNITS Record Unusable!", 15, 4}; }
+
+std::string PhysicalUnitLine(float micrometres) {
+  return "Physical Unit is" + platform::NumberTextSingle(micrometres) + "um";
+}
+
+std::string ReportPhysicalUnitLine(float micrometres) {
+  return "Physical Unit: " + platform::PrintedSingle(micrometres) + "um";
+}
+
+std::string UnitsDetailText(float dravUnitsPerUnit) {
+  return "read with" + platform::NumberTextSingle(dravUnitsPerUnit) + " DRAV units per physical unit";
+}
+
+console::Message CsfFileUnreadableMessage() { return {"Fatal Error ... CSF File Could not be Read!", 15, 4}; }
+
+std::string AbortedEndingText(std::string_view lastLookedUp, int filesMade) {
+  return "Aborted While Working on " + std::string(lastLookedUp) + " ..." + platform::NumberText(filesMade) +
+         " PXF Files Made";
+}
+
+std::string FinishedEndingText(int filesMade) {
+  return "*** Finished with" + platform::NumberText(filesMade) + " PXF Files Made ***";
+}
+
+std::string UnheldSummaryWords(const UnheldCounts& t) {
+  auto counted = [](long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string words;
+  if (t[kUnheldAngle] != 0)
+    words += ", " + counted(t[kUnheldAngle], "placement", "placements") + " at an angle not turned";
+  if (t[kUnheldMagnification] != 0)
+    words += ", " + counted(t[kUnheldMagnification], "magnification", "magnifications") + " not applied";
+  if (t[kUnheldOnePoint] != 0)
+    words += ", " + counted(t[kUnheldOnePoint], "element", "elements") + " of one point dropped";
+  if (t[kUnheldPathEnds] != 0)
+    words += ", path ends of " + counted(t[kUnheldPathEnds], "path", "paths") + " made flush";
+  const long texts = t[kUnheldTexts], nodes = t[kUnheldNodes];
+  if (texts != 0 || nodes != 0) {
+    words += ", ";
+    if (texts != 0) words += counted(texts, "text", "texts");
+    if (texts != 0 && nodes != 0) words += " and ";
+    if (nodes != 0) words += counted(nodes, "node", "nodes");
+    words += " not kept";
+  }
+  return words;
+}
+
+std::string SummaryText(const SummaryFigures& f) {
+  const int n = f.filesMade;
+  std::string words = std::to_string(n) + (n == 1 ? " PXF file" : " PXF files") + " made";
+  if (f.streamNamed)
+    words += " from " + std::string(f.streamFile) + " in " +
+             (f.destPath.empty() ? std::string(".") : std::string(f.destPath));
+  const auto counted = [](long long count, const char* one, const char* many) {
+    return ", " + std::to_string(count) + (count == 1 ? one : many);
+  };
+  if (f.limited > 0) words += counted(f.limited, " value limited to 16 bits", " values limited to 16 bits");
+  if (f.rounded > 0) words += counted(f.rounded, " value rounded", " values rounded");
+  words += f.unheldWords;
+  if (f.aborted) return "aborted, " + words;
+  if (f.writeFailed) words += ", some files could not be written";
+  if (f.askedNotFound) words += ", structures asked for not found";
+  if (f.cellsMissing) words += ", placed cells missing";
+  if (f.duplicateStructures) words += ", structures defined twice";
+  return words;
+}
+
+std::string LimitsLine(int boxes, int paths, int vertices, int cells, int ranks, int structures) {
+  using platform::PrintedNumber;
+  return PrintedNumber(boxes) + "Boxes," + PrintedNumber(paths) + "Paths," + PrintedNumber(vertices) + "Vtx," +
+         PrintedNumber(cells) + "Cells," + PrintedNumber(ranks) + "Ranks," + PrintedNumber(structures) + "Struct.";
+}
+
+console::Message NotWrittenMessage(std::string_view fileName, int code) {
+  const std::string reason =
+      code == platform::kPathFileAccessError ? std::string("Not a Regular File, Left Alone!") : FileErrorText(code);
+  return {std::string(fileName) + " Not Written ... " + reason, 15, 4};
+}
+
 std::string FileErrorText(int code) {
   switch (code) {
     case platform::kDiskFull: return "Disk is Full!";

@@ -19,9 +19,7 @@ void NotWritten(StrminRun& run, const std::string& fileName, int code) {
   run.writeFailed = true;
   // A wrong path has had its message from the trap already.
   if (code == platform::kPathNotFound) return;
-  const std::string reason =
-      code == platform::kPathFileAccessError ? std::string("Not a Regular File, Left Alone!") : FileErrorText(code);
-  const console::Message m = {fileName + " Not Written ... " + reason, 15, 4};
+  const console::Message m = NotWrittenMessage(fileName, code);
   ShowPausedMessage(run, m);
   PrintStructureWarning(run, m.text);
 }

@@ -51,8 +51,7 @@ void ShowRoundedValues(StrminRun& run) {
   const console::Message m = ValuesRoundedMessage(run.values.rounded, exact);
   console::Console& c = *run.console;
   // Standard error says what the units were, which the screen asked for.
-  const std::string detail =
-      "read with" + platform::NumberTextSingle(UnitsSingle(run)) + " DRAV units per physical unit";
+  const std::string detail = UnitsDetailText(UnitsSingle(run));
   ShowPausedMessage(run, m, detail);
   console::PrintReportLine(c, m.text);
 }

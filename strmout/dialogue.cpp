@@ -26,13 +26,6 @@ constexpr int kCellColumn = 10;
 constexpr int kCellFirstRow = 11;
 constexpr int kCellPageRow = 23;
 
-std::string Trim(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \r");
-  return std::string(s.substr(first, last - first + 1));
-}
-
 void WriteLines(console::Console& c, int firstRow, std::span<const std::string_view> lines) {
   int row = firstRow;
   for (std::string_view line : lines) console::WriteAt(c, row++, kTextColumn, 15, kPanel, line);
@@ -42,7 +35,7 @@ void WriteLines(console::Console& c, int firstRow, std::span<const std::string_v
 std::string LineInput(console::Console& c, int row, int column, int colour, std::string_view prompt) {
   console::WriteAt(c, row, column, colour, kPanel, prompt);
   c.screen.Write("? ");
-  const std::string answer = Trim(console::ReadAnswerLine(c));
+  const std::string answer = console::ReadTrimmedAnswer(c);
   c.screen.Locate(row + 1, column);
   return answer;
 }

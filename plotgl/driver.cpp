@@ -76,7 +76,8 @@ Extent OutlineExtent(const PlotglRun& run, int index) {
   return {e.outline[0] / u, e.outline[2] / u, e.outline[1] / u, e.outline[3] / u};
 }
 
-bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
+// `detail` gets the host's words when a file could not be read.
+bool ReadDatabase(PlotglRun& run, std::string_view& problem, std::string& detail) {
   console::Console& c = *run.console;
   bool failed = false;
   // Read under a shared lock: other readers may plot or export meanwhile,
@@ -84,9 +85,11 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
   // folder (where plot files go by default) is put in order first.
   platform::TidyDirectoryOf("");
   bool locked = false;
-  console::RunStep(c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
+  const console::StepOutcome lock = console::RunStep(
+      c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
   if (failed) {
     problem = kFormMissing;
+    detail = lock.Detail();
     return false;
   }
   if (!locked) {
@@ -94,31 +97,36 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
     return false;
   }
   std::optional<celldb::FormLimits> limits;
-  console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits("", celldb::kPlotterInitialLimits); });
+  const console::StepOutcome form =
+      console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits("", celldb::kPlotterInitialLimits); });
   if (failed || !limits) {
     problem = kFormMissing;
+    detail = form.Detail();
     return false;
   }
   run.tables = std::make_unique<celldb::CellTables>(*limits);
   celldb::CatalogueRead read;
-  console::RunStep(c, failed, 0, [&] { read = celldb::ReadCatalogue("", run.catalogue); });
+  const console::StepOutcome cells =
+      console::RunStep(c, failed, 0, [&] { read = celldb::ReadCatalogue("", run.catalogue); });
   if (failed || read.status != celldb::CatalogueStatus::kLoaded) {
     problem = kCatalogueMissing;
+    detail = cells.Detail();
     return false;
   }
   std::optional<celldb::DrawingConstants> constants;
-  console::RunStep(c, failed, 0, [&] {
+  console::StepOutcome consts = console::RunStep(c, failed, 0, [&] {
     constants = celldb::ReadConstants("", celldb::ConstantsReading::kWithColours);
   });
   // A drawing whose constants end before the layer colours still plots; the
   // colours only serve the dialogue's layer table.
   if (failed) {
-    console::RunStep(c, failed, 0, [&] {
+    consts = console::RunStep(c, failed, 0, [&] {
       constants = celldb::ReadConstants("", celldb::ConstantsReading::kFirstTextItem);
     });
   }
   if (failed || !constants) {
     problem = kConstantsMissing;
+    detail = consts.Detail();
     return false;
   }
   run.constants = *constants;
@@ -158,14 +166,15 @@ bool LoadConfiguration(PlotglRun& run) {
     Place(c, 5, kColumn, 15);
     run.config.configTitle =
         console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
-    if (LoadPlotConfig(c, run.config, run.config.configTitle)) {
+    const console::StepOutcome loaded = LoadPlotConfig(c, run.config, run.config.configTitle);
+    if (loaded) {
       // A configuration missing at first but found in the end needs no copy.
       for (const std::string& title : missing) console::RemoveRunHint(c, PlotTemplateHint(title));
       return true;
     }
     missing.push_back(run.config.configTitle);
     HintPlotTemplate(c, run.config.configTitle);
-    console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, run.lastFileError);
+    console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, loaded.Detail());
     const int key = console::WaitAnyKey(c);
     DrawPlotterFrame(c, kTitlePlotSetup);
     if (key == platform::kKeyEscape) return false;
@@ -319,8 +328,9 @@ int Plot(PlotglRun& run) {
     const std::string plotFile = run.plotFileName + ".PGL";
     platform::TidyDirectoryOf(plotFile);
     if (!run.plotFileLock.Acquire(plotFile)) return EndWithError(run, kPlotFileInUse);
-    console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
-    if (failed) return EndWithError(run, kPlotFileNotWritten, run.lastFileError);
+    const console::StepOutcome opened =
+        console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
+    if (failed) return EndWithError(run, kPlotFileNotWritten, opened.Detail());
   }
   console::ShowWorking(c);
   bool started = true;
@@ -336,7 +346,8 @@ int Plot(PlotglRun& run) {
   HpglEncoder encoder(run.link, HpglSettingsFrom(run.config, run.setup));
   const TraversalSettings settings = TraversalSettingsFrom(run.config, run.selection, run.setup);
   DriverHost host(run);
-  console::RunStep(c, failed, 0, [&] {
+  // The plot, then the closing of its file: why the output was lost.
+  console::StepOutcome output = console::RunStep(c, failed, 0, [&] {
     if (started && !run.Aborted()) {
       encoder.EmitPlotStart();
       PlotAllLayers(run.catalogue, *run.tables, run.cellName, settings, encoder, host);
@@ -359,11 +370,11 @@ int Plot(PlotglRun& run) {
     }
   }
   if (written && run.link.toFile && !oldKept) {
-    console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
+    output = console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
     written = !failed;
   }
   if (!written) {
-    ShowError(c, run.link.toFile ? kPlotFileNotWritten : kPortNotAvailable, run.lastFileError);
+    ShowError(c, run.link.toFile ? kPlotFileNotWritten : kPortNotAvailable, output.Detail());
   }
   const bool complete = written && !run.Aborted() && !run.somethingFailed;
   const std::string where =
@@ -398,10 +409,10 @@ int RunJob(PlotglRun& run, const std::vector<std::string>& words) {
   std::string_view problem;
   // A file there but unreadable (cut short, too large) keeps the screen's
   // words; standard error says why.
-  run.lastFileError.clear();
-  if (!ReadDatabase(run, problem)) {
+  std::string detail;
+  if (!ReadDatabase(run, problem, detail)) {
     if (problem == kFormMissing || problem == kConstantsMissing) console::HintDrawingTemplates(c, "");
-    return EndWithError(run, problem, run.lastFileError);
+    return EndWithError(run, problem, detail);
   }
 
   switch (run.runMode) {
@@ -429,7 +440,7 @@ int RunJob(PlotglRun& run, const std::vector<std::string>& words) {
         const DialogueResult result = ConfigureDialogue(c, run.config, run.constants.layerColours);
         if (!result.stored) {
           run.somethingFailed = true;
-          ShowError(c, kPcfNotWritten, run.lastFileError);
+          ShowError(c, kPcfNotWritten, result.notStoredDetail);
         }
       }
       if (!AskCell(run)) return Ending(run, run.somethingFailed ? console::kExitFailed : console::kExitCompleted);
@@ -475,7 +486,7 @@ console::FrameChoices PlotglFrameChoices() {
 int RunPlotgl(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   auto run = std::make_unique<PlotglRun>();
   std::unique_ptr<console::Console> c =
-      console::StartConsole(PlotglFrameChoices(), PlotglTrapTable(&run->lastFileError), std::move(device));
+      console::StartConsole(PlotglFrameChoices(), PlotglTrapTable(), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
   run->link.console = c.get();

@@ -24,16 +24,16 @@ namespace {
 constexpr int kFinishedRow = 21;
 
 // The message that ends the run, then the wait before the exit.
-int EndWithMessage(console::Console& c, const SizerMessage& m, std::string_view detail = {}) {
+int EndWithMessage(console::Console& c, const console::Message& m, std::string_view detail = {}) {
   console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow, detail);
   console::ShowPausedExit(c);
   return console::kExitFailed;
 }
 
 // The summary line's words: the cells rewritten, the operation, the drawing.
-std::string SummaryWords(const SizerRun& run) {
+std::string SummaryWords(const SizerRun& run, bool aborted) {
   return SummaryText({run.cellsDone, run.layer, run.physicalDistance, run.constants.unitName, run.dir,
-                      run.totalBoxesExpanded, run.totalPathsExpanded, run.aborted, run.cellSkipped});
+                      run.totalBoxesExpanded, run.totalPathsExpanded, aborted, run.cellSkipped});
 }
 
 int RunJob(SizerRun& run, const std::vector<std::string>& words) {
@@ -59,12 +59,12 @@ int RunJob(SizerRun& run, const std::vector<std::string>& words) {
   }
   if (!locked) return EndWithMessage(c, DrawingInUseMessage());
   std::optional<celldb::FormLimits> limits;
-  console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits(run.dir); });
+  const console::StepOutcome form = console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits(run.dir); });
   // A file there but unreadable (cut short, too large) keeps the screen's
   // words; standard error says why.
   if (failed || !limits) {
     console::HintDrawingTemplates(c, run.dir);
-    return EndWithMessage(c, FormMissingMessage(), failed ? run.lastFileError : "");
+    return EndWithMessage(c, FormMissingMessage(), form.Detail());
   }
   run.limits = *limits;
   run.tables = std::make_unique<celldb::CellTables>(run.limits);
@@ -78,17 +78,18 @@ int RunJob(SizerRun& run, const std::vector<std::string>& words) {
   run.physicalDistance = *distance;
 
   celldb::CatalogueRead catalogue;
-  console::RunStep(c, failed, 0, [&] { catalogue = celldb::ReadCatalogue(run.dir, run.catalogue); });
+  const console::StepOutcome cells =
+      console::RunStep(c, failed, 0, [&] { catalogue = celldb::ReadCatalogue(run.dir, run.catalogue); });
   if (failed || catalogue.status != celldb::CatalogueStatus::kLoaded)
-    return EndWithMessage(c, CatalogueMissingMessage(), failed ? run.lastFileError : "");
+    return EndWithMessage(c, CatalogueMissingMessage(), cells.Detail());
 
   std::optional<celldb::DrawingConstants> constants;
-  console::RunStep(c, failed, 0, [&] {
+  const console::StepOutcome consts = console::RunStep(c, failed, 0, [&] {
     constants = celldb::ReadConstants(run.dir, celldb::ConstantsReading::kFirstTextItem);
   });
   if (failed || !constants) {
     console::HintDrawingTemplates(c, run.dir);
-    return EndWithMessage(c, ConstantsMissingMessage(), failed ? run.lastFileError : "");
+    return EndWithMessage(c, ConstantsMissingMessage(), consts.Detail());
   }
   run.constants = *constants;
 
@@ -106,20 +107,20 @@ int RunJob(SizerRun& run, const std::vector<std::string>& words) {
     // the run fails.
     std::string all;
     for (const std::string& name : run.command.namesPastTheTenth) all += (all.empty() ? "" : " ") + name;
-    const SizerMessage m = NamesNotProcessedMessage(run.command.namesPastTheTenth);
+    const console::Message m = NamesNotProcessedMessage(run.command.namesPastTheTenth);
     // Standard error gets every name where the panel had to cut the list.
     const bool cut = m.text.compare(0, all.size(), all) != 0;
     console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow, cut ? all : "");
     console::ShowPausedContinue(c);
     run.cellSkipped = true;
   }
-  RunCellLoop(run);
-  console::SetRunSummary(c, SummaryWords(run));
+  const bool aborted = !RunCellLoop(run);
+  console::SetRunSummary(c, SummaryWords(run, aborted));
 
   console::ShowWorking(c);
   console::ShowFinished(c, kFinishedRow);
   console::ShowPausedExit(c);
-  return run.aborted || run.cellSkipped ? console::kExitFailed : console::kExitCompleted;
+  return aborted || run.cellSkipped ? console::kExitFailed : console::kExitCompleted;
 }
 
 }  // namespace
@@ -140,7 +141,7 @@ console::FrameChoices SizerFrameChoices() {
 int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   auto run = std::make_unique<SizerRun>();
   std::unique_ptr<console::Console> c =
-      console::StartConsole(SizerFrameChoices(), SizerTrapTable(&run->lastFileError), std::move(device));
+      console::StartConsole(SizerFrameChoices(), SizerTrapTable(), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
   return console::RunProgram(*c, [&] { return RunJob(*run, words); });

@@ -14,7 +14,6 @@
 #include "console/prompts.h"
 #include "console/text_case.h"
 #include "platform/number_form.h"
-#include "platform/run_time_error.h"
 #include "strmout/messages.h"
 
 namespace strmout {
@@ -114,19 +113,22 @@ bool LoadDrawing(StrmoutRun& run) {
     console::ShowBoxedMessage(c, kDrawingInUse, 15, 4, 16);
     return false;
   }
+  // A file there that cannot be read ends the run through the trap.
+  std::optional<celldb::DrawingConstants> constants;
   console::RunStep(c, kStepConstants, [&] {
-    std::optional<celldb::DrawingConstants> constants =
-        celldb::ReadConstants(run.job.drawingPath, celldb::ConstantsReading::kWholeFirstLine);
-    if (!constants) platform::ThrowRunTimeError(platform::kFileNotFound, run.job.drawingPath + "CONSTS.DBD");
-    run.constants = *constants;
+    constants = celldb::ReadConstants(run.job.drawingPath, celldb::ConstantsReading::kWholeFirstLine);
   });
+  if (!constants) {
+    console::ShowBoxedMessage(c, kConstantsMissing, 15, 4, 16);
+    return false;
+  }
+  run.constants = *constants;
   celldb::CatalogueRead read;
-  console::RunStep(c, kStepCatalogue, [&] {
-    read = celldb::ReadCatalogue(run.job.drawingPath, run.catalogue);
-    if (read.status == celldb::CatalogueStatus::kMissing) {
-      platform::ThrowRunTimeError(platform::kFileNotFound, run.job.drawingPath + "CELLS.DBD");
-    }
-  });
+  console::RunStep(c, kStepCatalogue, [&] { read = celldb::ReadCatalogue(run.job.drawingPath, run.catalogue); });
+  if (read.status == celldb::CatalogueStatus::kMissing) {
+    console::ShowBoxedMessage(c, kCatalogueMissing, 15, 4, 16);
+    return false;
+  }
   if (read.status == celldb::CatalogueStatus::kRefused) {
     console::ShowBoxedMessage(c, CatalogueRefusedMessage(read), 15, 4, 16);
     return false;

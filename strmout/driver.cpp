@@ -8,7 +8,6 @@
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "platform/dos_path.h"
-#include "platform/run_time_error.h"
 #include "strmout/conversion.h"
 #include "strmout/dialogue.h"
 #include "strmout/help_screen.h"
@@ -49,14 +48,17 @@ int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
   console::SetRunSummary(c, std::string(kSummaryNoStreamFile));
 
   // FORM.DBD of the current directory sizes the tables before the drawing
-  // is named; the trap ends the run when it is missing.
-  // The trap ends the run when FORM.DBD is missing: the hint comes first.
+  // is named; the run ends when it is missing (the trap ends it when it is
+  // there but cannot be read). Where no file stands, the hint comes first.
   if (!platform::FileExists("FORM.DBD")) console::HintDrawingTemplates(c, "");
-  console::RunStep(c, kStepFormLimits, [&] {
-    const std::optional<celldb::FormLimits> limits = celldb::ReadFormLimits("");
-    if (!limits) platform::ThrowRunTimeError(platform::kFileNotFound, "FORM.DBD");
-    run.limits = *limits;
-  });
+  std::optional<celldb::FormLimits> limits;
+  console::RunStep(c, kStepFormLimits, [&] { limits = celldb::ReadFormLimits(""); });
+  if (!limits) {
+    console::ShowBoxedMessage(c, kFormMissing, 15, 4, 16);
+    console::ShowPausedExit(c);
+    return console::kExitFailed;
+  }
+  run.limits = *limits;
   run.tables = std::make_unique<celldb::CellTables>(run.limits);
   ShowConfiguration(run);
 

@@ -239,7 +239,9 @@ DialogueResult ConfigureDialogue(console::Console& c, PlotConfig& config, std::s
   }
   const std::string storeAs = AskText(c, 22, 15, kAskStoreAs, config.configTitle);
   DialogueResult result;
-  result.stored = StorePlotConfig(c, config, storeAs);
+  const console::StepOutcome store = StorePlotConfig(c, config, storeAs);
+  result.stored = static_cast<bool>(store);
+  result.notStoredDetail = store.Detail();
   return result;
 }
 

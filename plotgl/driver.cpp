@@ -145,14 +145,15 @@ bool LoadConfiguration(PlotglRun& run) {
     Place(c, 5, kColumn, 15);
     run.config.configTitle =
         console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
-    if (LoadPlotConfig(c, run.config, run.config.configTitle)) {
+    const console::StepOutcome loaded = LoadPlotConfig(c, run.config, run.config.configTitle);
+    if (loaded) {
       // A configuration missing at first but found in the end needs no copy.
       for (const std::string& title : missing) console::RemoveRunHint(c, PlotTemplateHint(title));
       return true;
     }
     missing.push_back(run.config.configTitle);
     HintPlotTemplate(c, run.config.configTitle);
-    console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, run.lastFileError);
+    console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, loaded.Detail());
     const int key = console::WaitAnyKey(c);
     DrawPlotterFrame(c, kTitlePlotSetup);
     if (key == platform::kKeyEscape) return false;
@@ -306,8 +307,9 @@ int Plot(PlotglRun& run) {
     const std::string plotFile = run.plotFileName + ".PGL";
     platform::TidyDirectoryOf(plotFile);
     if (!run.plotFileLock.Acquire(plotFile)) return EndWithError(run, kPlotFileInUse);
-    console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
-    if (failed) return EndWithError(run, kPlotFileNotWritten, run.lastFileError);
+    const console::StepOutcome opened =
+        console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
+    if (failed) return EndWithError(run, kPlotFileNotWritten, opened.Detail());
   }
   console::ShowWorking(c);
   bool started = true;
@@ -323,7 +325,8 @@ int Plot(PlotglRun& run) {
   HpglEncoder encoder(run.link, HpglSettingsFrom(run.config, run.setup));
   const TraversalSettings settings = TraversalSettingsFrom(run.config, run.selection, run.setup);
   DriverHost host(run);
-  console::RunStep(c, failed, 0, [&] {
+  // The plot, then the closing of its file: why the output was lost.
+  console::StepOutcome output = console::RunStep(c, failed, 0, [&] {
     if (started && !run.Aborted()) {
       encoder.EmitPlotStart();
       PlotAllLayers(run.catalogue, *run.tables, run.cellName, settings, encoder, host);
@@ -346,11 +349,11 @@ int Plot(PlotglRun& run) {
     }
   }
   if (written && run.link.toFile && !oldKept) {
-    console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
+    output = console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
     written = !failed;
   }
   if (!written) {
-    ShowError(c, run.link.toFile ? kPlotFileNotWritten : kPortNotAvailable, run.lastFileError);
+    ShowError(c, run.link.toFile ? kPlotFileNotWritten : kPortNotAvailable, output.Detail());
   }
   const bool complete = written && !run.Aborted() && !run.somethingFailed;
   const std::string where =
@@ -416,7 +419,7 @@ int RunJob(PlotglRun& run, const std::vector<std::string>& words) {
         const DialogueResult result = ConfigureDialogue(c, run.config, run.constants.layerColours);
         if (!result.stored) {
           run.somethingFailed = true;
-          ShowError(c, kPcfNotWritten, run.lastFileError);
+          ShowError(c, kPcfNotWritten, result.notStoredDetail);
         }
       }
       if (!AskCell(run)) return Ending(run, run.somethingFailed ? console::kExitFailed : console::kExitCompleted);
@@ -462,7 +465,7 @@ console::FrameChoices PlotglFrameChoices() {
 int RunPlotgl(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   auto run = std::make_unique<PlotglRun>();
   std::unique_ptr<console::Console> c =
-      console::StartConsole(PlotglFrameChoices(), PlotglTrapTable(&run->lastFileError), std::move(device));
+      console::StartConsole(PlotglFrameChoices(), PlotglTrapTable(), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
   run->link.console = c.get();

@@ -23,18 +23,14 @@ std::string PcfFileName(std::string_view title) {
 
 }  // namespace
 
-bool LoadPlotConfig(console::Console& c, PlotConfig& config, std::string_view title) {
-  bool notFound = false;
-  console::RunStep(c, notFound, 0, [&] {
+console::StepOutcome LoadPlotConfig(console::Console& c, PlotConfig& config, std::string_view title) {
+  return console::RunStep(c, 0, [&] {
     ParsePlotConfig(platform::ReadSmallFile(PcfFileName(title), platform::kMaxSettingsFileBytes), config);
   });
-  return !notFound;
 }
 
-bool StorePlotConfig(console::Console& c, const PlotConfig& config, std::string_view name) {
-  bool failed = false;
-  console::RunStep(c, failed, 0, [&] { platform::ReplaceFile(PcfFileName(name), FormatPlotConfig(config)); });
-  return !failed;
+console::StepOutcome StorePlotConfig(console::Console& c, const PlotConfig& config, std::string_view name) {
+  return console::RunStep(c, 0, [&] { platform::ReplaceFile(PcfFileName(name), FormatPlotConfig(config)); });
 }
 
 std::string PlotTemplateHint(std::string_view title) {

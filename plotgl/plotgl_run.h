@@ -47,9 +47,6 @@ struct PlotglRun {
   // Something asked for was not done (a store that failed, a cell file that
   // could not be read): the run ends as usual but does not report success.
   bool somethingFailed = false;
-  // The host's words for the last file error a step was abandoned for
-  // ("TOP.PGL: a symbolic link is not replaced"), named beside the message.
-  std::string lastFileError;
 
   bool Aborted() const { return console->frame.abortRequested; }
 };

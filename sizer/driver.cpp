@@ -21,16 +21,16 @@ namespace {
 constexpr int kFinishedRow = 21;
 
 // The message that ends the run, then the wait before the exit.
-int EndWithMessage(console::Console& c, const SizerMessage& m, std::string_view detail = {}) {
+int EndWithMessage(console::Console& c, const console::Message& m, std::string_view detail = {}) {
   console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow, detail);
   console::ShowPausedExit(c);
   return console::kExitFailed;
 }
 
 // The summary line's words: the cells rewritten, the operation, the drawing.
-std::string SummaryWords(const SizerRun& run) {
+std::string SummaryWords(const SizerRun& run, bool aborted) {
   return SummaryText({run.cellsDone, run.layer, run.physicalDistance, run.constants.unitName, run.dir,
-                      run.totalBoxesExpanded, run.totalPathsExpanded, run.aborted, run.cellSkipped});
+                      run.totalBoxesExpanded, run.totalPathsExpanded, aborted, run.cellSkipped});
 }
 
 // The parts of the drawing the run needs, each as a step of its own.
@@ -103,20 +103,20 @@ int RunJob(SizerRun& run, const std::vector<std::string>& words) {
     // the run fails.
     std::string all;
     for (const std::string& name : run.command.namesPastTheTenth) all += (all.empty() ? "" : " ") + name;
-    const SizerMessage m = NamesNotProcessedMessage(run.command.namesPastTheTenth);
+    const console::Message m = NamesNotProcessedMessage(run.command.namesPastTheTenth);
     // Standard error gets every name where the panel had to cut the list.
     const bool cut = m.text.compare(0, all.size(), all) != 0;
     console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow, cut ? all : "");
     console::ShowPausedContinue(c);
     run.cellSkipped = true;
   }
-  RunCellLoop(run);
-  console::SetRunSummary(c, SummaryWords(run));
+  const bool aborted = !RunCellLoop(run);
+  console::SetRunSummary(c, SummaryWords(run, aborted));
 
   console::ShowWorking(c);
   console::ShowFinished(c, kFinishedRow);
   console::ShowPausedExit(c);
-  return run.aborted || run.cellSkipped ? console::kExitFailed : console::kExitCompleted;
+  return aborted || run.cellSkipped ? console::kExitFailed : console::kExitCompleted;
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ console::FrameChoices SizerFrameChoices() {
 int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   auto run = std::make_unique<SizerRun>();
   std::unique_ptr<console::Console> c =
-      console::StartConsole(SizerFrameChoices(), SizerTrapTable(&run->lastFileError), std::move(device));
+      console::StartConsole(SizerFrameChoices(), SizerTrapTable(), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
   return console::RunProgram(*c, [&] { return RunJob(*run, words); });

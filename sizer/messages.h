@@ -4,15 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "console/messages.h"
 #include "sizer/offset_geometry.h"
 
 namespace sizer {
-
-struct SizerMessage {
-  std::string text;
-  int foreground = 15;
-  int background = 4;
-};
 
 inline constexpr std::string_view kTitle = "DRAV Box and Path Expander";
 inline constexpr std::string_view kTitleOperation = " Operation ";
@@ -29,26 +24,26 @@ inline constexpr std::string_view kPathsExpandedLabel = "Paths Expanded:";
 inline constexpr std::string_view kPathsUnchangedLabel = "Paths Unchanged:";
 
 // Messages that end the run.
-SizerMessage FormMissingMessage();
-SizerMessage IncorrectLayerMessage();
-SizerMessage IncorrectDistanceMessage();
-SizerMessage CatalogueMissingMessage();
-SizerMessage ConstantsMissingMessage();
-SizerMessage DrawingInUseMessage();
+console::Message FormMissingMessage();
+console::Message IncorrectLayerMessage();
+console::Message IncorrectDistanceMessage();
+console::Message CatalogueMissingMessage();
+console::Message ConstantsMissingMessage();
+console::Message DrawingInUseMessage();
 
 // Messages that skip one cell; the run goes on.
-SizerMessage MissingFromCatalogueMessage(std::string_view cellName);
-SizerMessage FileMissingMessage(std::string_view fileName);
-SizerMessage FileUnreadableMessage(std::string_view fileName);
+console::Message MissingFromCatalogueMessage(std::string_view cellName);
+console::Message FileMissingMessage(std::string_view fileName);
+console::Message FileUnreadableMessage(std::string_view fileName);
 // `limitName` is the FORM.DBD key ("BOX", "PATH", "VTX") the file exceeds.
-SizerMessage FileTooLongMessage(std::string_view fileName, std::string_view limitName, int limit);
+console::Message FileTooLongMessage(std::string_view fileName, std::string_view limitName, int limit);
 // Longer than any file the FORM.DBD limits allow: refused unread.
-SizerMessage FileTooLargeMessage(std::string_view fileName);
-SizerMessage OffsetRefusedMessage(std::string_view cellName, const OffsetProblem& problem);
-SizerMessage RewriteFailedMessage(std::string_view fileName, int runTimeCode);
+console::Message FileTooLargeMessage(std::string_view fileName);
+console::Message OffsetRefusedMessage(std::string_view cellName, const OffsetProblem& problem);
+console::Message RewriteFailedMessage(std::string_view fileName, int runTimeCode);
 // Names past the tenth on the command line, which are not processed; a
 // list too long for the panel is cut with "...".
-SizerMessage NamesNotProcessedMessage(const std::vector<std::string>& names);
+console::Message NamesNotProcessedMessage(const std::vector<std::string>& names);
 
 // The summary line on standard error.
 inline constexpr std::string_view kSummaryHelpShown = "help shown for an incomplete command line";

@@ -106,7 +106,7 @@ void AskVaxFilter(StrminRun& run) {
 }
 
 void AskList(StrminRun& run, std::string_view title, std::span<const std::string_view> lines,
-             std::string_view question, ValueList& list, StrminMessage (*acceptsNothing)()) {
+             std::string_view question, ValueList& list, console::Message (*acceptsNothing)()) {
   console::Console& c = *run.console;
   NewFrame(run);
   Text(run, 5, 10, title);

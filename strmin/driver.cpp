@@ -141,7 +141,7 @@ int RunJob(StrminRun& run, const std::vector<std::string>& words) {
     const int k = FindStructure(run.table, name);
     if (k != 0 && run.table[k].inStream) continue;
     run.askedNotFound = true;
-    const StrminMessage m = StructureNotInStreamMessage(name);
+    const console::Message m = StructureNotInStreamMessage(name);
     ShowPausedMessage(run, m);
     console::PrintReportLine(c, m.text);
   }

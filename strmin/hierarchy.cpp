@@ -50,7 +50,7 @@ void HierarchyStructureName(StrminRun& run, const std::string& name) {
     run.duplicateStructures = true;
     if (!e.duplicateSaid) {
       e.duplicateSaid = true;
-      const StrminMessage m = DuplicateStructureMessage(name);
+      const console::Message m = DuplicateStructureMessage(name);
       ShowPausedMessage(run, m);
       console::PrintReportLine(*run.console, m.text);
     }
@@ -117,7 +117,7 @@ bool ReportRunawayRanks(StrminRun& run) {
     if (run.table[k].rank > kMaxRank && (deepest == 0 || run.table[k].rank > run.table[deepest].rank)) deepest = k;
   if (deepest == 0) return false;
   const std::vector<std::string> cycle = FindPlacementCycle(run.table);
-  const StrminMessage m =
+  const console::Message m =
       cycle.empty() ? NestingTooDeepMessage(run.table[deepest].structName) : PlacementCycleMessage(cycle);
   ShowPausedMessage(run, m);
   console::PrintReportLine(*run.console, m.text);
@@ -234,7 +234,7 @@ bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader) {
         // Cannot happen: every pass that asks for another has added a name
         // or raised a stored rank, and both are bounded. Should it all the
         // same, the run ends rather than read the file for ever.
-        const StrminMessage m = HierarchyNotSettledMessage(kMaxHierarchyPasses);
+        const console::Message m = HierarchyNotSettledMessage(kMaxHierarchyPasses);
         ShowPausedMessage(run, m);
         console::PrintReportLine(c, m.text);
         return false;
@@ -248,7 +248,7 @@ bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader) {
     console::PrintCentredLine(c, kPassRow, 11, kMakingDosNames);
     const std::vector<NamingFailure> failures = MakeDosNames(run.table);
     for (const NamingFailure& f : failures) {
-      const StrminMessage m = f.kind == NamingFailure::kRenaming ? RenamingFailureMessage(f.structName, f.dosName)
+      const console::Message m = f.kind == NamingFailure::kRenaming ? RenamingFailureMessage(f.structName, f.dosName)
                                                                  : IllegalDosCharacterMessage(f.structName, f.dosName);
       // The screen's words say "character" for a reserved name too.
       const bool reserved = f.kind != NamingFailure::kRenaming && IsReservedDosName(f.dosName);

@@ -4,73 +4,68 @@
 #include <string_view>
 #include <vector>
 
+#include "console/messages.h"
 #include "stream/stream_reader.h"
 #include "strmin/unheld.h"
 
 namespace strmin {
 
-struct StrminMessage {
-  std::string text;
-  int foreground = 15;
-  int background = 4;
-};
-
 // Fatal conditions and endings (15 on 4).
-StrminMessage CsfFileMissingMessage();
+console::Message CsfFileMissingMessage();
 // What the stream reader found: "Fatal Error ... Too Many Nulls in CSF!" and
 // the other two; empty text for kNone.
-StrminMessage FatalConditionMessage(stream::FatalCondition condition);
-StrminMessage DataTypeWrongMessage();
-StrminMessage RecordLengthWrongMessage();
-StrminMessage RecordHeaderMessage(int length, int type, int dataType);
-StrminMessage TooManyStructuresMessage();
-StrminMessage RenamingFailureMessage(std::string_view structName, std::string_view dosName);
-StrminMessage IllegalDosCharacterMessage(std::string_view structName, std::string_view dosName);
-StrminMessage PathIncorrectMessage();
+console::Message FatalConditionMessage(stream::FatalCondition condition);
+console::Message DataTypeWrongMessage();
+console::Message RecordLengthWrongMessage();
+console::Message RecordHeaderMessage(int length, int type, int dataType);
+console::Message TooManyStructuresMessage();
+console::Message RenamingFailureMessage(std::string_view structName, std::string_view dosName);
+console::Message IllegalDosCharacterMessage(std::string_view structName, std::string_view dosName);
+console::Message PathIncorrectMessage();
 // Another run writes or reads the PXF folder: this one touches nothing.
-StrminMessage PxfFolderInUseMessage();
+console::Message PxfFolderInUseMessage();
 // Placements that never end: a cycle (names along it, the first repeated at
 // the end) or nesting deeper than the 15 ranks.
-StrminMessage PlacementCycleMessage(const std::vector<std::string>& names);
-StrminMessage NestingTooDeepMessage(std::string_view structName);
+console::Message PlacementCycleMessage(const std::vector<std::string>& names);
+console::Message NestingTooDeepMessage(std::string_view structName);
 // Records out of their place in the library: an element, a placed name or an
 // ENDSTR outside any structure, a structure's records before its name, a
 // structure begun or named again before its ENDSTR, a structure cut off by
 // ENDLIB; and hierarchy passes that would not settle.
-StrminMessage RecordOutsideStructureMessage();
-StrminMessage StructureWithoutNameMessage();
-StrminMessage StructureNotEndedMessage(std::string_view structName);
-StrminMessage StructureCutOffMessage(std::string_view structName);
-StrminMessage HierarchyNotSettledMessage(int passes);
+console::Message RecordOutsideStructureMessage();
+console::Message StructureWithoutNameMessage();
+console::Message StructureNotEndedMessage(std::string_view structName);
+console::Message StructureCutOffMessage(std::string_view structName);
+console::Message HierarchyNotSettledMessage(int passes);
 
 // Warnings (4 on 7, or 0 on 7 for the layer change); the run goes on.
-StrminMessage LayerChangedMessage(int layer);
-StrminMessage BoxLimitMessage();
-StrminMessage PathLimitMessage();
-StrminMessage VertexLimitMessage();
-StrminMessage CellLimitMessage();
+console::Message LayerChangedMessage(int layer);
+console::Message BoxLimitMessage();
+console::Message PathLimitMessage();
+console::Message VertexLimitMessage();
+console::Message CellLimitMessage();
 // The printed forms of the limit warnings, from column 12.
 std::string_view LimitReportText(int kind);
-StrminMessage CellMissingMessage(std::string_view refName);
-StrminMessage StructureNotInStreamMessage(std::string_view name);
-StrminMessage DuplicateStructureMessage(std::string_view name);
-StrminMessage ArrayOutsideMessage(std::string_view structName);
-StrminMessage TooManyPointsMessage(std::string_view structName, int kept);
-StrminMessage PartPointMessage(std::string_view structName);
-StrminMessage EquateTableFullMessage();
-StrminMessage SelectionFullMessage(int refused);
-StrminMessage UnitsNotPositiveMessage();
+console::Message CellMissingMessage(std::string_view refName);
+console::Message StructureNotInStreamMessage(std::string_view name);
+console::Message DuplicateStructureMessage(std::string_view name);
+console::Message ArrayOutsideMessage(std::string_view structName);
+console::Message TooManyPointsMessage(std::string_view structName, int kept);
+console::Message PartPointMessage(std::string_view structName);
+console::Message EquateTableFullMessage();
+console::Message SelectionFullMessage(int refused);
+console::Message UnitsNotPositiveMessage();
 // Values the conversion to DRAV units changed: limited in one structure, and
 // rounded in the run (`exactUnits` 0 when no number of units keeps them).
-StrminMessage ValuesLimitedMessage(std::string_view structName, long long count);
-StrminMessage ValuesRoundedMessage(long long count, double exactUnits);
+console::Message ValuesLimitedMessage(std::string_view structName, long long count);
+console::Message ValuesRoundedMessage(long long count, double exactUnits);
 // A layer or datatype answer that accepts nothing; asked again.
-StrminMessage NoLayerAcceptedMessage();
-StrminMessage NoDatatypeAcceptedMessage();
+console::Message NoLayerAcceptedMessage();
+console::Message NoDatatypeAcceptedMessage();
 
 // What a drawing cannot hold, one warning per kind (UnheldKind 0 to 3) and
 // structure, with the count.
-StrminMessage UnheldMessage(int kind, std::string_view structName, long count);
+console::Message UnheldMessage(int kind, std::string_view structName, long count);
 
 // The dialogue's questions and the lines that explain them.
 inline constexpr std::string_view kAskDestPath = "\"Disk\\Path\" of PXF Files to be Made";
@@ -144,7 +139,7 @@ inline constexpr std::string_view kPxfFilesLabel = "PXF Files:";
 inline constexpr std::string_view kCounterHeads[] = {"Cell", "Rank", "Boxes", "Paths", "Vtx", "Cells"};
 inline constexpr std::string_view kTotalsLabel = "  Totals:";
 inline constexpr std::string_view kMaximumsLabel = "Maximums:";
-StrminMessage CsfFileUnreadableMessage();
+console::Message CsfFileUnreadableMessage();
 // The endings on the screen and the report.
 std::string AbortedEndingText(std::string_view lastLookedUp, int filesMade);
 std::string FinishedEndingText(int filesMade);
@@ -173,7 +168,7 @@ std::string ReportTitleLine(std::string_view date, std::string_view time);
 inline constexpr std::string_view kReportStreamFile = "DOS File Name: ";
 inline constexpr std::string_view kReportLibraryName = "Calma Library Name: ";
 inline constexpr std::string_view kReportDravUnits = "DRAV Units per Physical Unit: ";
-StrminMessage UnitsUnusableMessage();
+console::Message UnitsUnusableMessage();
 std::string PhysicalUnitLine(float micrometres);
 std::string ReportPhysicalUnitLine(float micrometres);
 std::string UnitsDetailText(float dravUnitsPerUnit);
@@ -200,7 +195,7 @@ struct SummaryFigures {
 std::string SummaryText(const SummaryFigures& f);
 
 // A PXF file that could not be written, and why (15 on 4).
-StrminMessage NotWrittenMessage(std::string_view fileName, int code);
+console::Message NotWrittenMessage(std::string_view fileName, int code);
 
 // File errors of the trap (4 on 7 unless said).
 std::string FileErrorText(int code);

@@ -23,7 +23,7 @@ using namespace records;
 
 constexpr int kLibraryRow = 8, kUnitRow = 9, kPassRow = 6;
 
-void Fatal(StrminRun& run, const StrminMessage& m) {
+void Fatal(StrminRun& run, const console::Message& m) {
   ShowPausedMessage(run, m);
   run.reading.fatal = true;
 }

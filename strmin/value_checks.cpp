@@ -48,7 +48,7 @@ double ExactDravUnits(std::int64_t grid, double userUnitsPerCalma) {
 void ShowRoundedValues(StrminRun& run) {
   if (run.values.rounded == 0) return;
   const double exact = ExactDravUnits(run.values.grid, run.reading.userUnitsPerCalma);
-  const StrminMessage m = ValuesRoundedMessage(run.values.rounded, exact);
+  const console::Message m = ValuesRoundedMessage(run.values.rounded, exact);
   console::Console& c = *run.console;
   // Standard error says what the units were, which the screen asked for.
   const std::string detail = UnitsDetailText(UnitsSingle(run));

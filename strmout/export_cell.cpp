@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "celldb/cell_files.h"
+#include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/report_printer.h"
 #include "platform/number_form.h"
@@ -215,7 +217,7 @@ void ExportReferences(StrmoutRun& run, int index, const std::string& cellName) {
   const celldb::CatalogueEntry& entry = run.catalogue.slots[static_cast<std::size_t>(index)];
   if (entry.refCount <= 0) return;
   celldb::CellTables& t = *run.tables;
-  const CellFileOutcome outcome = ReadCellFile(run.job.drawingPath + entry.name + ".CEL", [&] {
+  const CellFileOutcome outcome = ReadCellFile(run, run.job.drawingPath + entry.name + ".CEL", [&] {
     return celldb::ReadCellRefs(run.job.drawingPath, run.catalogue, index, 0, t);
   });
   if (!outcome.damage.empty()) {
@@ -309,16 +311,15 @@ void ShowCheckMessage(StrmoutRun& run, const std::string& text, int colour, std:
   PrintCheckLine(run, text);
 }
 
-CellFileOutcome ReadCellFile(const std::string& fileName, const std::function<celldb::CellFileRead()>& read) {
+CellFileOutcome ReadCellFile(StrmoutRun& run, const std::string& fileName,
+                             const std::function<celldb::CellFileRead()>& read) {
   CellFileOutcome outcome;
-  try {
-    outcome.read = read();
-  } catch (const platform::RunTimeError& e) {
-    if (e.IsProgramError()) throw;
+  const console::StepOutcome step = console::RunStep(*run.console, kStepCellFile, [&] { outcome.read = read(); });
+  if (const std::optional<platform::RunTimeError>& e = step.Trapped()) {
     outcome.read = {};
     outcome.read.fileName = fileName;
-    outcome.damage = DamagedFileMessage(fileName, e.code);
-    outcome.detail = e.detail;
+    outcome.damage = DamagedFileMessage(fileName, e->code);
+    outcome.detail = e->detail;
   }
   return outcome;
 }

@@ -15,7 +15,9 @@ DrawingConstants ParseConstants(std::string_view text, ConstantsReading how) {
   if (how == ConstantsReading::kLowerCaseUnit || how == ConstantsReading::kWholeFirstLine) {
     c.unitName = platform::LowerCase(c.unitName);
   }
-  if (how == ConstantsReading::kWithColours) c.layerColours = items.NextText();
+  // The colours only serve PLOTGL's layer table: a drawing whose constants
+  // end before them still plots.
+  if (how == ConstantsReading::kWithColours && !items.AtEndOfItems()) c.layerColours = items.NextText();
   return c;
 }
 

@@ -17,7 +17,7 @@ enum class ConstantsReading {
   kFirstTextItem,     // PXF and SIZER: version as the first text item
   kLowerCaseUnit,     // PXF: ... and the unit name lower-cased
   kWholeFirstLine,    // STRMOUT: version as the whole first line, unit lower-cased
-  kWithColours,       // PLOTGL: first text item, then the layer colours
+  kWithColours,       // PLOTGL: first text item, then the layer colours when the file holds them
 };
 
 DrawingConstants ParseConstants(std::string_view text, ConstantsReading how);

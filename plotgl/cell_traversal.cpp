@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "celldb/vertex_chain.h"
 #include "plotgl/placement_frame.h"
 
 namespace plotgl {
@@ -60,11 +61,16 @@ struct Walker {
     // A chain of more than eight vertices reaches into the next cache line.
     if (first + 8 <= tables.nVertices) __builtin_prefetch(v + 8);
   }
-  // The vertex after `v` of a path, 0 at its end or at a link that leads
-  // outside the table.
-  int NextVertex(int v) const {
-    const int next = tables.vertices[static_cast<std::size_t>(v)].next;
-    return next >= 1 && next <= tables.nVertices ? next : 0;
+  // The chain of the path being drawn: it ends at 0 or at a link that leads
+  // outside the table; a looping one is cut where it has as many segments as
+  // the table has vertices, and one vertex more shapes the last one's end.
+  celldb::VertexChainWalker chains;
+  std::span<const int> WalkChain(int first) {
+    chains.Walk(tables, first, celldb::ChainRule{.maxVertices = tables.nVertices + 2});
+    return chains.Chain();
+  }
+  std::size_t SegmentsOf(std::span<const int> chain) const {
+    return chain.empty() ? 0 : std::min(chain.size() - 1, static_cast<std::size_t>(tables.nVertices));
   }
   OutlinePoint MapVertex(int v, const PlacementFrame* frame) const {
     const celldb::VertexRecord& r = tables.vertices[static_cast<std::size_t>(v)];
@@ -212,12 +218,12 @@ void Walker::DrawPath(const celldb::PathRecord& path, const PlacementFrame* fram
     DrawPolygonPath(path, frame, style);
     return;
   }
-  int v = first;
-  // A vertex chain is never longer than the table; a looping one is cut there.
-  for (int steps = 0; steps < tables.nVertices && !aborted; ++steps) {
-    const int v2 = NextVertex(v);
-    if (v2 == 0) break;
-    const int v3 = NextVertex(v2);
+  const std::span<const int> chain = WalkChain(first);
+  const std::size_t segments = SegmentsOf(chain);
+  for (std::size_t k = 0; k < segments && !aborted; ++k) {
+    const int v = chain[k];
+    const int v2 = chain[k + 1];
+    const int v3 = k + 2 < chain.size() ? chain[k + 2] : 0;
     const OutlinePoint p1 = MapVertex(v, frame);
     const OutlinePoint p2 = MapVertex(v2, frame);
     if (SegmentCulled(p1, p2, m)) {
@@ -239,7 +245,6 @@ void Walker::DrawPath(const celldb::PathRecord& path, const PlacementFrame* fram
       }
       segmentSkipped = false;
     }
-    v = v2;
     if (Poll()) return;
   }
   if (w != 0 && settings.polyMode && !aborted) FlushOutline(outline, style, encoder);
@@ -250,23 +255,20 @@ void Walker::DrawPath(const celldb::PathRecord& path, const PlacementFrame* fram
 void Walker::DrawPolygonPath(const celldb::PathRecord& path, const PlacementFrame* frame,
                              const ElementStyle& style) {
   const int first = path.firstVertex;
+  const std::span<const int> chain = WalkChain(first);
+  const std::size_t segments = SegmentsOf(chain);
   bool anyVisible = false;
-  int v = first;
-  for (int steps = 0; steps < tables.nVertices; ++steps) {
-    const int v2 = NextVertex(v);
-    if (v2 == 0) break;
-    if (!SegmentCulled(MapVertex(v, frame), MapVertex(v2, frame), 0)) {
+  for (std::size_t k = 0; k < segments; ++k) {
+    if (!SegmentCulled(MapVertex(chain[k], frame), MapVertex(chain[k + 1], frame), 0)) {
       anyVisible = true;
       break;
     }
-    v = v2;
   }
   if (!anyVisible) return;
-  v = first;
-  for (int steps = 0; steps < tables.nVertices; ++steps) {
-    const int v2 = NextVertex(v);
-    if (v2 == 0) break;
-    const bool last = NextVertex(v2) == 0 || steps + 1 == tables.nVertices;
+  for (std::size_t k = 0; k < segments; ++k) {
+    const int v = chain[k];
+    const int v2 = chain[k + 1];
+    const bool last = k + 2 >= chain.size() || k + 1 == static_cast<std::size_t>(tables.nVertices);
     const OutlinePoint p1 = MapVertex(v, frame);
     const OutlinePoint p2 = MapVertex(v2, frame);
     ++result.counts.segmentsDrawn;
@@ -280,7 +282,6 @@ void Walker::DrawPolygonPath(const celldb::PathRecord& path, const PlacementFram
                           style);
     }
     if (last) break;
-    v = v2;
     if (Poll()) return;
   }
 }

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "celldb/cell_files.h"
-#include "celldb/drawing_lock.h"
-#include "celldb/form_limits.h"
+#include "celldb/open_drawing.h"
 #include "console/console.h"
 #include "console/drawing_templates.h"
 #include "console/error_trap.h"
@@ -78,58 +77,38 @@ Extent OutlineExtent(const PlotglRun& run, int index) {
 
 // `detail` gets the host's words when a file could not be read.
 bool ReadDatabase(PlotglRun& run, std::string_view& problem, std::string& detail) {
-  console::Console& c = *run.console;
-  bool failed = false;
   // Read under a shared lock: other readers may plot or export meanwhile,
   // no program may change the drawing. When no other run holds it, the
   // folder (where plot files go by default) is put in order first.
   platform::TidyDirectoryOf("");
-  bool locked = false;
-  const console::StepOutcome lock = console::RunStep(
-      c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
-  if (failed) {
-    problem = kFormMissing;
-    detail = lock.Detail();
-    return false;
-  }
-  if (!locked) {
+  celldb::DrawingNeeds needs;
+  needs.parts = {celldb::DrawingPart::kLock, celldb::DrawingPart::kLimits, celldb::DrawingPart::kCatalogue,
+                 celldb::DrawingPart::kConstants};
+  needs.use = celldb::DrawingUse::kRead;
+  needs.initialLimits = celldb::kPlotterInitialLimits;
+  needs.constantsReading = celldb::ConstantsReading::kWithColours;
+  needs.runStep = [&run](celldb::DrawingPart, const std::string&, const std::function<void()>& step) {
+    return static_cast<bool>(console::RunStep(*run.console, 0, step));
+  };
+  celldb::OpenedDrawing drawing = celldb::OpenDrawing("", needs);
+  run.drawingLock = std::move(drawing.lock);
+  run.catalogue = std::move(drawing.catalogue);
+  if (drawing.status == celldb::DrawingStatus::kInUse) {
     problem = kDrawingInUse;
     return false;
   }
-  std::optional<celldb::FormLimits> limits;
-  const console::StepOutcome form =
-      console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits("", celldb::kPlotterInitialLimits); });
-  if (failed || !limits) {
-    problem = kFormMissing;
-    detail = form.Detail();
+  if (!drawing.Opened()) {
+    detail = drawing.ErrorDetail();
+    switch (drawing.part) {
+      case celldb::DrawingPart::kLock:
+      case celldb::DrawingPart::kLimits: problem = kFormMissing; break;
+      case celldb::DrawingPart::kCatalogue: problem = kCatalogueMissing; break;
+      case celldb::DrawingPart::kConstants: problem = kConstantsMissing; break;
+    }
     return false;
   }
-  run.tables = std::make_unique<celldb::CellTables>(*limits);
-  celldb::CatalogueRead read;
-  const console::StepOutcome cells =
-      console::RunStep(c, failed, 0, [&] { read = celldb::ReadCatalogue("", run.catalogue); });
-  if (failed || read.status != celldb::CatalogueStatus::kLoaded) {
-    problem = kCatalogueMissing;
-    detail = cells.Detail();
-    return false;
-  }
-  std::optional<celldb::DrawingConstants> constants;
-  console::StepOutcome consts = console::RunStep(c, failed, 0, [&] {
-    constants = celldb::ReadConstants("", celldb::ConstantsReading::kWithColours);
-  });
-  // A drawing whose constants end before the layer colours still plots; the
-  // colours only serve the dialogue's layer table.
-  if (failed) {
-    consts = console::RunStep(c, failed, 0, [&] {
-      constants = celldb::ReadConstants("", celldb::ConstantsReading::kFirstTextItem);
-    });
-  }
-  if (failed || !constants) {
-    problem = kConstantsMissing;
-    detail = consts.Detail();
-    return false;
-  }
-  run.constants = *constants;
+  run.tables = std::make_unique<celldb::CellTables>(drawing.limits);
+  run.constants = std::move(drawing.constants);
   return true;
 }
 

@@ -2,8 +2,7 @@
 
 #include <optional>
 
-#include "celldb/drawing_lock.h"
-#include "celldb/form_limits.h"
+#include "celldb/open_drawing.h"
 #include "console/console.h"
 #include "console/drawing_templates.h"
 #include "console/error_trap.h"
@@ -65,13 +64,15 @@ bool LoadLimits(PxfRun& run) {
     sameFolder = pxfDirExists && platform::SameDirectory(dir, pxfDir);
   });
   const celldb::DrawingUse use = exports && !sameFolder ? celldb::DrawingUse::kRead : celldb::DrawingUse::kWrite;
-  bool locked = false;
-  if (!console::RunStep(c, kStepOther, [&] { locked = celldb::LockDrawing(dir, use, run.drawingLock); })) return false;
-  if (!locked) {
+  celldb::OpenedDrawing drawing = OpenDrawingParts(run, dir, {celldb::DrawingPart::kLock}, use);
+  run.drawingLock = std::move(drawing.lock);
+  if (drawing.trapped) return false;
+  if (!drawing.Opened()) {
     ShowFatalBox(c, kDrawingInUse);
     run.drawingInUse = true;
     return false;
   }
+  bool locked = false;
   if (pxfDirExists && !sameFolder) {
     const platform::LockKind kind = exports ? platform::LockKind::kExclusive : platform::LockKind::kShared;
     if (!console::RunStep(c, kStepOther, [&] { locked = run.pxfFolderLock.Acquire(pxfDir, kind); })) return false;
@@ -81,20 +82,15 @@ bool LoadLimits(PxfRun& run) {
       return false;
     }
   }
-  std::optional<celldb::FormLimits> limits;
-  run.fileInHand = dir + "FORM.DBD";
-  if (!console::RunStep(c, kStepOpenForReading, [&] { limits = celldb::ReadFormLimits(dir); })) {
+  // The PXF folder is held before FORM.DBD is read: a folder in use is said first.
+  drawing = OpenDrawingParts(run, dir, {celldb::DrawingPart::kLimits});
+  if (!drawing.Opened()) {
+    if (!drawing.trapped) ShowWarning(c, MissingFileText(drawing.fileName));
     run.formMissing = true;
     console::HintDrawingTemplates(c, dir);
     return false;
   }
-  if (!limits) {
-    ShowWarning(c, MissingFileText(run.fileInHand));
-    run.formMissing = true;
-    console::HintDrawingTemplates(c, dir);
-    return false;
-  }
-  run.tables = celldb::CellTables(*limits);
+  run.tables = celldb::CellTables(drawing.limits);
   return true;
 }
 

@@ -178,20 +178,10 @@ void ExportCells(PxfRun& run) {
     run.cellListError = true;
     return;
   }
-  std::optional<celldb::DrawingConstants> constants;
-  run.fileInHand = run.params.sourceDir + "CONSTS.DBD";
-  if (!console::RunStep(*run.console, kStepOpenForReading, [&] {
-        constants = celldb::ReadConstants(run.params.sourceDir, celldb::ConstantsReading::kLowerCaseUnit);
-      })) {
+  if (!LoadConstants(run, run.params.sourceDir)) {
     run.constsMissing = true;
     return;
   }
-  if (!constants) {
-    ShowWarning(*run.console, MissingFileText(run.fileInHand));
-    run.constsMissing = true;
-    return;
-  }
-  run.constants = *constants;
 
   if (run.params.job == kAllToPxf) {
     if (!AskReplaceQuestion(run)) return;

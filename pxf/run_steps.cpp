@@ -37,15 +37,40 @@ bool AskReplaceQuestion(PxfRun& run) {
   return yes;
 }
 
+celldb::OpenedDrawing OpenDrawingParts(PxfRun& run, const std::string& dir, std::vector<celldb::DrawingPart> parts,
+                                       celldb::DrawingUse use) {
+  celldb::DrawingNeeds needs;
+  needs.parts = std::move(parts);
+  needs.use = use;
+  needs.constantsReading = celldb::ConstantsReading::kLowerCaseUnit;
+  needs.runStep = [&run](celldb::DrawingPart part, const std::string& fileName, const std::function<void()>& step) {
+    if (part == celldb::DrawingPart::kLock) return static_cast<bool>(console::RunStep(*run.console, kStepOther, step));
+    // The trap names the file in hand.
+    run.fileInHand = fileName;
+    return static_cast<bool>(console::RunStep(*run.console, kStepOpenForReading, step));
+  };
+  return celldb::OpenDrawing(dir, needs);
+}
+
 celldb::CatalogueStatus LoadCatalogue(PxfRun& run, const std::string& dir, bool& failed) {
-  celldb::CatalogueRead read;
-  run.fileInHand = dir + "CELLS.DBD";
-  console::RunStep(*run.console, failed, kStepOpenForReading,
-                   [&] { read = celldb::ReadCatalogue(dir, run.catalogue); });
+  celldb::OpenedDrawing drawing = OpenDrawingParts(run, dir, {celldb::DrawingPart::kCatalogue});
+  run.catalogue = std::move(drawing.catalogue);
+  failed = drawing.trapped;
   if (failed) return celldb::CatalogueStatus::kRefused;
-  if (read.status == celldb::CatalogueStatus::kMissing) ShowWarning(*run.console, MissingFileText(run.fileInHand));
+  const celldb::CatalogueRead& read = drawing.catalogueRead;
+  if (read.status == celldb::CatalogueStatus::kMissing) ShowWarning(*run.console, MissingFileText(drawing.fileName));
   if (read.status == celldb::CatalogueStatus::kRefused) ShowWarning(*run.console, CatalogueRefusedText(read));
   return read.status;
+}
+
+bool LoadConstants(PxfRun& run, const std::string& dir) {
+  celldb::OpenedDrawing drawing = OpenDrawingParts(run, dir, {celldb::DrawingPart::kConstants});
+  if (drawing.Opened()) {
+    run.constants = std::move(drawing.constants);
+    return true;
+  }
+  if (!drawing.trapped) ShowWarning(*run.console, MissingFileText(drawing.fileName));
+  return false;
 }
 
 bool ReadFileStep(PxfRun& run, const std::string& fullName, std::string& bytes, std::int64_t maxBytes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "celldb/vertex_chain.h"
 #include "platform/number_form.h"
 
 namespace pxfformat {
@@ -77,44 +78,21 @@ void PxfTextWriter::Reserve(std::size_t bytes) { out_.Reserve(bytes); }
 
 namespace {
 
-// The walk of VertexChain into a vector the caller keeps, so that a cell's
-// paths take no allocation each.
-void WalkChain(const celldb::CellTables& t, int path, std::vector<int>& chain, bool& broken) {
-  chain.clear();
-  broken = false;
-  // The vertices this walk passed, marked with a number of its own, so that
-  // no walk has to clear the marks of the one before.
-  static std::vector<unsigned> passed;
-  static unsigned walk = 0;
-  if (passed.size() < static_cast<std::size_t>(t.nVertices) + 1) passed.assign(static_cast<std::size_t>(t.nVertices) + 1, 0);
-  if (++walk == 0) {
-    std::fill(passed.begin(), passed.end(), 0);
-    walk = 1;
-  }
-  int v = t.paths[path].firstVertex;
-  while (v >= 1 && v <= t.nVertices) {
-    // A chain that comes back to a vertex it passed would go round for ever.
-    if (passed[static_cast<std::size_t>(v)] == walk) break;
-    passed[static_cast<std::size_t>(v)] = walk;
-    chain.push_back(v);
-    v = t.vertices[v].next;
-  }
-  // It must end with next 0; a vertex it passed, or one outside the cell, is
-  // a damaged file.
-  broken = v != 0;
-}
+// A chain is written up to where it stops: at 0, at an index outside the
+// loaded vertices, or before a vertex it passed, so that a damaged one can
+// neither run off the table nor loop. Anything but a next of 0 is damage.
+constexpr celldb::ChainRule kWrittenChain{.stopAtPassedVertex = true};
 
 }  // namespace
 
 std::vector<int> VertexChain(const celldb::CellTables& t, int path, bool* broken) {
-  std::vector<int> chain;
-  bool b = false;
-  WalkChain(t, path, chain, b);
-  if (broken != nullptr) *broken = b;
-  return chain;
+  celldb::VertexChainWalker walker;
+  const celldb::ChainEnd end = walker.Walk(t, t.paths[path].firstVertex, kWrittenChain);
+  if (broken != nullptr) *broken = end != celldb::ChainEnd::kEnd;
+  return {walker.Chain().begin(), walker.Chain().end()};
 }
 
-void PxfTextWriter::PathVertices(const celldb::CellTables& t, const std::vector<int>& chain) {
+void PxfTextWriter::PathVertices(const celldb::CellTables& t, std::span<const int> chain) {
   using B = platform::TextBuilder;
   char* p = out_.Claim(chain.size() * 16);
   for (std::size_t k = 0; k < chain.size(); ++k) {
@@ -160,14 +138,13 @@ std::string FormatPxfCell(const PxfHeader& header, const celldb::Catalogue& cat,
     out.Box(celldb::LayerOf(b.layerWord), b.x1, b.y1, b.x2, b.y2);
   }
   if (brokenPath != nullptr) *brokenPath = 0;
-  std::vector<int> chain;
+  celldb::VertexChainWalker walker;
   for (int i = 1; i <= t.nPaths; ++i) {
     const celldb::PathRecord& p = t.paths[i];
-    bool broken = false;
-    WalkChain(t, i, chain, broken);
+    const bool broken = walker.Walk(t, p.firstVertex, kWrittenChain) != celldb::ChainEnd::kEnd;
     if (broken && brokenPath != nullptr && *brokenPath == 0) *brokenPath = i;
-    out.PathStart(celldb::LayerOf(p.layerWord), p.width, chain.size());
-    out.PathVertices(t, chain);
+    out.PathStart(celldb::LayerOf(p.layerWord), p.width, walker.Chain().size());
+    out.PathVertices(t, walker.Chain());
   }
   return out.TakeText();
 }

@@ -2,6 +2,7 @@
 // Writing PXF text: record by record in any order (PxfTextWriter), or one
 // whole cell from the cell tables (FormatPxfCell).
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,7 @@ class PxfTextWriter {
   // the "=P" line for a path of vertexCount vertices, then those vertices
   // (chain holds their indices in t.vertices).
   void PathStart(int layer, std::int16_t width, std::size_t vertexCount);
-  void PathVertices(const celldb::CellTables& t, const std::vector<int>& chain);
+  void PathVertices(const celldb::CellTables& t, std::span<const int> chain);
 
   void Reserve(std::size_t bytes);
   const std::string& Text() const { return out_.Text(); }

@@ -2,10 +2,7 @@
 
 #include <optional>
 
-#include "celldb/catalogue.h"
-#include "celldb/constants.h"
-#include "celldb/drawing_lock.h"
-#include "celldb/form_limits.h"
+#include "celldb/open_drawing.h"
 #include "console/console.h"
 #include "console/drawing_templates.h"
 #include "console/error_trap.h"
@@ -36,6 +33,18 @@ std::string SummaryWords(const SizerRun& run, bool aborted) {
                       run.totalBoxesExpanded, run.totalPathsExpanded, aborted, run.cellSkipped});
 }
 
+// The parts of the drawing the run needs, each as a step of its own.
+celldb::OpenedDrawing OpenSizerDrawing(SizerRun& run, std::vector<celldb::DrawingPart> parts) {
+  celldb::DrawingNeeds needs;
+  needs.parts = std::move(parts);
+  needs.use = celldb::DrawingUse::kWrite;
+  needs.constantsReading = celldb::ConstantsReading::kFirstTextItem;
+  needs.runStep = [&run](celldb::DrawingPart, const std::string&, const std::function<void()>& step) {
+    return static_cast<bool>(console::RunStep(*run.console, 0, step));
+  };
+  return celldb::OpenDrawing(run.dir, needs);
+}
+
 int RunJob(SizerRun& run, const std::vector<std::string>& words) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kTitle);
@@ -48,25 +57,18 @@ int RunJob(SizerRun& run, const std::vector<std::string>& words) {
   console::DrawScreenFrame(c);
   console::SetRunSummary(c, NothingExpandedSummary(run.dir));
 
-  bool failed = false;
-  bool locked = false;
-  console::RunStep(c, failed, 0, [&] {
-    locked = celldb::LockDrawing(run.dir, celldb::DrawingUse::kWrite, run.drawingLock);
-  });
-  if (failed) {
-    console::HintDrawingTemplates(c, run.dir);
-    return EndWithMessage(c, FormMissingMessage());
-  }
-  if (!locked) return EndWithMessage(c, DrawingInUseMessage());
-  std::optional<celldb::FormLimits> limits;
-  const console::StepOutcome form = console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits(run.dir); });
+  celldb::OpenedDrawing drawing = OpenSizerDrawing(run, {celldb::DrawingPart::kLock, celldb::DrawingPart::kLimits});
+  run.drawingLock = std::move(drawing.lock);
+  if (drawing.status == celldb::DrawingStatus::kInUse) return EndWithMessage(c, DrawingInUseMessage());
   // A file there but unreadable (cut short, too large) keeps the screen's
-  // words; standard error says why.
-  if (failed || !limits) {
+  // words; standard error says why. A drawing folder that is not there lacks
+  // FORM.DBD too.
+  if (!drawing.Opened()) {
     console::HintDrawingTemplates(c, run.dir);
-    return EndWithMessage(c, FormMissingMessage(), form.Detail());
+    const bool why = drawing.part == celldb::DrawingPart::kLimits;
+    return EndWithMessage(c, FormMissingMessage(), why ? drawing.ErrorDetail() : "");
   }
-  run.limits = *limits;
+  run.limits = drawing.limits;
   run.tables = std::make_unique<celldb::CellTables>(run.limits);
   run.work = std::make_unique<OutlineWork>(run.limits.vtx);
 
@@ -77,21 +79,15 @@ int RunJob(SizerRun& run, const std::vector<std::string>& words) {
   if (!distance) return EndWithMessage(c, IncorrectDistanceMessage());
   run.physicalDistance = *distance;
 
-  celldb::CatalogueRead catalogue;
-  const console::StepOutcome cells =
-      console::RunStep(c, failed, 0, [&] { catalogue = celldb::ReadCatalogue(run.dir, run.catalogue); });
-  if (failed || catalogue.status != celldb::CatalogueStatus::kLoaded)
-    return EndWithMessage(c, CatalogueMissingMessage(), cells.Detail());
-
-  std::optional<celldb::DrawingConstants> constants;
-  const console::StepOutcome consts = console::RunStep(c, failed, 0, [&] {
-    constants = celldb::ReadConstants(run.dir, celldb::ConstantsReading::kFirstTextItem);
-  });
-  if (failed || !constants) {
+  drawing = OpenSizerDrawing(run, {celldb::DrawingPart::kCatalogue, celldb::DrawingPart::kConstants});
+  run.catalogue = std::move(drawing.catalogue);
+  if (!drawing.Opened()) {
+    const std::string why = drawing.ErrorDetail();
+    if (drawing.part == celldb::DrawingPart::kCatalogue) return EndWithMessage(c, CatalogueMissingMessage(), why);
     console::HintDrawingTemplates(c, run.dir);
-    return EndWithMessage(c, ConstantsMissingMessage(), consts.Detail());
+    return EndWithMessage(c, ConstantsMissingMessage(), why);
   }
-  run.constants = *constants;
+  run.constants = std::move(drawing.constants);
 
   const std::optional<DrawingDistance> units = DistanceInUnits(run.physicalDistance, run.constants.unitsPerPhysical);
   if (!units) return EndWithMessage(c, IncorrectDistanceMessage());

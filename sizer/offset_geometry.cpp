@@ -27,42 +27,22 @@ bool MovedCoordinate(std::int16_t value, float factor, float distanceF, std::int
   return true;
 }
 
-int LinkOf(const celldb::CellTables& t, int v) { return t.vertices[v].next; }
+// A chain that cannot be held: a link outside the loaded vertices, one that
+// comes back to a vertex already walked, or more than 500 edges. A negative
+// link has always ended a chain here, as 0 does.
+constexpr celldb::ChainRule kOutlineChain{
+    .maxVertices = kMaxOutlineEdges + 1, .stopAtPassedVertex = true, .negativeLinkEnds = true};
 
-// Walks the chain from the path's first vertex into the working tables.
-// False when the chain cannot be held: a link outside the loaded vertices,
-// one that comes back to a vertex already walked, or more than 500 edges.
-bool WalkChain(const celldb::CellTables& t, int first, OutlineWork& w) {
-  if (first < 1 || first > t.nVertices) return false;
-  if (w.visited.size() < static_cast<std::size_t>(t.nVertices) + 1) {
-    w.visited.assign(static_cast<std::size_t>(t.nVertices) + 1, 0);
-    w.visitMark = 0;
-  }
-  if (++w.visitMark == 0) {  // marks wrapped round: start afresh
-    std::fill(w.visited.begin(), w.visited.end(), 0);
-    w.visitMark = 1;
-  }
-  w.edgeCount = 0;
-  int v = first;
-  w.chainVertex[0] = v;
-  w.visited[v] = w.visitMark;
-  int prevX = t.vertices[v].x;
-  int prevY = t.vertices[v].y;
-  v = LinkOf(t, v);
-  while (v > 0) {
-    if (v > t.nVertices || w.visited[v] == w.visitMark) return false;
-    if (w.edgeCount == kMaxOutlineEdges) return false;
-    w.visited[v] = w.visitMark;
-    ++w.edgeCount;
-    const celldb::VertexRecord& vr = t.vertices[v];
-    w.edgeAngle[w.edgeCount] =
-        EdgeDirection(static_cast<float>(vr.x - prevX), static_cast<float>(vr.y - prevY));
-    w.chainVertex[w.edgeCount] = v;
+// The direction of each edge of the walked chain, 1 to edgeCount.
+void FindEdgeAngles(const celldb::CellTables& t, std::span<const int> chain, OutlineWork& w) {
+  int prevX = t.vertices[chain[0]].x;
+  int prevY = t.vertices[chain[0]].y;
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    const celldb::VertexRecord& vr = t.vertices[chain[k]];
+    w.edgeAngle[k] = EdgeDirection(static_cast<float>(vr.x - prevX), static_cast<float>(vr.y - prevY));
     prevX = vr.x;
     prevY = vr.y;
-    v = LinkOf(t, v);
   }
-  return true;
 }
 
 int Winding(const OutlineWork& w) {
@@ -149,16 +129,21 @@ OffsetFault ProcessPath(celldb::CellTables& t, int pathIndex, const OffsetParams
     return OffsetFault::kNone;
   }
 
-  if (!WalkChain(t, path.firstVertex, w) || w.edgeCount == 0) {
+  // A chain that cannot be held, or an outline that is not closed, stays as it is.
+  const celldb::ChainEnd end = w.chain.Walk(t, path.firstVertex, kOutlineChain);
+  const std::span<const int> chain = w.chain.Chain();
+  if (end != celldb::ChainEnd::kEnd || chain.size() < 2) {
     ++counts.pathsUnchanged;
     return OffsetFault::kNone;
   }
-  const auto& first = t.vertices[w.chainVertex[0]];
-  const auto& last = t.vertices[w.chainVertex[static_cast<std::size_t>(w.edgeCount)]];
+  w.edgeCount = static_cast<int>(chain.size()) - 1;
+  const auto& first = t.vertices[chain[0]];
+  const auto& last = t.vertices[chain[static_cast<std::size_t>(w.edgeCount)]];
   if (last.x != first.x || last.y != first.y) {
     ++counts.pathsUnchanged;
     return OffsetFault::kNone;
   }
+  FindEdgeAngles(t, chain, w);
   w.winding = Winding(w);
   if (w.winding == 0) {
     ++counts.pathsUnchanged;
@@ -169,7 +154,7 @@ OffsetFault ProcessPath(celldb::CellTables& t, int pathIndex, const OffsetParams
   const int n = w.edgeCount;
   for (int k = 1; k <= n - 1; ++k) {
     const auto ku = static_cast<std::size_t>(k);
-    const auto& v = t.vertices[w.chainVertex[ku]];
+    const auto& v = t.vertices[chain[ku]];
     if (!MoveVertex(v, w.edgeAngle[ku], w.edgeAngle[ku + 1], w.winding, p.distanceF, w.newX[ku],
                     w.newY[ku]))
       return OffsetFault::kOutOfRange;
@@ -181,7 +166,7 @@ OffsetFault ProcessPath(celldb::CellTables& t, int pathIndex, const OffsetParams
   w.newY[n] = w.newY[0];
   for (int k = 0; k <= n; ++k) {
     const auto ku = static_cast<std::size_t>(k);
-    auto& v = t.vertices[w.chainVertex[ku]];
+    auto& v = t.vertices[chain[ku]];
     v.x = w.newX[ku];
     v.y = w.newY[ku];
   }

@@ -9,6 +9,7 @@
 
 #include "celldb/cell_tables.h"
 #include "celldb/records.h"
+#include "celldb/vertex_chain.h"
 
 namespace sizer {
 
@@ -52,16 +53,13 @@ struct OffsetProblem {
 // Working tables for one outline at a time, sized once per run.
 struct OutlineWork {
   std::array<float, kMaxOutlineEdges + 1> edgeAngle{};   // 1..500
-  std::array<int, kMaxOutlineEdges + 1> chainVertex{};   // 0..500
   std::array<std::int16_t, kMaxOutlineEdges + 1> newX{};  // new places, checked before any is stored
   std::array<std::int16_t, kMaxOutlineEdges + 1> newY{};
   int edgeCount = 0;
   int winding = 0;
-  // Visit marks per vertex slot, to see a chain that loops back on itself.
-  std::vector<std::uint32_t> visited;
-  std::uint32_t visitMark = 0;
+  celldb::VertexChainWalker chain;  // the outline's vertices, 0..edgeCount
 
-  explicit OutlineWork(int vertexSlots = 0) : visited(static_cast<std::size_t>(vertexSlots) + 1, 0) {}
+  explicit OutlineWork(int vertexSlots = 0) : chain(vertexSlots) {}
 };
 
 // Direction of the edge (dx, dy) in [0, 2*pi).

@@ -6,8 +6,6 @@
 #include <optional>
 
 #include "celldb/catalogue.h"
-#include "celldb/constants.h"
-#include "celldb/drawing_lock.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/normalise_path.h"
@@ -95,6 +93,25 @@ void AskNames(StrmoutRun& run) {
   }
 }
 
+celldb::OpenedDrawing OpenStrmoutDrawing(StrmoutRun& run, const std::string& dir,
+                                         std::vector<celldb::DrawingPart> parts) {
+  celldb::DrawingNeeds needs;
+  needs.parts = std::move(parts);
+  needs.use = celldb::DrawingUse::kRead;
+  needs.constantsReading = celldb::ConstantsReading::kWholeFirstLine;
+  needs.runStep = [&run](celldb::DrawingPart part, const std::string&, const std::function<void()>& step) {
+    int number = kStepOther;
+    switch (part) {
+      case celldb::DrawingPart::kLock: break;
+      case celldb::DrawingPart::kLimits: number = kStepFormLimits; break;
+      case celldb::DrawingPart::kCatalogue: number = kStepCatalogue; break;
+      case celldb::DrawingPart::kConstants: number = kStepConstants; break;
+    }
+    return static_cast<bool>(console::RunStep(*run.console, number, step));
+  };
+  return celldb::OpenDrawing(dir, needs);
+}
+
 bool LoadDrawing(StrmoutRun& run) {
   console::Console& c = *run.console;
   // The stream file's folder is put in order when no one holds it, and the
@@ -105,34 +122,24 @@ bool LoadDrawing(StrmoutRun& run) {
     console::ShowBoxedMessage(c, kStreamFileInUse, 15, 4, 16);
     return false;
   }
-  bool locked = false;
-  console::RunStep(c, kStepOther, [&] {
-    locked = celldb::LockDrawing(run.job.drawingPath, celldb::DrawingUse::kRead, run.drawingLock);
-  });
-  if (!locked) {
-    console::ShowBoxedMessage(c, kDrawingInUse, 15, 4, 16);
+  celldb::OpenedDrawing drawing = OpenStrmoutDrawing(
+      run, run.job.drawingPath,
+      {celldb::DrawingPart::kLock, celldb::DrawingPart::kConstants, celldb::DrawingPart::kCatalogue});
+  run.drawingLock = std::move(drawing.lock);
+  run.catalogue = std::move(drawing.catalogue);
+  if (!drawing.Opened()) {
+    // Any file error but a missing file has ended the run in the trap.
+    if (drawing.part == celldb::DrawingPart::kLock) {
+      console::ShowBoxedMessage(c, kDrawingInUse, 15, 4, 16);
+    } else if (drawing.status == celldb::DrawingStatus::kMissing) {
+      console::ShowBoxedMessage(c, drawing.part == celldb::DrawingPart::kConstants ? kConstantsMissing : kCatalogueMissing,
+                                15, 4, 16);
+    } else if (!drawing.trapped) {
+      console::ShowBoxedMessage(c, CatalogueRefusedMessage(drawing.catalogueRead), 15, 4, 16);
+    }
     return false;
   }
-  // A file there that cannot be read ends the run through the trap.
-  std::optional<celldb::DrawingConstants> constants;
-  console::RunStep(c, kStepConstants, [&] {
-    constants = celldb::ReadConstants(run.job.drawingPath, celldb::ConstantsReading::kWholeFirstLine);
-  });
-  if (!constants) {
-    console::ShowBoxedMessage(c, kConstantsMissing, 15, 4, 16);
-    return false;
-  }
-  run.constants = *constants;
-  celldb::CatalogueRead read;
-  console::RunStep(c, kStepCatalogue, [&] { read = celldb::ReadCatalogue(run.job.drawingPath, run.catalogue); });
-  if (read.status == celldb::CatalogueStatus::kMissing) {
-    console::ShowBoxedMessage(c, kCatalogueMissing, 15, 4, 16);
-    return false;
-  }
-  if (read.status == celldb::CatalogueStatus::kRefused) {
-    console::ShowBoxedMessage(c, CatalogueRefusedMessage(read), 15, 4, 16);
-    return false;
-  }
+  run.constants = std::move(drawing.constants);
   run.job.unitName = console::LowerCase(run.constants.unitName);
   run.job.dravUnitsPerUnit = run.constants.unitsPerPhysical;
   return true;

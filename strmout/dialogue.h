@@ -2,15 +2,23 @@
 // The dialogue screens, in order: drawing name, drawing directory and stream
 // file on the start-up screen, the drawing's constants and catalogue, then
 // units, relocated layer, datatype, cells, lesser cells, report and pausing.
+#include <string>
+#include <vector>
+
+#include "celldb/open_drawing.h"
 #include "strmout/strmout_run.h"
 
 namespace strmout {
 
 // Start-up screen: the configured limits and the three names.
 void AskNames(StrmoutRun& run);
-// Reads CONSTS.DBD and CELLS.DBD from the drawing directory (the trap ends
-// the run when one is missing). False after a refused catalogue, whose
-// message has been shown.
+// The parts of the drawing in `dir` the run needs, each as a step the trap
+// tells apart.
+celldb::OpenedDrawing OpenStrmoutDrawing(StrmoutRun& run, const std::string& dir,
+                                         std::vector<celldb::DrawingPart> parts);
+// Locks the drawing and reads CONSTS.DBD and CELLS.DBD from the drawing
+// directory. False when one is missing or refused, or the drawing is in use,
+// whose message has been shown (the trap ends the run on other file errors).
 bool LoadDrawing(StrmoutRun& run);
 void AskUnits(StrmoutRun& run);
 void AskLayerAndDatatype(StrmoutRun& run);

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "celldb/form_limits.h"
+#include "celldb/open_drawing.h"
 #include "console/console.h"
 #include "console/drawing_templates.h"
 #include "console/error_trap.h"
@@ -51,14 +51,13 @@ int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
   // is named; the run ends when it is missing (the trap ends it when it is
   // there but cannot be read). Where no file stands, the hint comes first.
   if (!platform::FileExists("FORM.DBD")) console::HintDrawingTemplates(c, "");
-  std::optional<celldb::FormLimits> limits;
-  console::RunStep(c, kStepFormLimits, [&] { limits = celldb::ReadFormLimits(""); });
-  if (!limits) {
+  const celldb::OpenedDrawing form = OpenStrmoutDrawing(run, "", {celldb::DrawingPart::kLimits});
+  if (!form.Opened()) {
     console::ShowBoxedMessage(c, kFormMissing, 15, 4, 16);
     console::ShowPausedExit(c);
     return console::kExitFailed;
   }
-  run.limits = *limits;
+  run.limits = form.limits;
   run.tables = std::make_unique<celldb::CellTables>(run.limits);
   ShowConfiguration(run);
 

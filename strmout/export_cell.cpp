@@ -37,7 +37,6 @@ constexpr int kRed = 12;
 struct PointList {
   std::vector<std::int16_t> xs, ys;
   std::vector<std::int32_t> sx, sy;  // scaled
-  std::vector<int> chain;            // vertex indices
   std::vector<int> repeats;          // coincident vertex messages per point
   void Clear() {
     xs.clear();
@@ -133,9 +132,7 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
   const bool polygon = rec.width == 0;
   PointList& p = Scratch();
   p.Clear();
-  std::vector<int>& chain = p.chain;
-  WalkVertexChain(t, number, chain);
-  for (int v : chain) {
+  for (int v : WalkVertexChain(t, number, run.chainWalker)) {
     const celldb::VertexRecord& vertex = t.vertices[static_cast<std::size_t>(v)];
     if (static_cast<int>(p.xs.size()) == kMaxPoints) {
       ShowCheckMessage(run, CheckAt(run, kTooManyVertices, p.xs[0], p.ys[0], layer), kYellow, CellDetail(cellName));
@@ -242,14 +239,12 @@ void ExportReferences(StrmoutRun& run, int index, const std::string& cellName) {
 
 }  // namespace
 
-void WalkVertexChain(const celldb::CellTables& t, int path, std::vector<int>& chain) {
-  chain.clear();
-  int v = t.paths[static_cast<std::size_t>(path)].firstVertex;
-  while (v >= 1 && v <= t.nVertices && static_cast<int>(chain.size()) <= kMaxPoints &&
-         static_cast<int>(chain.size()) < t.nVertices) {
-    chain.push_back(v);
-    v = t.vertices[static_cast<std::size_t>(v)].next;
-  }
+std::span<const int> WalkVertexChain(const celldb::CellTables& t, int path, celldb::VertexChainWalker& walker) {
+  // A looping chain goes round until it shows its 201st vertex, or holds as
+  // many as the cell has.
+  const celldb::ChainRule rule{.maxVertices = std::min(kMaxPoints + 1, t.nVertices)};
+  walker.Walk(t, t.paths[static_cast<std::size_t>(path)].firstVertex, rule);
+  return walker.Chain();
 }
 
 namespace {

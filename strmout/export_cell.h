@@ -2,6 +2,7 @@
 // One cell as one stream structure: its boxes as boundaries, its polygons and
 // paths, its references, with the geometry checks and their messages.
 #include <cstdint>
+#include <span>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "celldb/cell_files.h"
 #include "celldb/cell_tables.h"
+#include "celldb/vertex_chain.h"
 #include "strmout/strmout_run.h"
 
 namespace strmout {
@@ -16,8 +18,9 @@ namespace strmout {
 inline constexpr int kMaxPoints = 200;
 
 // The vertex chain of a path from its head, at most kMaxPoints + 1 entries
-// (so a 201st vertex shows), never leaving the loaded vertices or looping.
-void WalkVertexChain(const celldb::CellTables& t, int path, std::vector<int>& chain);
+// (so a 201st vertex shows) and at most as many as the loaded vertices, never
+// leaving them; held by `walker` until its next walk.
+std::span<const int> WalkVertexChain(const celldb::CellTables& t, int path, celldb::VertexChainWalker& walker);
 
 // For each point of a list, how many later points equal it, counting only
 // points 1 to n-1 (the last point takes part in no pair): the number of

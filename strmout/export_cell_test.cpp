@@ -48,17 +48,17 @@ TEST(WalkVertexChain, StopsAtTheEndOutsideTheTableAfter201AndOnALoop) {
   t.paths[1].firstVertex = 1;    // a chain of 250
   t.paths[2].firstVertex = 255;  // 255 .. 260, then 261 is outside the table
   t.paths[3].firstVertex = 0;    // no chain
-  std::vector<int> chain;
-  WalkVertexChain(t, 1, chain);
-  EXPECT_EQ(chain.size(), 201u) << "a 201st vertex is seen, no more";
-  WalkVertexChain(t, 2, chain);
-  EXPECT_EQ(chain, (std::vector<int>{255, 256, 257, 258, 259, 260}));
-  WalkVertexChain(t, 3, chain);
-  EXPECT_TRUE(chain.empty());
+  celldb::VertexChainWalker walker;
+  EXPECT_EQ(WalkVertexChain(t, 1, walker).size(), 201u) << "a 201st vertex is seen, no more";
+  const std::span<const int> chain = WalkVertexChain(t, 2, walker);
+  EXPECT_EQ(std::vector<int>(chain.begin(), chain.end()), (std::vector<int>{255, 256, 257, 258, 259, 260}));
+  EXPECT_TRUE(WalkVertexChain(t, 3, walker).empty());
   t.vertices[3].next = 2;  // 2 -> 3 -> 2 ...
   t.paths[1].firstVertex = 2;
-  WalkVertexChain(t, 1, chain);
-  EXPECT_EQ(chain.size(), 201u);
+  EXPECT_EQ(WalkVertexChain(t, 1, walker).size(), 201u);
+  t.nVertices = 3;  // a loop of a cell with fewer vertices: as many as it has
+  const std::span<const int> loop = WalkVertexChain(t, 1, walker);
+  EXPECT_EQ(std::vector<int>(loop.begin(), loop.end()), (std::vector<int>{2, 3, 2}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "celldb/cell_tables.h"
 #include "celldb/constants.h"
 #include "celldb/form_limits.h"
+#include "celldb/vertex_chain.h"
 #include "console/console.h"
 #include "platform/directory_lock.h"
 #include "stream/stream_writer.h"
@@ -61,6 +62,7 @@ struct StrmoutRun {
   celldb::Catalogue catalogue;
   celldb::DrawingConstants constants;
   std::unique_ptr<celldb::CellTables> tables;
+  celldb::VertexChainWalker chainWalker;  // the chain of the path being written
 
   platform::DirectoryLock drawingLock;  // shared: the drawing is only read
   platform::FileNameLock streamFileLock;  // no other run writes the stream file meanwhile

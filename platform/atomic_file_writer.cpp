@@ -214,10 +214,11 @@ void AtomicFileWriter::Finish(bool durable) {
       Abandon();
       ThrowErrno(err, target_);
     }
-  } else {
+  } else if (sent_ >= kSmallFileBytes) {
 #ifdef SYNC_FILE_RANGE_WRITE
     // Start the write-back now, so that the wait for it at the commit of the
-    // whole group finds most of it done.
+    // whole group finds most of it done. A small file's is started by the
+    // commit, with all the others', in one batch.
     (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
   }

@@ -228,10 +228,18 @@ namespace {
 // matches exactly at every level: one stat settles it. Otherwise the
 // folder is resolved, and when it is the one given, what that first stat
 // and the folder's stat showed are not looked at again.
-std::pair<std::string, std::string> MatchLast(const SplitPath& split, std::string_view dosPath) {
+// When that one stat found it, `found` (if given) receives what it showed
+// and `foundAsGiven` is set.
+std::pair<std::string, std::string> MatchLast(const SplitPath& split, std::string_view dosPath,
+                                              struct stat* found = nullptr, bool* foundAsGiven = nullptr) {
   const std::size_t last = split.components.size() - 1;
   const std::string whole = GivenPath(split, split.components.size());
-  if (Exists(whole)) return {GivenPath(split, last), split.components[last]};
+  struct stat st {};
+  if (Exists(whole, &st)) {
+    if (found != nullptr) *found = st;
+    if (foundAsGiven != nullptr) *foundAsGiven = true;
+    return {GivenPath(split, last), split.components[last]};
+  }
   const bool wholeMissing = errno == ENOENT;
   bool asGiven = false;
   struct stat folder {};
@@ -247,9 +255,16 @@ std::pair<std::string, std::string> MatchLast(const SplitPath& split, std::strin
 }  // namespace
 
 std::string ResolveExisting(std::string_view dosPath) {
+  bool seen = false;
+  struct stat st {};
+  return ResolveExisting(dosPath, st, seen);
+}
+
+std::string ResolveExisting(std::string_view dosPath, struct stat& found, bool& seen) {
+  seen = false;
   const SplitPath split = Split(dosPath);
   if (split.components.empty()) return split.absolute ? "/" : ".";
-  const auto [dir, match] = MatchLast(split, dosPath);
+  const auto [dir, match] = MatchLast(split, dosPath, &found, &seen);
   if (match.empty()) ThrowRunTimeError(kFileNotFound, std::string(dosPath));
   return Join(dir, match);
 }

@@ -3,6 +3,8 @@
 // directories, each component resolves case-insensitively (an exact match
 // wins), a leading drive letter is a path error. Failures throw RunTimeError.
 // Safe to call from several threads at once.
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,10 @@ namespace platform {
 // path starts with a drive letter and colon (no such path here), 64 for an
 // empty name.
 std::string ResolveExisting(std::string_view dosPath);
+// As ResolveExisting; where the one stat of the path as given found it,
+// `seen` is set and `found` holds what that stat showed, so that a caller
+// about to stat the same path need not ask again.
+std::string ResolveExisting(std::string_view dosPath, struct stat& found, bool& seen);
 
 // Host path for a file about to be created or replaced: an existing file that
 // matches case-insensitively is the one replaced, else the name as given.

@@ -48,6 +48,21 @@ TEST_F(DosPath, ResolvesEachComponentIgnoringCaseWithTheExactNameWinning) {
   for (const Case& c : cases) {
     EXPECT_EQ(ResolveExisting(At(c.dos)), At(c.host)) << c.dos;
   }
+  // What the resolving stat showed is handed on only when it is the stat of
+  // the very file resolved: the path as given, found as it stands.
+  for (const auto& [dos, asGiven] : {std::pair{"/Chip/sub/INV.BPV", true}, {"/Chip/sub/inv.bpv", true},
+                                     {"/Chip/sub/Inv.bpv", false}, {"\\CHIP\\CELLS.DBD", false}}) {
+    struct stat found {};
+    bool seen = false;
+    const std::string host = ResolveExisting(At(dos), found, seen);
+    EXPECT_EQ(host, ResolveExisting(At(dos))) << dos;
+    EXPECT_EQ(seen, asGiven) << dos;
+    struct stat st {};
+    ASSERT_EQ(::stat(host.c_str(), &st), 0) << dos;
+    if (seen) {
+      EXPECT_EQ(found.st_ino, st.st_ino) << dos;
+    }
+  }
   EXPECT_TRUE(FileExists(At("\\CHIP\\CELLS.DBD")));
   EXPECT_FALSE(FileExists(At("\\CHIP")));  // a directory is no file
   EXPECT_TRUE(DirectoryExists(At("\\CHIP\\SUB\\")));

@@ -128,6 +128,16 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Starts the file's write-back without waiting for it; a failure shows in
+// the wait that follows.
+void StartWriteBack(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+
 int SyncFile(int fd) { return ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0; }
 
 void RemoveRecord(const std::string& path) {
@@ -213,18 +223,35 @@ void FileCommit::WaitForData(Progress& p) {
     device = st.st_dev;
     firstFile = false;
   }
-  for (Staged& s : staged_) {
-    if (!s.writer) continue;
-    const int fd = ::open(s.writer->temporary_.get(), O_RDONLY | O_CLOEXEC);
-    int err = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-      err = WaitForWriteBack(fd, p.oneCommitServesAll);
-      ::close(fd);
+  // The write-back of every file not yet started (the small ones) is started
+  // before any is waited for, so that the disk is given them as one batch.
+  // They are taken a batch of descriptors at a time.
+  constexpr std::size_t kOpenAtOnce = 256;
+  struct Opened {
+    std::size_t index;
+    int fd;  // or -errno
+  };
+  std::vector<Opened> opened;
+  for (std::size_t next = 0; next < staged_.size();) {
+    opened.clear();
+    for (; next < staged_.size() && opened.size() < kOpenAtOnce; ++next) {
+      if (!staged_[next].writer) continue;
+      const int fd = ::open(staged_[next].writer->temporary_.get(), O_RDONLY | O_CLOEXEC);
+      opened.push_back({next, fd < 0 ? -errno : fd});
+      if (fd >= 0) StartWriteBack(fd);
     }
-    if (err != 0) {
-      FailErrno(p, err, s.writer->target_, s.tag);
-    } else {
-      p.last = static_cast<int>(&s - staged_.data());
+    for (const Opened& o : opened) {
+      Staged& s = staged_[o.index];
+      int err = o.fd < 0 ? -o.fd : 0;
+      if (o.fd >= 0) {
+        err = WaitForWriteBack(o.fd, p.oneCommitServesAll);
+        ::close(o.fd);
+      }
+      if (err != 0) {
+        FailErrno(p, err, s.writer->target_, s.tag);
+      } else {
+        p.last = static_cast<int>(o.index);
+      }
     }
   }
   DropFailed();

@@ -25,8 +25,10 @@ namespace {
 // It is looked at before it is opened, since even a non-blocking open can act
 // on a device (a serial line's modem signals, a tape's rewind) or be seen by a
 // FIFO's writer; the check after the open covers a file swapped in between.
-int OpenRegularForReading(const std::string& host, struct stat& st) {
-  if (::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+// With `looked`, st already holds a stat of host made a moment before (the
+// one that resolved it), which stands for this look.
+int OpenRegularForReading(const std::string& host, struct stat& st, bool looked = false) {
+  if ((looked || ::stat(host.c_str(), &st) == 0) && !S_ISREG(st.st_mode)) {
     ThrowRunTimeError(kPathFileAccessError, host + ": not a regular file");
   }
   const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -63,6 +65,13 @@ std::optional<std::string> ReadOpened(int fd, const std::string& host, const str
   return out;
 }
 
+// Resolves dosPath into host and opens it as OpenRegularForReading does.
+int ResolveAndOpen(std::string_view dosPath, std::string& host, struct stat& st) {
+  bool looked = false;
+  host = ResolveExisting(dosPath, st, looked);
+  return OpenRegularForReading(host, st, looked);
+}
+
 }  // namespace
 
 int OpenRegularForReading(const std::string& hostPath, std::int64_t& length) {
@@ -73,9 +82,9 @@ int OpenRegularForReading(const std::string& hostPath, std::int64_t& length) {
 }
 
 std::string ReadWholeFile(std::string_view dosPath) {
-  const std::string host = ResolveExisting(dosPath);
+  std::string host;
   struct stat st {};
-  const int fd = OpenRegularForReading(host, st);
+  const int fd = ResolveAndOpen(dosPath, host, st);
   std::optional<std::string> bytes = ReadOpened(fd, host, st, std::numeric_limits<std::int64_t>::max() - 1);
   if (!bytes) ThrowRunTimeError(kOutOfMemory, host);
   return std::move(*bytes);
@@ -92,9 +101,9 @@ namespace {
 }  // namespace
 
 std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer, std::int64_t maxBytes) {
-  const std::string host = ResolveExisting(dosPath);
+  std::string host;
   struct stat st {};
-  const int fd = OpenRegularForReading(host, st);
+  const int fd = ResolveAndOpen(dosPath, host, st);
   if (maxBytes >= 0 && st.st_size > maxBytes) {
     ::close(fd);
     ThrowTooLarge(dosPath, maxBytes);
@@ -111,9 +120,9 @@ std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& 
 FileText ReadFileTailFirst(std::string_view dosPath, std::size_t tailBytes, std::vector<char>& buffer,
                            const std::function<bool(std::string_view tail)>& tailSuffices,
                            std::int64_t maxBytes) {
-  const std::string host = ResolveExisting(dosPath);
+  std::string host;
   struct stat st {};
-  const int fd = OpenRegularForReading(host, st);
+  const int fd = ResolveAndOpen(dosPath, host, st);
   if (maxBytes >= 0 && st.st_size > maxBytes) {
     ::close(fd);
     ThrowTooLarge(dosPath, maxBytes);
@@ -151,9 +160,9 @@ FileText ReadFileTailFirst(std::string_view dosPath, std::size_t tailBytes, std:
 }
 
 std::optional<std::string> ReadWholeFileUpTo(std::string_view dosPath, std::int64_t maxBytes) {
-  const std::string host = ResolveExisting(dosPath);
+  std::string host;
   struct stat st {};
-  const int fd = OpenRegularForReading(host, st);
+  const int fd = ResolveAndOpen(dosPath, host, st);
   return ReadOpened(fd, host, st, std::max<std::int64_t>(maxBytes, 0));
 }
 

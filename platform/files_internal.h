@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -16,6 +17,10 @@
 namespace platform::files_detail {
 
 constexpr std::size_t kBlock = 1 << 16;
+// Below this, a staged file's write-back is started by its commit together
+// with every other's rather than at its close: one call per file as each is
+// written keeps the disk busy with one small request at a time.
+constexpr std::int64_t kSmallFileBytes = 1 << 20;
 
 // The error a failed call on hostPath raises.
 inline RunTimeError ErrnoError(int err, const std::string& hostPath, bool directoryMissing = false) {

@@ -15,6 +15,7 @@ namespace pxfformat {
 
 struct PxfPoint {
   std::int16_t x = 0, y = 0;
+  bool operator==(const PxfPoint&) const = default;
 };
 
 // Appends the header and records to one text, CR LF lines, numbers in the

@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "console/frame.h"
-#include "console/report_printer.h"
+#include "platform/clock.h"
 #include "platform/number_form.h"
-#include "stream/records.h"
-#include "strmin/messages.h"
-#include "strmin/pxf_output.h"
-#include "strmin/screens.h"
-#include "strmin/unheld.h"
+#include "pxfformat/pxf_writer.h"
+#include "strmin/record_checks.h"
 
 namespace strmin {
 
 namespace {
+
+using namespace records;
+using stream::RecordHeader;
 
 std::int16_t Limited(double v) {
   if (std::isnan(v)) return 0;
@@ -29,133 +28,12 @@ std::int16_t Limited(double v) {
   return static_cast<std::int16_t>((v + kRounder) - kRounder);
 }
 
-bool Skipping(const StrminRun& run) { return run.structure.skipStructure; }
-
-void Widen(StructureOutput& s, int xmin, int ymin, int xmax, int ymax) {
-  auto clamp16 = [](int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
-  if (!s.extentSet) {
-    s.extent = {clamp16(xmin), clamp16(ymin), clamp16(xmax), clamp16(ymax)};
-    s.extentSet = true;
-    return;
-  }
-  s.extent[0] = std::min(s.extent[0], clamp16(xmin));
-  s.extent[1] = std::min(s.extent[1], clamp16(ymin));
-  s.extent[2] = std::max(s.extent[2], clamp16(xmax));
-  s.extent[3] = std::max(s.extent[3], clamp16(ymax));
-}
-
-// Counts one element of a kind against its limit. False when nothing is to
-// be written: the limit was reached before, or by this element (which then
-// gives the warning, made only then, not for every element).
-bool CountElement(StrminRun& run, CountKind kind, StrminMessage (*warning)()) {
-  auto& count = run.structure.counts[kind];
-  if (count >= kLimits[kind]) return false;
-  ++count;
-  run.results.totals[kind] += 1;
-  if (count == kLimits[kind]) {
-    ShowPausedMessage(run, warning());
-    PrintStructureWarning(run, LimitReportText(kind));
-    return false;
-  }
-  return true;
-}
-
-void ElementWritten(StrminRun& run) {
-  for (std::size_t k = 0; k < 4; ++k)
-    run.results.maxima[k] = std::max(run.results.maxima[k], run.structure.counts[k]);
-  // Drawn when the screen can next be seen, not once per element.
-  run.countersChanged = true;
-}
-
 bool IsRectangle(const std::vector<Point>& p) {
   if (p.size() != 5) return false;
   if (p[4].x != p[0].x || p[4].y != p[0].y) return false;
   const bool firstWay = p[1].y == p[0].y && p[2].x == p[1].x && p[3].y == p[2].y && p[4].x == p[3].x;
   const bool otherWay = p[1].x == p[0].x && p[2].y == p[1].y && p[3].x == p[2].x && p[4].y == p[3].y;
   return firstWay || otherWay;
-}
-
-void WriteBox(StrminRun& run) {
-  if (!CountElement(run, kBoxes, BoxLimitMessage)) return;
-  const auto& p = run.element.points;
-  const std::int16_t left = std::min(p[0].x, p[2].x), bottom = std::min(p[0].y, p[2].y);
-  const std::int16_t right = std::max(p[0].x, p[2].x), top = std::max(p[0].y, p[2].y);
-  run.structure.writer.Box(run.layer.dravLayer, left, bottom, right, top);
-  Widen(run.structure, left, bottom, right, top);
-  ElementWritten(run);
-}
-
-void WritePolygonOrPath(StrminRun& run) {
-  auto& counts = run.structure.counts;
-  if (counts[kVertices] >= kLimits[kVertices] || counts[kPaths] >= kLimits[kPaths]) return;
-  if (!CountElement(run, kPaths, PathLimitMessage)) return;
-  const auto width =
-      static_cast<std::int16_t>(run.element.isPath ? run.element.pathWidth * run.element.pathSign : 0);
-  const std::vector<Point>& points = run.element.points;
-  const std::vector<Point>* written = &points;
-  const int n = static_cast<int>(points.size());
-  if (counts[kVertices] + n < kLimits[kVertices]) {
-    // Nearly always: every point is kept and the limit stays out of reach.
-    counts[kVertices] += n;
-    run.results.totals[kVertices] = AddOnes(run.results.totals[kVertices], n);
-  } else {
-    std::vector<Point>& kept = run.structure.pathPoints;
-    kept.clear();
-    for (const Point& pt : points) {
-      ++counts[kVertices];
-      run.results.totals[kVertices] += 1;
-      if (counts[kVertices] == kLimits[kVertices]) {
-        ShowPausedMessage(run, VertexLimitMessage());
-        PrintStructureWarning(run, LimitReportText(kVertices));
-        break;
-      }
-      kept.push_back(pt);
-    }
-    written = &kept;
-  }
-  run.structure.writer.Path(run.layer.dravLayer, width, *written);
-  if (!written->empty()) {
-    // The extent of the points, then widened once: the same as widening by
-    // each point, since the limit to 16 bits keeps the order.
-    int xmin = 32767, ymin = 32767, xmax = -32768, ymax = -32768;
-    for (const Point& pt : *written) {
-      xmin = std::min<int>(xmin, pt.x);
-      ymin = std::min<int>(ymin, pt.y);
-      xmax = std::max<int>(xmax, pt.x);
-      ymax = std::max<int>(ymax, pt.y);
-    }
-    // Half the width, halves to even; a whole half (every polygon's 0) needs no rounding.
-    const int whole = std::abs(static_cast<int>(width));
-    const int half = whole % 2 == 0 ? whole / 2 : static_cast<int>(platform::RoundHalfEven(whole / 2.0));
-    Widen(run.structure, xmin - half, ymin - half, xmax + half, ymax + half);
-  }
-  ElementWritten(run);
-}
-
-void WriteBoundaryOrPath(StrminRun& run) {
-  if (run.layer.layerRejected || run.layer.datatypeRejected || run.element.points.size() == 1) return;
-  if (!run.element.isPath && IsRectangle(run.element.points)) {
-    WriteBox(run);
-  } else {
-    WritePolygonOrPath(run);
-  }
-}
-
-void WriteReference(StrminRun& run, Point at) {
-  if (!CountElement(run, kPlacements, CellLimitMessage)) return;
-  const int k = FindStructure(run.table, run.element.refName);
-  run.lastLookedUp = run.element.refName;
-  if (k == 0 || (!run.table[k].inStream && !run.table[k].pxfPresent)) {
-    // The file placing it is written, but the set is incomplete: the run
-    // fails, as a later import of it would.
-    run.cellsMissing = true;
-    const StrminMessage m = CellMissingMessage(run.element.refName);
-    ShowPausedMessage(run, m);
-    PrintStructureWarning(run, m.text);
-  }
-  run.structure.writer.Reference(k == 0 ? run.element.refName : run.table[k].dosName, run.element.placement, at.x,
-                                 at.y, 0);
-  ElementWritten(run);
 }
 
 Point PointOr(const std::vector<Point>& p, std::size_t i) {
@@ -168,307 +46,532 @@ std::int16_t Step(int from, int to, int count) {
   return Limited(static_cast<double>(to - from) / count);
 }
 
-void WriteArray(StrminRun& run) {
-  const auto& p = run.element.points;
-  const Point p1 = PointOr(p, 0), p2 = PointOr(p, 1), p3 = PointOr(p, 2);
-  const int c = run.element.columns, r = run.element.rows;
-  const std::int16_t cx = Step(p1.x, p2.x, c), cy = Step(p1.y, p2.y, c);
-  const std::int16_t rx = Step(p1.x, p3.x, r), ry = Step(p1.y, p3.y, r);
-  bool outside = false;
-  for (int a = 0; a < c; ++a) {
-    for (int i = 0; i < r; ++i) {
-      // Members past the placement limit change nothing, so a huge array
-      // ends as soon as the limit is reached.
-      if (run.structure.counts[kPlacements] >= kLimits[kPlacements]) return;
-      const int x = p1.x + a * cx + i * rx, y = p1.y + a * cy + i * ry;
-      if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
-        // A member beyond the 16-bit range is counted but not placed at a
-        // wrong position; one message for the array.
-        if (!CountElement(run, kPlacements, CellLimitMessage)) continue;
-        if (!outside) {
-          const StrminMessage m = ArrayOutsideMessage(run.table[run.structure.tableIndex].structName);
-          ShowPausedMessage(run, m);
-          PrintStructureWarning(run, m.text);
-        }
-        outside = true;
-        continue;
+// Ends a PATHTYPE 0 or 2 path has, or a PATHTYPE 4 path without extensions
+// (flush): the only ones a drawing's path ends can be.
+bool EndsHeld(int pathType, std::int32_t beginExtension, std::int32_t endExtension) {
+  if (pathType == 0 || pathType == 2) return true;
+  return pathType == 4 && beginExtension == 0 && endExtension == 0;
+}
+
+// The counter panel is brought up to date every so many records, often
+// enough for the eye, and whenever the conversion stops to show something.
+constexpr unsigned kRecordsPerRefresh = 1024;
+
+template <class Sink>
+class StructureConverter {
+ public:
+  StructureConverter(stream::StreamReader& r, const ConversionSettings& settings, int entry, const Carry& given,
+                     Sink& sink, pxfformat::PxfTextWriter& writer)
+      : r_(r), settings_(settings), entry_(settings.table[entry]), in_(given), sink_(sink), writer_(writer) {
+    result_.lastLookedUp = entry_.structName;
+    writer_.Clear();
+  }
+
+  StructureResult Run() {
+    Place place = Place::kNamed;
+    for (;;) {
+      const RecordHeader h = stream::ReadRecordHeader(r_);
+      const RecordFault fault = CheckRecord(r_, h, PassKind::kConversion, place);
+      if (fault != RecordFault::kNone) return Fatal(fault, h);
+      const int type = h.recordType;
+      if (type == kEndStr) {
+        SkipRest(r_, h, 0);
+        return Finish();
       }
-      WriteReference(run, {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+      if (RequiredDataType(type, PassKind::kConversion) < 0) {
+        HandleUnheldRecord(h);
+      } else {
+        HandleRecord(h);
+      }
+      if (!AfterRecord()) return Stopped();
     }
   }
-}
+
+ private:
+  // A field of the carry as this structure sees it: its own value once it
+  // set the field, else the one it was given, which it then has read.
+  template <class T>
+  const T& Use(const std::optional<T>& mine, const T& given) {
+    if (mine) return *mine;
+    result_.readCarry = true;
+    return given;
+  }
+  int Kind() { return Use(set_.elementKind, in_.element.elementKind); }
+  bool IsPath() { return Use(set_.isPath, in_.element.isPath); }
+  int PlacementCode() { return Use(set_.placement, in_.element.placement); }
+  const std::vector<Point>& Points() { return Use(set_.points, in_.element.points); }
+  const std::string& RefName() { return Use(set_.refName, in_.element.refName); }
+  bool ElementRejected() {
+    return Use(set_.layerRejected, in_.layer.layerRejected) || Use(set_.datatypeRejected, in_.layer.datatypeRejected);
+  }
+  std::int16_t DravLayer() { return Use(set_.dravLayer, in_.layer.dravLayer); }
+
+  CounterView View() const { return {counts_, written_}; }
+
+  // A notice in its place among the records; the counter panel drawn first
+  // when elements were written since it was last drawn.
+  void Say(StrminMessage m, std::optional<std::string> report = std::nullopt) {
+    if (changed_) {
+      drawn_ = View();
+      changed_ = false;
+    }
+    sink_.Say(result_, Notice{std::move(m), std::move(report), drawn_, result_.lastLookedUp});
+  }
+  void SayWithReport(StrminMessage m) {
+    std::string report = m.text;
+    Say(std::move(m), std::move(report));
+  }
+
+  bool AfterRecord() {
+    if (++records_ % kRecordsPerRefresh == 0 && changed_) {
+      drawn_ = View();
+      changed_ = false;
+      sink_.Refresh(*drawn_);
+    }
+    return sink_.GoOn();
+  }
+
+  StructureResult Ended(StructureEnding ending) {
+    result_.ending = ending;
+    result_.end = r_.position;
+    result_.counts = View();
+    result_.countersChanged = changed_;
+    result_.carry = std::move(set_);
+    return std::move(result_);
+  }
+  StructureResult Stopped() { return Ended(StructureEnding::kStopped); }
+
+  // A record the run cannot read on from: its message, then (unless the
+  // operator stopped the run meanwhile) the record header.
+  StructureResult Fatal(RecordFault fault, const RecordHeader& h) {
+    // The abort line names the structure left open.
+    if (fault == RecordFault::kNotEnded || fault == RecordFault::kCutOff) result_.lastLookedUp = entry_.structName;
+    Say(RecordFaultMessage(fault, r_, entry_.structName));
+    if (!AfterRecord()) return Stopped();
+    Say(RecordHeaderMessage(h.length, h.recordType, h.dataType));
+    return Ended(StructureEnding::kFatal);
+  }
+
+  void HandleRecord(const RecordHeader& h) {
+    switch (h.recordType) {
+      case kBoundary: case kPath: case kSref: case kAref:
+        StartElement(h.recordType);
+        SkipRest(r_, h, 0);
+        break;
+      case kEndEl:
+        SkipRest(r_, h, 0);
+        EndElement();
+        break;
+      case kLayer:
+        SetLayer(stream::ReadInt16(r_));
+        SkipRest(r_, h, 2);
+        break;
+      case kDatatype: {
+        LayerState l;
+        AcceptDatatype(stream::ReadInt16(r_), settings_.selections, l);
+        set_.datatypeRejected = l.datatypeRejected;
+        SkipRest(r_, h, 2);
+        break;
+      }
+      case kPathType: {
+        const int pathType = stream::ReadInt16(r_);
+        set_.pathSign = pathType == 2 ? -1 : 1;
+        set_.pathType = pathType;
+        SkipRest(r_, h, 2);
+        break;
+      }
+      case kColRow:
+        set_.columns = stream::ReadInt16(r_);
+        set_.rows = stream::ReadInt16(r_);
+        SkipRest(r_, h, 4);
+        break;
+      case kWidth:
+        SetWidth(stream::ReadInt32(r_));
+        SkipRest(r_, h, 4);
+        break;
+      case kStrans:
+        set_.placement = (static_cast<std::uint16_t>(stream::ReadInt16(r_)) & 0x8000) ? 4 : 0;
+        SkipRest(r_, h, 2);
+        break;
+      case kAngle:
+        SetAngle(stream::ReadReal8(r_));
+        SkipRest(r_, h, 8);
+        break;
+      case kXy:
+        SetPoints(h);
+        break;
+      case kSname:
+        set_.refName = stream::ReadText(r_, h.length);
+        break;
+      default:  // HEADER and LIBNAME, checked: nothing to do here
+        stream::SkipPayload(r_, h.length);
+        break;
+    }
+  }
+
+  // TEXT and NODE are counted, MAG, BGNEXTN and ENDEXTN read; the payload
+  // is consumed whatever it is.
+  void HandleUnheldRecord(const RecordHeader& h) {
+    int consumed = 0;
+    switch (h.recordType) {
+      case kText: ++result_.unheld[kUnheldTexts]; break;
+      case kNode: ++result_.unheld[kUnheldNodes]; break;
+      case kMag:
+        // A MAG the reader cannot take as a value is skipped, as before.
+        if (h.dataType == kReal8 && Payload(h) >= 8) {
+          const double mag = stream::ReadReal8(r_);
+          consumed = 8;
+          set_.magnification = !(mag == 1);
+        }
+        break;
+      case kBgnExtn:
+      case kEndExtn:
+        if (h.dataType == kInt32 && Payload(h) >= 4) {
+          const std::int32_t extension = stream::ReadInt32(r_);
+          consumed = 4;
+          (h.recordType == kBgnExtn ? set_.beginExtension : set_.endExtension) = extension;
+        }
+        break;
+      default: break;
+    }
+    SkipRest(r_, h, consumed);
+  }
+
+  void StartElement(int type) {
+    switch (type) {
+      case kBoundary:
+        set_.elementKind = 1;
+        set_.isPath = false;
+        break;
+      case kPath:
+        set_.elementKind = 1;
+        set_.isPath = true;
+        set_.pathSign = 1;
+        break;
+      case kSref:
+      case kAref:
+        set_.elementKind = type == kSref ? 2 : 3;
+        set_.placement = 0;
+        break;
+      default: break;
+    }
+    set_.angle = false;
+    set_.magnification = false;
+    set_.pathType = 0;
+    set_.beginExtension = 0;
+    set_.endExtension = 0;
+  }
+
+  void SetLayer(int calmaLayer) {
+    LayerState l;
+    int from = 0;
+    const bool changed = AcceptLayer(calmaLayer, settings_.selections, l, from);
+    set_.layerRejected = l.layerRejected;
+    // A layer not accepted leaves the layer of the elements before.
+    if (!l.layerRejected) set_.dravLayer = l.dravLayer;
+    if (changed) Say(LayerChangedMessage(from));
+  }
+
+  void SetWidth(std::int32_t width) {
+    const int w = std::abs(static_cast<int>(ToDravChecked(width, settings_.calmaPerDrav, pending_)));
+    // -32768 has no positive counterpart in 16 bits.
+    if (w > 32767) ++pending_.limited;
+    set_.pathWidth = static_cast<std::int16_t>(std::min(w, 32767));
+  }
+
+  void SetAngle(double angle) {
+    // Quarter turns are what an orientation code holds; NaN is none.
+    set_.angle = !(std::fmod(angle, 90.0) == 0);
+    // The angle adds to the placement the element started with; a whole
+    // turn more or less turns the same way (450 is 90, -450 is 270).
+    int placement = PlacementCode();
+    angle = std::fmod(angle, 360.0);
+    if (angle < 0) angle += 360;
+    if (angle == 90) placement += 1;
+    if (angle == 180) placement += 2;
+    if (angle == 270) placement += 3;
+    // Two ANGLE records in one element must not give a code above 7.
+    set_.placement = placement & 7;
+  }
+
+  // An XY record: its first points (at most kMaxPoints are kept), and what
+  // was not kept said.
+  void SetPoints(const RecordHeader& h) {
+    std::int32_t xs[kMaxPoints], ys[kMaxPoints];
+    const int whole = stream::ReadXy(r_, h.length, kMaxPoints, xs, ys);
+    if (!set_.points) set_.points.emplace();
+    std::vector<Point>& points = *set_.points;
+    const auto n = static_cast<std::size_t>(std::clamp(whole, 0, kMaxPoints));
+    points.resize(n);
+    const double cpd = settings_.calmaPerDrav;
+    long long limited = 0, rounded = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      points[i] = {ToDravCounting(xs[i], cpd, limited, rounded), ToDravCounting(ys[i], cpd, limited, rounded)};
+    pending_.limited += limited;
+    pending_.rounded += rounded;
+    if (whole > kMaxPoints) SayWithReport(TooManyPointsMessage(entry_.structName, kMaxPoints));
+    if (Payload(h) % 8 != 0) SayWithReport(PartPointMessage(entry_.structName));
+  }
+
+  // Counts one element of a kind against its limit. False when nothing is
+  // to be written: the limit was reached before, or by this element (which
+  // then gives the warning, made only then, not for every element).
+  bool CountElement(CountKind kind, StrminMessage (*warning)()) {
+    int& count = counts_[kind];
+    if (count >= kLimits[kind]) return false;
+    ++count;
+    if (count == kLimits[kind]) {
+      Say(warning(), std::string(LimitReportText(kind)));
+      return false;
+    }
+    return true;
+  }
+
+  void ElementWritten() {
+    written_ = counts_;
+    changed_ = true;
+  }
+
+  void Widen(int xmin, int ymin, int xmax, int ymax) {
+    auto clamp16 = [](int v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
+    if (!extentSet_) {
+      extent_ = {clamp16(xmin), clamp16(ymin), clamp16(xmax), clamp16(ymax)};
+      extentSet_ = true;
+      return;
+    }
+    extent_[0] = std::min(extent_[0], clamp16(xmin));
+    extent_[1] = std::min(extent_[1], clamp16(ymin));
+    extent_[2] = std::max(extent_[2], clamp16(xmax));
+    extent_[3] = std::max(extent_[3], clamp16(ymax));
+  }
+
+  void WriteBox(const std::vector<Point>& p) {
+    if (!CountElement(kBoxes, BoxLimitMessage)) return;
+    const std::int16_t left = std::min(p[0].x, p[2].x), bottom = std::min(p[0].y, p[2].y);
+    const std::int16_t right = std::max(p[0].x, p[2].x), top = std::max(p[0].y, p[2].y);
+    writer_.Box(DravLayer(), left, bottom, right, top);
+    Widen(left, bottom, right, top);
+    ElementWritten();
+  }
+
+  void WritePolygonOrPath(const std::vector<Point>& points) {
+    if (counts_[kVertices] >= kLimits[kVertices] || counts_[kPaths] >= kLimits[kPaths]) return;
+    if (!CountElement(kPaths, PathLimitMessage)) return;
+    const auto width = static_cast<std::int16_t>(
+        IsPath() ? Use(set_.pathWidth, in_.element.pathWidth) * Use(set_.pathSign, in_.element.pathSign) : 0);
+    const std::vector<Point>* kept = &points;
+    const int n = static_cast<int>(points.size());
+    if (counts_[kVertices] + n < kLimits[kVertices]) {
+      // Nearly always: every point is kept and the limit stays out of reach.
+      counts_[kVertices] += n;
+    } else {
+      pathPoints_.clear();
+      for (const Point& pt : points) {
+        if (++counts_[kVertices] == kLimits[kVertices]) {
+          Say(VertexLimitMessage(), std::string(LimitReportText(kVertices)));
+          break;
+        }
+        pathPoints_.push_back(pt);
+      }
+      kept = &pathPoints_;
+    }
+    writer_.Path(DravLayer(), width, *kept);
+    if (!kept->empty()) {
+      // The extent of the points, then widened once: the same as widening by
+      // each point, since the limit to 16 bits keeps the order.
+      int xmin = 32767, ymin = 32767, xmax = -32768, ymax = -32768;
+      for (const Point& pt : *kept) {
+        xmin = std::min<int>(xmin, pt.x);
+        ymin = std::min<int>(ymin, pt.y);
+        xmax = std::max<int>(xmax, pt.x);
+        ymax = std::max<int>(ymax, pt.y);
+      }
+      // Half the width, halves to even; a whole half (every polygon's 0) needs no rounding.
+      const int whole = std::abs(static_cast<int>(width));
+      const int half = whole % 2 == 0 ? whole / 2 : static_cast<int>(platform::RoundHalfEven(whole / 2.0));
+      Widen(xmin - half, ymin - half, xmax + half, ymax + half);
+    }
+    ElementWritten();
+  }
+
+  void WriteReference(Point at) {
+    if (!CountElement(kPlacements, CellLimitMessage)) return;
+    const std::string& refName = RefName();
+    const int k = FindStructure(settings_.table, refName);
+    result_.lastLookedUp = refName;
+    if (k == 0 || (!settings_.table[k].inStream && !settings_.table[k].pxfPresent)) {
+      // The file placing it is written, but the set is incomplete: the run
+      // fails, as a later import of it would.
+      result_.cellsMissing = true;
+      SayWithReport(CellMissingMessage(refName));
+    }
+    writer_.Reference(k == 0 ? refName : settings_.table[k].dosName, PlacementCode(), at.x, at.y, 0);
+    ElementWritten();
+  }
+
+  void WriteArray() {
+    const std::vector<Point>& p = Points();
+    const Point p1 = PointOr(p, 0), p2 = PointOr(p, 1), p3 = PointOr(p, 2);
+    const int c = Use(set_.columns, in_.element.columns), r = Use(set_.rows, in_.element.rows);
+    const std::int16_t cx = Step(p1.x, p2.x, c), cy = Step(p1.y, p2.y, c);
+    const std::int16_t rx = Step(p1.x, p3.x, r), ry = Step(p1.y, p3.y, r);
+    bool outside = false;
+    for (int a = 0; a < c; ++a) {
+      for (int i = 0; i < r; ++i) {
+        // Members past the placement limit change nothing, so a huge array
+        // ends as soon as the limit is reached.
+        if (counts_[kPlacements] >= kLimits[kPlacements]) return;
+        const int x = p1.x + a * cx + i * rx, y = p1.y + a * cy + i * ry;
+        if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+          // A member beyond the 16-bit range is counted but not placed at a
+          // wrong position; one message for the array.
+          if (!CountElement(kPlacements, CellLimitMessage)) continue;
+          if (!outside) SayWithReport(ArrayOutsideMessage(entry_.structName));
+          outside = true;
+          continue;
+        }
+        WriteReference({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+      }
+    }
+  }
+
+  // What the element loses that a drawing cannot hold, counted before it is
+  // written; what the layer and datatype selections drop is the operator's
+  // choice.
+  void CountUnheld(int kind) {
+    switch (kind) {
+      case 1:
+        if (ElementRejected()) return;
+        if (Points().size() == 1) {
+          ++result_.unheld[kUnheldOnePoint];
+        } else if (IsPath() && !EndsHeld(Use(set_.pathType, in_.element.unheld.pathType),
+                                          Use(set_.beginExtension, in_.element.unheld.beginExtension),
+                                          Use(set_.endExtension, in_.element.unheld.endExtension))) {
+          ++result_.unheld[kUnheldPathEnds];
+        }
+        break;
+      case 2:
+      case 3:
+        if (Use(set_.angle, in_.element.unheld.angle)) ++result_.unheld[kUnheldAngle];
+        if (Use(set_.magnification, in_.element.unheld.magnification)) ++result_.unheld[kUnheldMagnification];
+        break;
+      default: break;
+    }
+  }
+
+  void EndElement() {
+    const int kind = Kind();
+    CountUnheld(kind);
+    // What an element not written at all held (a layer or datatype not
+    // accepted, one point) changed nothing in the drawing.
+    bool notWritten = kind == 0;
+    switch (kind) {
+      case 1: {
+        const std::vector<Point>& points = Points();
+        notWritten = ElementRejected() || points.size() == 1;
+        if (notWritten) break;
+        if (!IsPath() && IsRectangle(points)) {
+          WriteBox(points);
+        } else {
+          WritePolygonOrPath(points);
+        }
+        break;
+      }
+      case 2: WriteReference(PointOr(Points(), 0)); break;
+      case 3: WriteArray(); break;
+      default: break;
+    }
+    if (!notWritten) values_.Add(pending_);
+    pending_ = ValueChecks{};
+    set_.elementKind = 0;
+    set_.isPath = false;
+  }
+
+  // At ENDSTR: the warnings of the structure as a whole, then its header.
+  StructureResult Finish() {
+    if (values_.limited > 0) SayWithReport(ValuesLimitedMessage(entry_.structName, values_.limited));
+    for (int k = 0; k < kUnheldTexts; ++k) {
+      const long n = result_.unheld[static_cast<std::size_t>(k)];
+      if (n != 0) SayWithReport(UnheldMessage(k, entry_.structName, n));
+    }
+    if (extentSet_) result_.extent = extent_;
+    result_.values = values_;
+    pxfformat::PxfHeader h;
+    h.name = entry_.dosName;
+    h.drawingVersion = std::string(console::kVersion);
+    h.converterVersion = std::string(console::kVersion);
+    h.unitsPerPhysical = settings_.unitsPerPhysical;
+    h.unitName = "um";
+    h.date = platform::DateText();
+    h.time = platform::TimeText();
+    h.rank = RankBits(entry_.rank);
+    for (int i = 0; i < 4; ++i) h.outline[i] = result_.extent[static_cast<std::size_t>(i)];
+    h.boxes = counts_[kBoxes];
+    h.paths = counts_[kPaths];
+    h.vertices = counts_[kVertices];
+    h.references = counts_[kPlacements];
+    writer_.Header(h);
+    return Ended(StructureEnding::kEnded);
+  }
+
+  stream::StreamReader& r_;
+  const ConversionSettings& settings_;
+  const StructureEntry& entry_;
+  const Carry& in_;
+  Sink& sink_;
+  pxfformat::PxfTextWriter& writer_;
+  StructureResult result_;
+  CarryUpdate set_;
+  std::array<int, 4> counts_ = {0, 0, 0, 0};
+  std::array<int, 4> written_ = {0, 0, 0, 0};  // the counts when an element was last written
+  bool changed_ = false;                        // written since the counter panel was drawn
+  std::optional<CounterView> drawn_;            // the counter panel as last drawn
+  unsigned records_ = 0;
+  bool extentSet_ = false;
+  std::array<std::int16_t, 4> extent_ = {0, 0, 0, 0};
+  ValueChecks values_;   // of the elements written
+  ValueChecks pending_;  // of the element being read: counted when it is written
+  std::vector<Point> pathPoints_;  // the points kept of a path that reached the vertex limit
+};
 
 }  // namespace
 
 std::int16_t ToDrav(double streamValue, double calmaPerDrav) { return Limited(streamValue / calmaPerDrav); }
 
-namespace {
-
-void ClearStructure(StructureOutput& s) {
-  s.counts = {0, 0, 0, 0};
-  s.extentSet = false;
-  s.reportLine.clear();
-  s.values = ValueChecks{};
-  s.pendingValues = ValueChecks{};
-  s.unheld = {};
+template <class Sink>
+StructureResult ConvertStructure(stream::StreamReader& r, const ConversionSettings& settings, int entry,
+                                 const Carry& carry, Sink& sink, pxfformat::PxfTextWriter& text) {
+  return StructureConverter<Sink>(r, settings, entry, carry, sink, text).Run();
 }
 
-void EnterStructure(StrminRun& run, int k) {
-  StructureOutput& s = run.structure;
-  s.tableIndex = k;
-  s.rank = RankBits(run.table[k].rank);
-  s.dosName = run.table[k].dosName;
+template StructureResult ConvertStructure<KeepNotices>(stream::StreamReader&, const ConversionSettings&, int,
+                                                       const Carry&, KeepNotices&, pxfformat::PxfTextWriter&);
+template StructureResult ConvertStructure<ShowNotices>(stream::StreamReader&, const ConversionSettings&, int,
+                                                       const Carry&, ShowNotices&, pxfformat::PxfTextWriter&);
+
+ConversionSettings SettingsOf(const StrminRun& run) {
+  return {run.selections, run.table, run.reading.calmaPerDrav, UnitsSingle(run)};
 }
 
-}  // namespace
-
-namespace {
-
-// Whether the structure of entry k is written: new to the destination, or
-// replacing the file there.
-bool EntryWritten(const StrminRun& run, int k) { return !run.table[k].pxfPresent || run.params.replaceExisting; }
-
-}  // namespace
-
-int EntryToConvert(const StrminRun& run, const std::string& name) {
-  if (!IsSelected(run.selections, name)) return 0;
-  const int k = FindStructure(run.table, name);
-  return k != 0 && EntryWritten(run, k) ? k : 0;
-}
-
-std::array<std::int16_t, 4> HeaderExtent(const StructureOutput& s) {
-  if (!s.extentSet) return {-10, -10, 10, 10};
-  return s.extent;
-}
-
-void StartStructureAhead(StrminRun& run, int k) {
-  StructureOutput& s = run.structure;
-  s.writer.Clear();
-  run.lastLookedUp = run.table[k].structName;
-  ClearStructure(s);
-  EnterStructure(run, k);
-  s.skipStructure = false;
-  run.element = ElementState{};
-  run.layer = LayerState{};
-  run.speculation = Speculation{};
-  run.speculation.on = true;
-  run.countersChanged = false;
-}
-
-void StartStructure(StrminRun& run, const std::string& name) {
-  StructureOutput& s = run.structure;
-  s.skipStructure = true;
-  s.writer.Clear();
-  if (!IsSelected(run.selections, name)) return;
-  const int k = FindStructure(run.table, name);
-  run.lastLookedUp = name;
-  ClearStructure(s);
-  if (k == 0) return;
-  // A second structure of the name (said in the hierarchy passes): the
-  // first is the one converted, never written over by a later one.
-  if (run.table[k].conversionSeen) return;
-  run.table[k].conversionSeen = true;
-  EnterStructure(run, k);
-  if (!EntryWritten(run, k)) return;
-  s.skipStructure = false;
-  run.results.highestRank = std::max(run.results.highestRank, s.rank);
-  ShowCounterStructure(run, true);
-  if (run.console->printing) {
-    s.reportLine.assign(3, ' ');
-    s.reportLine += s.dosName;
-    PadToColumn(s.reportLine, 14);
-    s.reportLine += platform::PrintedNumber(s.rank);
-  }
-}
-
-void StartElement(StrminRun& run, int recordType) {
-  if (Skipping(run)) return;
-  ElementState& e = run.element;
-  switch (recordType) {
-    case stream::Code(stream::RecordType::kBoundary):
-      e.elementKind = 1;
-      e.isPath = false;
-      run.speculation.set |= kKindSet | kIsPathSet;
-      break;
-    case stream::Code(stream::RecordType::kPath):
-      e.elementKind = 1;
-      e.isPath = true;
-      e.pathSign = 1;
-      run.speculation.set |= kKindSet | kIsPathSet | kPathSignSet;
-      break;
-    case stream::Code(stream::RecordType::kSref):
-      e.elementKind = 2;
-      e.placement = 0;
-      run.speculation.set |= kKindSet | kPlacementSet;
-      break;
-    case stream::Code(stream::RecordType::kAref):
-      e.elementKind = 3;
-      e.placement = 0;
-      run.speculation.set |= kKindSet | kPlacementSet;
-      break;
-    default: break;
-  }
-}
-
-void SetLayer(StrminRun& run, int calmaLayer) {
-  if (Skipping(run)) return;
-  int from = 0;
-  const bool changed = AcceptLayer(calmaLayer, run.selections, run.layer, from);
-  run.speculation.set |= run.layer.layerRejected ? kLayerSet : kLayerSet | kDravLayerSet;
-  if (changed) ShowPausedMessage(run, LayerChangedMessage(from));
-}
-
-void SetDatatype(StrminRun& run, int datatype) {
-  if (Skipping(run)) return;
-  AcceptDatatype(datatype, run.selections, run.layer);
-  run.speculation.set |= kDatatypeSet;
-}
-
-void SetWidth(StrminRun& run, std::int32_t width) {
-  if (Skipping(run)) return;
-  ValueChecks& pending = run.structure.pendingValues;
-  const int w = std::abs(static_cast<int>(ToDravChecked(width, run.reading.calmaPerDrav, pending)));
-  // -32768 has no positive counterpart in 16 bits.
-  if (w > 32767) ++pending.limited;
-  run.element.pathWidth = static_cast<std::int16_t>(std::min(w, 32767));
-  run.speculation.set |= kWidthSet;
-}
-
-void SetPathType(StrminRun& run, int pathType) {
-  if (Skipping(run)) return;
-  run.element.pathSign = pathType == 2 ? -1 : 1;
-  run.speculation.set |= kPathSignSet;
-}
-
-void SetStrans(StrminRun& run, std::uint16_t bits) {
-  if (Skipping(run)) return;
-  run.element.placement = (bits & 0x8000) ? 4 : 0;
-  run.speculation.set |= kPlacementSet;
-}
-
-void SetAngle(StrminRun& run, double angle) {
-  if (Skipping(run)) return;
-  // The angle adds to the placement the structure started with.
-  if (!(run.speculation.set & kPlacementSet)) run.speculation.spoiled |= run.speculation.on;
-  // A whole turn more or less turns the same way (450 is 90, -450 is 270).
-  angle = std::fmod(angle, 360.0);
-  if (angle < 0) angle += 360;
-  if (angle == 90) run.element.placement += 1;
-  if (angle == 180) run.element.placement += 2;
-  if (angle == 270) run.element.placement += 3;
-  // Two ANGLE records in one element must not give a code above 7.
-  run.element.placement &= 7;
-}
-
-void SetColRow(StrminRun& run, int columns, int rows) {
-  if (Skipping(run)) return;
-  run.element.columns = static_cast<std::int16_t>(columns);
-  run.element.rows = static_cast<std::int16_t>(rows);
-  run.speculation.set |= kColRowSet;
-}
-
-void SetRefName(StrminRun& run, const std::string& name) {
-  if (Skipping(run)) return;
-  run.element.refName = name;
-  run.speculation.set |= kRefNameSet;
-}
-
-void SetPoints(StrminRun& run, const std::int32_t* xs, const std::int32_t* ys, int count) {
-  std::vector<Point>& points = run.element.points;
-  const auto n = static_cast<std::size_t>(std::clamp(count, 0, kMaxPoints));
-  points.resize(n);
-  const double cpd = run.reading.calmaPerDrav;
-  long long limited = 0, rounded = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    points[i] = {ToDravCounting(xs[i], cpd, limited, rounded), ToDravCounting(ys[i], cpd, limited, rounded)};
-  run.structure.pendingValues.limited += limited;
-  run.structure.pendingValues.rounded += rounded;
-  run.speculation.set |= kPointsSet;
-}
-
-void EndPoints(StrminRun& run, long pointsInRecord, bool partPoint) {
-  const std::string& name = run.table[run.structure.tableIndex].structName;
-  if (pointsInRecord > kMaxPoints) {
-    const StrminMessage m = TooManyPointsMessage(name, kMaxPoints);
-    ShowPausedMessage(run, m);
-    PrintStructureWarning(run, m.text);
-  }
-  if (partPoint) {
-    const StrminMessage m = PartPointMessage(name);
-    ShowPausedMessage(run, m);
-    PrintStructureWarning(run, m.text);
-  }
-}
-
-namespace {
-
-// False when the element would use state its structure did not set, which a
-// structure converted ahead of its turn does not know.
-bool KnowsWhatItUses(StrminRun& run) {
-  Speculation& sp = run.speculation;
-  if (!(sp.set & kKindSet)) sp.assumedNoElement = true;
-  unsigned uses = 0;
-  switch (run.element.elementKind) {
-    case 1: uses = kLayerSet | kDatatypeSet | kPointsSet | (run.element.isPath ? kWidthSet : 0u); break;
-    case 2: uses = kRefNameSet | kPointsSet; break;
-    case 3: uses = kRefNameSet | kPointsSet | kColRowSet; break;
-    default: break;
-  }
-  return (sp.set & uses) == uses;
-}
-
-}  // namespace
-
-void EndElement(StrminRun& run) {
-  if (Skipping(run)) return;
-  if (run.speculation.on && !KnowsWhatItUses(run)) {
-    run.speculation.spoiled = true;
-    return;
-  }
-  switch (run.element.elementKind) {
-    case 1: WriteBoundaryOrPath(run); break;
-    case 2: WriteReference(run, PointOr(run.element.points, 0)); break;
-    case 3: WriteArray(run); break;
-    default: break;
-  }
-  // What an element not written at all held (a layer or datatype not
-  // accepted, one point) changed nothing in the drawing.
-  const ElementState& e = run.element;
-  const bool notWritten =
-      e.elementKind == 0 ||
-      (e.elementKind == 1 && (run.layer.layerRejected || run.layer.datatypeRejected || e.points.size() == 1));
-  if (!notWritten) run.structure.values.Add(run.structure.pendingValues);
-  run.structure.pendingValues = ValueChecks{};
-  run.element.elementKind = 0;
-  run.element.isPath = false;
-  run.speculation.set |= kKindSet | kIsPathSet;
-}
-
-void FinishStructure(StrminRun& run, PreparedPxf* ahead) {
-  if (Skipping(run)) return;
-  StructureOutput& s = run.structure;
-  console::Console& c = *run.console;
-  ShowChangedCounters(run);
-  EndStructureValues(run);
-  SayUnheld(run);
-  if (c.printing) {
-    std::string line = s.reportLine;
-    static constexpr int kColumns[4] = {24, 34, 44, 54};
-    for (int k = 0; k < 4; ++k) {
-      PadToColumn(line, kColumns[k]);
-      line += platform::PrintedNumber(s.counts[static_cast<std::size_t>(k)]);
-    }
-    console::PrintReportLine(c, line);
-    s.reportLine.clear();
-  }
-  s.extent = HeaderExtent(s);
-  StructureEntry& entry = run.table[s.tableIndex];
-  entry.counts = s.counts;
-  entry.extent = s.extent;
-  const bool written = WritePxfFile(run, ahead);
-  s.skipStructure = true;
-  if (written) ++run.results.filesMade;
-  console::BlinkMarker(c);
+void ApplyCarry(CarryUpdate&& u, Carry& c) {
+  ElementState& e = c.element;
+  if (u.elementKind) e.elementKind = *u.elementKind;
+  if (u.isPath) e.isPath = *u.isPath;
+  if (u.pathSign) e.pathSign = *u.pathSign;
+  if (u.pathWidth) e.pathWidth = *u.pathWidth;
+  if (u.placement) e.placement = *u.placement;
+  if (u.points) e.points = std::move(*u.points);
+  if (u.refName) e.refName = std::move(*u.refName);
+  if (u.columns) e.columns = *u.columns;
+  if (u.rows) e.rows = *u.rows;
+  if (u.angle) e.unheld.angle = *u.angle;
+  if (u.magnification) e.unheld.magnification = *u.magnification;
+  if (u.pathType) e.unheld.pathType = *u.pathType;
+  if (u.beginExtension) e.unheld.beginExtension = *u.beginExtension;
+  if (u.endExtension) e.unheld.endExtension = *u.endExtension;
+  if (u.layerRejected) c.layer.layerRejected = *u.layerRejected;
+  if (u.datatypeRejected) c.layer.datatypeRejected = *u.datatypeRejected;
+  if (u.dravLayer) c.layer.dravLayer = *u.dravLayer;
 }
 
 }  // namespace strmin

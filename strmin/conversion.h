@@ -1,15 +1,27 @@
 #pragma once
-// The conversion pass on values already read: element state, boxes,
-// polygons, paths and placements with their limits, and the structure's
-// PXF file, header last.
+// Converting one structure of the conversion pass: its records, from the one
+// after its STRNAME to its ENDSTR, become the text of its PXF file (header
+// last), its counts and extent, its notices in order and the carry it leaves
+// for the next structure. It is a function of the records, the settings and
+// the carry it is given, so it runs the same on the pass's thread, where the
+// notices are shown as they come, and on another thread ahead of its turn,
+// where they are kept for the pass to show in the structure's turn.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "strmin/pxf_output.h"
+#include "console/console.h"
+#include "pxfformat/pxf_writer.h"
+#include "stream/stream_reader.h"
+#include "strmin/carry.h"
+#include "strmin/messages.h"
 #include "strmin/strmin_run.h"
+#include "strmin/structure_table.h"
+#include "strmin/unheld.h"
+#include "strmin/value_checks.h"
 
 namespace strmin {
 
@@ -17,40 +29,93 @@ namespace strmin {
 // 16-bit range, rounded half to even.
 std::int16_t ToDrav(double streamValue, double calmaPerDrav);
 
-// The entry of the structure named `name` when the conversion pass converts
-// a structure of that name (selected, in the table, and new to the
-// destination or replacing it); 0 when it does not. Only the first structure
-// of a name is converted: that is the caller's to know.
-int EntryToConvert(const StrminRun& run, const std::string& name);
+// A structure's counts as the counter panel shows them: the four counts, and
+// the four as they were when an element was last written, from which the
+// run's maxima grow.
+struct CounterView {
+  std::array<int, 4> counts = {0, 0, 0, 0};
+  std::array<int, 4> written = {0, 0, 0, 0};
+};
 
-// The extent a structure's header gives: its elements', or 10 units about
-// the origin for a structure without any.
-std::array<std::int16_t, 4> HeaderExtent(const StructureOutput& s);
+// A message of the structure, shown framed with a pause.
+struct Notice {
+  StrminMessage message;
+  std::optional<std::string> report;  // its report line, printed from column 12
+  // The counter panel as it was last drawn in this structure, when it was:
+  // what the screen shows at the pause.
+  std::optional<CounterView> counters;
+  std::string lastLookedUp;  // the name an abort at the pause would give
+};
 
-// The handlers; each but StartStructure does nothing while the structure
-// is skipped (the caller then only skips the payload).
-void StartStructure(StrminRun& run, const std::string& name);
-void StartElement(StrminRun& run, int recordType);  // BOUNDARY, PATH, SREF, AREF
-void SetLayer(StrminRun& run, int calmaLayer);
-void SetDatatype(StrminRun& run, int datatype);
-void SetWidth(StrminRun& run, std::int32_t width);
-void SetPathType(StrminRun& run, int pathType);
-void SetStrans(StrminRun& run, std::uint16_t bits);
-void SetAngle(StrminRun& run, double angle);
-void SetColRow(StrminRun& run, int columns, int rows);
-void SetRefName(StrminRun& run, const std::string& name);
-// An XY record: its first points (at most kMaxPoints are kept), then how
-// many the record held and whether its payload ended inside a point.
-void SetPoints(StrminRun& run, const std::int32_t* xs, const std::int32_t* ys, int count);
-void EndPoints(StrminRun& run, long pointsInRecord, bool partPoint);
-void EndElement(StrminRun& run);
-// `ahead`: the PXF file of a structure converted ahead of its turn.
-void FinishStructure(StrminRun& run, PreparedPxf* ahead = nullptr);
+enum class StructureEnding {
+  kEnded,    // at its ENDSTR: the file is to be written
+  kFatal,    // a record the run cannot read on from; its notices say which
+  kStopped,  // the operator's abort, between two records
+};
 
-// The state of a structure about to be converted ahead of its turn (entry
-// k, which is converted): nothing shown, the element and layer state
-// unknown, speculation on.
-void StartStructureAhead(StrminRun& run, int k);
+struct StructureResult {
+  StructureEnding ending = StructureEnding::kStopped;
+  std::size_t end = 0;  // the first byte after the last record read
+  CounterView counts;
+  bool countersChanged = false;  // written since the counter panel was last drawn
+  std::array<std::int16_t, 4> extent = {-10, -10, 10, 10};
+  ValueChecks values;
+  UnheldCounts unheld = {};
+  bool cellsMissing = false;  // a placed structure is in neither the stream file nor the destination
+  std::string lastLookedUp;
+  CarryUpdate carry;
+  bool readCarry = false;  // a field of the carry given was used before the structure set it
+  std::vector<Notice> notices;  // those not shown yet, in order
+};
 
+// What every structure of the pass is converted with, none of it changed
+// while structures are converted.
+struct ConversionSettings {
+  const Selections& selections;
+  const StructureTable& table;
+  double calmaPerDrav = 1;
+  float unitsPerPhysical = 4;  // the 32-bit copy the headers give
+};
+
+// The notices of a structure converted away from the screen: kept in the
+// result for the pass to show in the structure's turn.
+struct KeepNotices {
+  static void Say(StructureResult& into, Notice&& n) { into.notices.push_back(std::move(n)); }
+  static void Refresh(const CounterView&) {}
+  static bool GoOn() { return true; }
+};
+
+// A structure converted on the pass's thread: its notices shown as they
+// come, the counter panel brought up to date every so many records, the keys
+// polled as the pass polls them (every kRecordsPerPoll records, the pass's
+// count going on), and the conversion stopped at an abort.
+inline constexpr unsigned kRecordsPerPoll = 256;
+struct ShowNotices {
+  StrminRun& run;
+  unsigned& sincePoll;
+  void Say(StructureResult& into, Notice&& n);
+  void Refresh(const CounterView& counters);
+  bool GoOn() {
+    if (++sincePoll == kRecordsPerPoll) {
+      sincePoll = 0;
+      Poll();
+    }
+    return !run.console->frame.abortRequested;
+  }
+  void Poll();
+};
+
+// Converts the structure of table entry `entry` from the record after its
+// STRNAME (at r.position) to its ENDSTR, or to the record that ends the run.
+// `carry` is the carry it is given. Sink is KeepNotices or ShowNotices. The
+// text of its PXF file (records, then the header once it ended) is written
+// into `text`, emptied first: a writer kept from structure to structure
+// grows and faults its memory in only once.
+template <class Sink>
+StructureResult ConvertStructure(stream::StreamReader& r, const ConversionSettings& settings, int entry,
+                                 const Carry& carry, Sink& sink, pxfformat::PxfTextWriter& text);
+
+// The settings of the run's conversion pass.
+ConversionSettings SettingsOf(const StrminRun& run);
 
 }  // namespace strmin

@@ -12,7 +12,7 @@
 #include "strmin/conversion_ahead.h"
 #include "strmin/driver.h"
 #include "strmin/hierarchy.h"
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 #include "tests/testkit/test_console.h"
 
 namespace {
@@ -240,9 +240,10 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   EXPECT_NE(full.err.find("Not Written"), std::string::npos) << full.err;
 }
 
-// Which structures are converted ahead, and which are left to their turn
-// because they would show something or use what was there before them.
-TEST(ConversionAhead, OnlyStructuresWithNothingToShowAreTakenOver) {
+// What a structure converted ahead of its turn brings to it: its notices,
+// shown in its turn, and whether it read the carry it was guessed, which
+// alone makes the pass convert it again.
+TEST(ConversionAhead, AStructureWithMessagesIsTakenOverOneUsingAWidthFromBeforeIsConvertedAgain) {
   StreamBuilder b;
   Quiet(b, "ALPHA", 0).EndStructure();
   Quiet(b, "BRAVO", 1).Boundary(70, 0, kSquare).EndStructure();  // a message
@@ -263,18 +264,49 @@ TEST(ConversionAhead, OnlyStructuresWithNothingToShowAreTakenOver) {
   ASSERT_TRUE(stream::OpenStream(reader, d.dir / "IN.CSF", false));
   ASSERT_TRUE(strmin::BuildHierarchy(run, reader));
   ASSERT_TRUE(run.hierarchyReplay.complete);
-  strmin::ConversionAhead ahead(run, reader, 3);
-  std::vector<bool> usable;
+  const strmin::ConversionSettings settings = strmin::SettingsOf(run);
+  struct Seen {
+    std::size_t notices;
+    bool readCarry;
+    std::string firstNotice;
+  };
+  std::vector<Seen> seen;
   stream::StreamReader r = reader;
   for (const std::size_t start : run.hierarchyReplay.starts) {
     r.position = start;
-    if (stream::ReadRecordHeader(r).recordType != 6) continue;
-    const strmin::ConvertedStructure* done = ahead.Take(start);
-    ASSERT_NE(done, nullptr);
-    usable.push_back(done->usable);
+    const stream::RecordHeader h = stream::ReadRecordHeader(r);
+    if (h.recordType != stream::Code(RecordType::kStrName)) continue;
+    const int k = strmin::FindStructure(run.table, stream::ReadText(r, h.length));
+    strmin::KeepNotices sink;
+    pxfformat::PxfTextWriter text;
+    const strmin::StructureResult done = strmin::ConvertStructure(r, settings, k, strmin::kGuessedCarry, sink, text);
+    ASSERT_EQ(done.ending, strmin::StructureEnding::kEnded);
+    seen.push_back({done.notices.size(), done.readCarry, done.notices.empty() ? "" : done.notices[0].message.text});
   }
-  EXPECT_EQ(usable, (std::vector<bool>{true, false, false, true, true}));
-  EXPECT_EQ(ahead.Take(0), nullptr);
+  ASSERT_EQ(seen.size(), 5U);
+  EXPECT_EQ(seen[0].notices, 0U);
+  EXPECT_FALSE(seen[0].readCarry);
+  EXPECT_EQ(seen[1].firstNotice, "Layer 70 Changed to Layer 32");
+  EXPECT_FALSE(seen[1].readCarry);
+  EXPECT_TRUE(seen[2].readCarry);
+  EXPECT_FALSE(seen[3].readCarry);
+  EXPECT_EQ(seen[4].firstNotice, "Placements at an angle not a Multiple of 90 in ECHO ... 1 Not Turned!");
+  EXPECT_FALSE(seen[4].readCarry);
+
+  // Taken in order, whatever thread converted them; one the pass came to
+  // before any thread began it is left to the pass.
+  strmin::ConversionAhead ahead(run, reader, 3);
+  r = reader;
+  for (const std::size_t start : run.hierarchyReplay.starts) {
+    r.position = start;
+    if (stream::ReadRecordHeader(r).recordType != stream::Code(RecordType::kStrName)) continue;
+    const std::optional<strmin::ConvertedAhead> done = ahead.Take(start);
+    if (!done) continue;
+    EXPECT_FALSE(done->failed);
+    // Its file is written ahead unless it read the carry it was guessed.
+    EXPECT_EQ(done->pxf.has_value(), !done->result.readCarry);
+  }
+  EXPECT_FALSE(ahead.Take(0).has_value());
 }
 
 }  // namespace

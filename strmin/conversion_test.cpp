@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "platform/number_form.h"
+#include "stream/stream_reader.h"
 #include "strmin/conversion.h"
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 
 namespace {
 
@@ -38,6 +39,129 @@ TEST(ToDrav, LimitedThenRoundedHalfToEven) {
       ASSERT_EQ(strmin::ToDrav(v * 250, 250), static_cast<int>(expected)) << v;
     }
   }
+}
+
+// One structure, TOP, converted on its own from the records `records` puts
+// in it: every layer and datatype accepted, 250 CALMA units per DRAV unit,
+// LEAF in the stream file and GHOST nowhere.
+struct Top {
+  strmin::StructureResult result;
+  std::string text;
+};
+Top ConvertTop(const std::function<void(StreamBuilder&)>& records, const strmin::Carry& carry) {
+  StreamBuilder b;
+  b.BeginStructure("TOP");
+  records(b);
+  b.EndStructure();
+  stream::StreamReader r;
+  stream::OpenMemoryStream(r, b.Finish(), false);
+  for (stream::RecordHeader h; h.recordType != stream::Code(stream::RecordType::kBgnStr);) {
+    h = stream::ReadRecordHeader(r);
+    stream::SkipPayload(r, h.length);
+  }
+  const stream::RecordHeader name = stream::ReadRecordHeader(r);
+  EXPECT_EQ(stream::ReadText(r, name.length), "TOP");
+  strmin::Selections selections;
+  selections.layers.acceptAll = selections.datatypes.acceptAll = true;
+  strmin::StructureTable table;
+  for (const char* n : {"TOP", "LEAF"}) {
+    const int k = strmin::AddStructure(table, n);
+    table[k].dosName = n;
+    table[k].inStream = true;
+  }
+  const strmin::ConversionSettings settings{selections, table, 250, 4};
+  strmin::KeepNotices sink;
+  pxfformat::PxfTextWriter text;
+  Top top{strmin::ConvertStructure(r, settings, 1, carry, sink, text), {}};
+  top.text = text.View();
+  return top;
+}
+
+// A structure's records in, its PXF records, notices and carry out: each
+// notice with its report line and the counter panel it shows; a structure
+// that uses what the ones before it left has read its carry.
+TEST(ConvertStructure, RecordsInPxfLinesAndNoticesOut) {
+  const testkit::StreamPoints diamond = {{0, 500}, {500, 0}, {1000, 500}, {500, 1000}, {0, 500}};
+  strmin::Carry pathBefore;  // a path of width 4 before, and a placement of LEAF begun at (3, 4)
+  pathBefore.element.pathWidth = 4;
+  pathBefore.element.elementKind = 2;
+  pathBefore.element.refName = "LEAF";
+  pathBefore.element.points = {{3, 4}};
+  using Fill = std::function<void(StreamBuilder&)>;
+  struct Expected {
+    std::string text;
+    std::string report;  // empty: none printed
+    std::optional<std::array<int, 4>> counters;
+  };
+  struct Case {
+    const char* what;
+    Fill records;
+    const strmin::Carry& carry;
+    std::vector<std::string> lines;
+    std::vector<Expected> notices;
+    bool readCarry;
+    strmin::StructureEnding ending = strmin::StructureEnding::kEnded;
+  } cases[] = {
+      {"a box and a diamond", [&](StreamBuilder& b) { b.Boundary(1, 0, kSquare).Boundary(2, 0, diamond); },
+       strmin::Carry{}, {"=B", " 1  0  0  1  1 ", "=P", " 2  0  5 ", " 0  2  2  0  4  2  2  4  0  2 "}, {}, false},
+      {"a layer changed after a box", [](StreamBuilder& b) { b.Boundary(1, 0, kSquare).Boundary(40, 0, kSquare); },
+       strmin::Carry{}, {"=B", " 1  0  0  1  1 ", "=B", " 32  0  0  1  1 "},
+       {{"Layer 40 Changed to Layer 32", "", std::array<int, 4>{1, 0, 0, 0}}}, false},
+      {"a cell found nowhere", [](StreamBuilder& b) { b.Sref("GHOST", 250, 0).Sref("LEAF", 0, 0); },
+       strmin::Carry{}, {"=C", "GHOST", " 0  1  0  0 ", "=C", "LEAF", " 0  0  0  0 "},
+       {{"Cell GHOST Missing ...  Cells using it may be Faulty!", "Cell GHOST Missing ...  Cells using it may be Faulty!",
+         std::nullopt}},
+       false},
+      {"an element of one point", [](StreamBuilder& b) { b.Boundary(1, 0, {{0, 0}}).Boundary(1, 0, kSquare); },
+       strmin::Carry{}, {"=B", " 1  0  0  1  1 "},
+       {{"Elements of one point in TOP ... 1 Dropped!", "Elements of one point in TOP ... 1 Dropped!",
+         std::array<int, 4>{1, 0, 0, 0}}},
+       false},
+      {"a path without WIDTH", [](StreamBuilder& b) { b.Path(1, 0, -1, 0, {{0, 0}, {2500, 0}}); }, pathBefore,
+       {"=P", " 1  4  2 ", " 0  0  10  0 "}, {}, true},
+      {"an ENDEL first", [](StreamBuilder& b) { b.NoData(stream::RecordType::kEndEl); }, pathBefore,
+       {"=C", "LEAF", " 0  3  4  0 "}, {}, true},
+      {"a structure begun inside", [](StreamBuilder& b) { b.Boundary(1, 0, kSquare).BeginStructure("INNER"); },
+       strmin::Carry{}, {"=B", " 1  0  0  1  1 "},
+       {{"Fatal Error ... Structure TOP Not Ended!", "", std::array<int, 4>{1, 0, 0, 0}},
+        {"RL= 28 RT= 5 DT= 2", "", std::array<int, 4>{1, 0, 0, 0}}},
+       false, strmin::StructureEnding::kFatal},
+  };
+  for (const Case& c : cases) {
+    const Top top = ConvertTop(c.records, c.carry);
+    const strmin::StructureResult& r = top.result;
+    EXPECT_EQ(r.ending, c.ending) << c.what;
+    EXPECT_EQ(r.readCarry, c.readCarry) << c.what;
+    if (c.ending == strmin::StructureEnding::kEnded) {
+      EXPECT_EQ(Records(top.text), Lines(c.lines)) << c.what;
+    }
+    ASSERT_EQ(r.notices.size(), c.notices.size()) << c.what;
+    for (std::size_t i = 0; i < c.notices.size(); ++i) {
+      const strmin::Notice& n = r.notices[i];
+      EXPECT_EQ(n.message.text, c.notices[i].text) << c.what;
+      EXPECT_EQ(n.report.value_or(""), c.notices[i].report) << c.what;
+      EXPECT_EQ(n.counters.has_value(), c.notices[i].counters.has_value()) << c.what;
+      if (n.counters && c.notices[i].counters) {
+        EXPECT_EQ(n.counters->counts, *c.notices[i].counters) << c.what;
+      }
+    }
+  }
+  // The carry it leaves holds what it set, and only that.
+  const strmin::StructureResult box = ConvertTop([](StreamBuilder& b) { b.Boundary(7, 0, kSquare); }, {}).result;
+  EXPECT_EQ(box.carry.dravLayer, std::optional<std::int16_t>(7));
+  EXPECT_EQ(box.carry.elementKind, std::optional<int>(0));
+  EXPECT_FALSE(box.carry.pathWidth.has_value());
+  EXPECT_FALSE(box.carry.refName.has_value());
+  strmin::Carry after = pathBefore;
+  strmin::CarryUpdate update = box.carry;
+  strmin::ApplyCarry(std::move(update), after);
+  EXPECT_EQ(after.layer.dravLayer, 7);
+  EXPECT_EQ(after.element.pathWidth, 4);
+  EXPECT_EQ(after.element.refName, "LEAF");
+  EXPECT_EQ(after.element.points.size(), 5U);
+  EXPECT_EQ(box.extent, (std::array<std::int16_t, 4>{0, 0, 1, 1}));
+  EXPECT_EQ(ConvertTop([](StreamBuilder& b) { b.Sref("LEAF", 0, 0); }, {}).result.extent,
+            (std::array<std::int16_t, 4>{-10, -10, 10, 10}));
 }
 
 TEST(Conversion, PlacementsFromStransAndAngle) {

@@ -1,7 +1,7 @@
 // The dialogue screens, their defaults and the endings, in-process.
 #include <gtest/gtest.h>
 
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/testkit/stream_records.h"
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "tests/testkit/peer_program.h"
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 
 #if defined(DRAV_STRMOUT_PATH) && defined(DRAV_PXF_PATH)
 

@@ -1,11 +1,9 @@
 #include "strmin/hierarchy.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
+#include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "console/error_trap.h"
@@ -14,6 +12,7 @@
 #include "platform/dos_path.h"
 #include "platform/files.h"
 #include "platform/number_form.h"
+#include "platform/ordered_work.h"
 #include "platform/run_time_error.h"
 #include "platform/threads.h"
 #include "strmin/dos_names.h"
@@ -127,22 +126,21 @@ bool ReportRunawayRanks(StrminRun& run) {
 
 namespace {
 
-// The probe of one file that may be present, made on whichever thread comes
-// to it first; the main thread replays the outcomes in table order, so every
-// message, trap and line comes out as if the files were read one by one.
+// What probing one file that may be present found, on whichever thread;
+// the main thread takes the outcomes in table order, so every message, trap
+// and line comes out as if the files were read one by one.
 struct Probe {
-  std::atomic<int> state{0};  // kUnclaimed, kClaimed, kDone
   ProbeResult found;
   std::exception_ptr error;
   bool notPresent = false;  // the error only says no file is there to probe
 };
-constexpr int kUnclaimed = 0, kClaimed = 1, kDone = 2;
 
 // The tail first, where this tool puts the header; the whole file only when
 // the tail holds none. Each thread reads into a buffer of its own, kept from
 // file to file: the files are small, and fresh memory (or a mapping made and unmapped for each,
 // with several threads running) costs more than the copy.
-void ProbeFile(const std::string& dosPath, Probe& p, std::vector<char>& buffer) {
+Probe ProbeFile(const std::string& dosPath, std::vector<char>& buffer) {
+  Probe p;
   try {
     ProbeResult inTail;
     const platform::FileText read = platform::ReadFileTailFirst(
@@ -161,71 +159,12 @@ void ProbeFile(const std::string& dosPath, Probe& p, std::vector<char>& buffer) 
   } catch (...) {
     p.error = std::current_exception();
   }
-  p.state.store(kDone, std::memory_order_release);
-  p.state.notify_all();
+  return p;
 }
 
-bool Claim(Probe& p) {
-  int expected = kUnclaimed;
-  return p.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel);
-}
-
-// Files are read and searched on as many threads as the run may use
-// (besides this one, which probes too), fewer for a few files.
-int ProbeThreads(int files) { return std::max(0, std::min(platform::WorkerThreads() - 1, files / 4)); }
-
-// Probes the files ahead of the main thread; stops and joins its threads
-// before the main thread replays an error whose trap may end the program,
-// and whenever the search is left.
-class ProbeAhead {
- public:
-  ProbeAhead(const std::vector<std::string>& paths, std::vector<Probe>& probes) : paths_(paths), probes_(probes) {
-    const int threads = ProbeThreads(static_cast<int>(probes.size()));
-    for (int t = 0; t < threads; ++t) {
-      try {
-        workers_.push_back(platform::StartQuietThread([this] { Work(); }));
-      } catch (const std::system_error&) {
-        break;  // the main thread probes what is left
-      }
-    }
-  }
-  ~ProbeAhead() { Stop(); }
-  ProbeAhead(const ProbeAhead&) = delete;
-  ProbeAhead& operator=(const ProbeAhead&) = delete;
-
-  // The outcome of file k, probed here when no thread has taken it.
-  Probe& Await(std::size_t k) {
-    Probe& p = probes_[k];
-    if (Claim(p)) ProbeFile(paths_[k], p, buffer_);
-    for (int s = p.state.load(std::memory_order_acquire); s != kDone; s = p.state.load(std::memory_order_acquire)) {
-      p.state.wait(s, std::memory_order_acquire);
-    }
-    return p;
-  }
-
-  void Stop() {
-    stop_.store(true, std::memory_order_relaxed);
-    for (std::thread& t : workers_) t.join();
-    workers_.clear();
-  }
-
- private:
-  void Work() {
-    std::vector<char> buffer;
-    while (!stop_.load(std::memory_order_relaxed)) {
-      const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
-      if (k >= probes_.size()) return;
-      if (Claim(probes_[k])) ProbeFile(paths_[k], probes_[k], buffer);
-    }
-  }
-
-  const std::vector<std::string>& paths_;
-  std::vector<Probe>& probes_;
-  std::atomic<std::size_t> next_{0};
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> workers_;
-  std::vector<char> buffer_;  // the main thread's
-};
+// Files are read and searched on as many threads as the run may use (this
+// one, which probes too, among them), fewer for a few files.
+int ProbeThreads(int files) { return 1 + std::max(0, std::min(platform::WorkerThreads() - 1, files / 4)); }
 
 }  // namespace
 
@@ -238,7 +177,6 @@ bool SearchPresentFiles(StrminRun& run) {
     // The screen's words cannot say which path.
     const std::string& dest = run.params.destPath;
     ShowPausedMessage(run, PathIncorrectMessage(), (dest.empty() ? std::string(".") : dest) + ": no such directory");
-    run.pathError = true;
     return false;
   }
   const auto count = static_cast<std::size_t>(std::max(run.table.structureCount, 0));
@@ -246,11 +184,16 @@ bool SearchPresentFiles(StrminRun& run) {
   for (std::size_t i = 0; i < count; ++i) {
     paths[i] = run.params.destPath + run.table[static_cast<int>(i) + 1].dosName + ".PXF";
   }
-  std::vector<Probe> probes(count);
-  ProbeAhead ahead(paths, probes);
+  const int threads = ProbeThreads(static_cast<int>(count));
+  std::vector<std::vector<char>> buffers(static_cast<std::size_t>(threads));  // one a thread, by its number
+  platform::OrderedWork<Probe> ahead(count, threads, count, [&](std::size_t i, std::size_t thread) {
+    return ProbeFile(paths[i], buffers[thread]);
+  });
   for (std::size_t i = 0; i < count; ++i) {
     StructureEntry& e = run.table[static_cast<int>(i) + 1];
-    Probe& p = ahead.Await(i);
+    std::optional<Probe> done = ahead.Take(i);
+    const Probe p = done ? std::move(*done) : ProbeFile(paths[i], buffers[0]);
+    // Its trap may end the program: the other threads are stopped first.
     if (p.error && !p.notPresent) ahead.Stop();
     ProbeResult found;
     console::RunStep(c, kStepProbing, [&] {
@@ -313,10 +256,7 @@ bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader) {
       ShowPausedMessage(run, m, reserved ? "reserved name" : "");
       console::PrintReportLine(c, m.text);
     }
-    if (!failures.empty()) {
-      run.namingFailed = true;
-      return false;
-    }
+    if (!failures.empty()) return false;
     if (!SearchPresentFiles(run)) return false;
     console::BlinkMarker(c);
     if (!run.hierarchy.anotherPass) return true;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 
 namespace {
 

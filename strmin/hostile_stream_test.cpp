@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "tests/testkit/stream_shapes.h"
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 
 namespace {
 

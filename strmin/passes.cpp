@@ -4,15 +4,14 @@
 #include <cmath>
 
 #include "console/frame.h"
+#include "console/keys.h"
 #include "console/report_printer.h"
 #include "platform/clock.h"
 #include "platform/number_form.h"
-#include "strmin/conversion.h"
-#include "strmin/conversion_ahead.h"
+#include "strmin/conversion_turn.h"
 #include "strmin/hierarchy.h"
 #include "strmin/messages.h"
 #include "strmin/screens.h"
-#include "strmin/unheld.h"
 
 namespace strmin {
 
@@ -20,63 +19,9 @@ namespace {
 
 using stream::RecordHeader;
 using stream::StreamReader;
-
-// The records and data types by their names, for switching on a header's codes.
-using stream::Code;
-using RT = stream::RecordType;
-using DT = stream::DataType;
-constexpr int kHeader = Code(RT::kHeader), kLibName = Code(RT::kLibName), kUnits = Code(RT::kUnits),
-              kEndLib = Code(RT::kEndLib), kBgnStr = Code(RT::kBgnStr), kStrName = Code(RT::kStrName),
-              kEndStr = Code(RT::kEndStr), kBoundary = Code(RT::kBoundary), kPath = Code(RT::kPath),
-              kSref = Code(RT::kSref), kAref = Code(RT::kAref), kText = Code(RT::kText), kLayer = Code(RT::kLayer),
-              kDatatype = Code(RT::kDatatype), kWidth = Code(RT::kWidth), kXy = Code(RT::kXy),
-              kEndEl = Code(RT::kEndEl), kSname = Code(RT::kSname), kColRow = Code(RT::kColRow),
-              kNode = Code(RT::kNode), kStrans = Code(RT::kStrans), kAngle = Code(RT::kAngle),
-              kPathType = Code(RT::kPathType), kBox = Code(RT::kBox);
-constexpr int kNoData = Code(DT::kNoData), kBitArray = Code(DT::kBitArray), kInt16 = Code(DT::kInt16),
-              kInt32 = Code(DT::kInt32), kReal8 = Code(DT::kReal8), kTextData = Code(DT::kText);
+using namespace records;
 
 constexpr int kLibraryRow = 8, kUnitRow = 9, kPassRow = 6;
-
-// The data type each handled record must carry, -1 for records without a
-// handler in that kind of pass.
-constexpr int RequiredDataType(int type, PassKind kind) {
-  const bool conv = kind == PassKind::kConversion;
-  switch (type) {
-    case kHeader: return kInt16;
-    case kLibName: return kTextData;
-    case kUnits: return conv ? -1 : kReal8;
-    case kBgnStr: return kInt16;
-    case kStrName: return kTextData;
-    case kEndStr: return kNoData;
-    case kSname: return kTextData;
-    case kBoundary: case kPath: case kSref: case kAref: case kEndEl: return conv ? kNoData : -1;
-    case kLayer: case kDatatype: case kColRow: case kPathType: return conv ? kInt16 : -1;
-    case kWidth: case kXy: return conv ? kInt32 : -1;
-    case kStrans: return conv ? kBitArray : -1;
-    case kAngle: return conv ? kReal8 : -1;
-    default: return -1;
-  }
-}
-
-// Bytes of payload a handler reads as values; a record shorter than that
-// would make it read the next record's bytes.
-constexpr int NeededPayload(int type) {
-  switch (type) {
-    case kUnits: return 16;
-    case kLayer: case kDatatype: case kPathType: case kStrans: return 2;
-    case kColRow: case kWidth: return 4;
-    case kAngle: return 8;
-    default: return 0;
-  }
-}
-
-int Payload(const RecordHeader& h) { return h.length > 4 ? h.length - 4 : 0; }
-
-// Consumes what a handler left of its record's payload.
-void SkipRest(StreamReader& r, const RecordHeader& h, int consumed) {
-  if (Payload(h) > consumed) stream::SkipPayload(r, h.length - consumed);
-}
 
 void Fatal(StrminRun& run, const StrminMessage& m) {
   ShowPausedMessage(run, m);
@@ -114,14 +59,11 @@ void ReadUnits(StrminRun& run, StreamReader& r) {
   console::PrintReportLine(c, "");
 }
 
-// Handles one record whose data type was checked. True at ENDLIB.
+// Handles one record that passed its checks, but a STRNAME of the
+// conversion pass. True at ENDLIB.
 bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kind) {
   const bool conv = kind == PassKind::kConversion;
   const int type = h.recordType;
-  if (Payload(h) < NeededPayload(type)) {
-    Fatal(run, RecordLengthWrongMessage());
-    return false;
-  }
   switch (type) {
     case kHeader:
       stream::SkipPayload(r, h.length);
@@ -153,135 +95,30 @@ bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kin
       ShowLocation(run, r);
       return false;
     case kStrName: {
+      // A hierarchy pass's: the conversion pass starts its structures itself.
       const std::string name = stream::ReadText(r, h.length);
       run.reading.placeName = name;
-      if (conv) {
-        StartStructure(run, name);
-      } else {
-        HierarchyStructureName(run, name);
-      }
+      HierarchyStructureName(run, name);
       return false;
     }
     case kEndStr:
       SkipRest(r, h, 0);
-      if (conv) {
-        FinishStructure(run);
-      } else {
-        HierarchyStructureEnd(run);
-      }
+      if (!conv) HierarchyStructureEnd(run);
       ShowLocation(run, r);
       return false;
     case kSname: {
       const std::string name = stream::ReadText(r, h.length);
-      if (conv) {
-        SetRefName(run, name);
-      } else {
-        HierarchyPlacedName(run, name);
-      }
+      if (!conv) HierarchyPlacedName(run, name);
       return false;
     }
-    default: break;
+    default:
+      // The element records of a structure the conversion pass does not convert.
+      stream::SkipPayload(r, h.length);
+      return false;
   }
-  // The element records of the conversion pass.
-  if (run.structure.skipStructure) {
-    stream::SkipPayload(r, h.length);
-    return false;
-  }
-  HandleElementRecord(run, r, h);
-  return false;
 }
 
 }  // namespace
-
-void HandleElementRecord(StrminRun& run, StreamReader& r, const RecordHeader& h) {
-  const int type = h.recordType;
-  switch (type) {
-    case kBoundary: case kPath: case kSref: case kAref:
-      StartElement(run, type);
-      StartUnheldElement(run);
-      SkipRest(r, h, 0);
-      break;
-    case kEndEl:
-      SkipRest(r, h, 0);
-      NoteElementEnd(run);
-      EndElement(run);
-      break;
-    case kLayer:
-      SetLayer(run, stream::ReadInt16(r));
-      SkipRest(r, h, 2);
-      break;
-    case kDatatype:
-      SetDatatype(run, stream::ReadInt16(r));
-      SkipRest(r, h, 2);
-      break;
-    case kPathType: {
-      const int pathType = stream::ReadInt16(r);
-      SetPathType(run, pathType);
-      NotePathType(run, pathType);
-      SkipRest(r, h, 2);
-      break;
-    }
-    case kColRow: {
-      const int columns = stream::ReadInt16(r);
-      const int rows = stream::ReadInt16(r);
-      SetColRow(run, columns, rows);
-      SkipRest(r, h, 4);
-      break;
-    }
-    case kWidth:
-      SetWidth(run, stream::ReadInt32(r));
-      SkipRest(r, h, 4);
-      break;
-    case kStrans:
-      SetStrans(run, static_cast<std::uint16_t>(stream::ReadInt16(r)));
-      SkipRest(r, h, 2);
-      break;
-    case kAngle: {
-      const double angle = stream::ReadReal8(r);
-      SetAngle(run, angle);
-      NoteAngle(run, angle);
-      SkipRest(r, h, 8);
-      break;
-    }
-    case kXy: {
-      std::int32_t xs[kMaxPoints], ys[kMaxPoints];
-      const int whole = stream::ReadXy(r, h.length, kMaxPoints, xs, ys);
-      SetPoints(run, xs, ys, whole);
-      EndPoints(run, whole, Payload(h) % 8 != 0);
-      break;
-    }
-    default:
-      stream::SkipPayload(r, h.length);
-      break;
-  }
-}
-
-bool ConvertStructureAhead(StrminRun& run, StreamReader& r, std::size_t end) {
-  for (;;) {
-    const RecordHeader h = stream::ReadRecordHeader(r);
-    const int type = h.recordType;
-    // What a structure's records are not expected to hold is left to the
-    // structure's own turn, where it is shown as it happens.
-    if (r.fatal || type == kHeader || type == kLibName || type == kEndLib || type == kBgnStr || type == kStrName)
-      return false;
-    const int required = RequiredDataType(type, PassKind::kConversion);
-    if (required < 0) {
-      HandleUnheldRecord(run, r, h);
-      continue;
-    }
-    if (h.dataType != required || Payload(h) < NeededPayload(type)) return false;
-    if (type == kEndStr) {
-      SkipRest(r, h, 0);
-      return r.position == end && !run.speculation.spoiled;
-    }
-    if (type == kSname) {
-      SetRefName(run, stream::ReadText(r, h.length));
-    } else {
-      HandleElementRecord(run, r, h);
-    }
-    if (run.speculation.spoiled || r.position >= end) return false;
-  }
-}
 
 bool SetScale(StrminRun& run, double userUnitsPerCalma) {
   const double cpd = 1 / (userUnitsPerCalma * run.params.dravUnitsPerUnit);
@@ -299,15 +136,6 @@ constexpr bool UsedByHierarchy(int type) {
   switch (type) {
     case kHeader: case kLibName: case kUnits: case kEndLib: case kBgnStr: case kStrName: case kEndStr: case kSname:
       return true;
-    default: return false;
-  }
-}
-
-// The records that begin or end an element: they belong inside a named
-// structure, and nowhere else.
-constexpr bool ElementRecord(int type) {
-  switch (type) {
-    case kBoundary: case kPath: case kSref: case kAref: case kText: case kEndEl: case kNode: case kBox: return true;
     default: return false;
   }
 }
@@ -364,61 +192,6 @@ unsigned SkipPlainRecords(StreamReader& r, PassKind kind, bool inNamedStructure,
   return n;
 }
 
-// Whether a record stands where the library's order puts it: structures
-// follow one another whole (BGNSTR, STRNAME, its elements, ENDSTR), and
-// between them stand only the library's own records. Steps the place on; a
-// record out of place is shown as a reading error (fatal set), since what it
-// would place, name or end belongs to no structure, and a pass that took it
-// would read a different library each time.
-bool RecordInPlace(StrminRun& run, int type) {
-  ReadingState& reading = run.reading;
-  const bool element = type == kSname || ElementRecord(type);
-  if (type != kEndLib && type != kBgnStr && type != kStrName && type != kEndStr && !element) return true;
-  switch (reading.place) {
-    case Place::kOutside:
-      if (type == kBgnStr) {
-        reading.place = Place::kBegun;
-        return true;
-      }
-      if (type == kEndLib) return true;
-      Fatal(run, RecordOutsideStructureMessage());
-      return false;
-    case Place::kBegun:
-      if (type == kStrName) {
-        reading.place = Place::kNamed;
-        return true;
-      }
-      Fatal(run, StructureWithoutNameMessage());
-      return false;
-    case Place::kNamed:
-      if (element) return true;
-      if (type == kEndStr) {
-        reading.place = Place::kOutside;
-        return true;
-      }
-      // The abort line names the structure left open.
-      run.lastLookedUp = reading.placeName;
-      Fatal(run, type == kEndLib ? StructureCutOffMessage(reading.placeName) : StructureNotEndedMessage(reading.placeName));
-      return false;
-  }
-  return true;
-}
-
-// At a STRNAME record: takes the structure over when it was converted ahead
-// and used nothing it did not set itself. True when taken.
-bool TakeAhead(StrminRun& run, StreamReader& r, const RecordHeader& h, std::size_t start, ConversionAhead& ahead) {
-  if (h.recordType != kStrName || h.dataType != kTextData || run.reading.place != Place::kBegun) return false;
-  ConvertedStructure* done = ahead.Take(start);
-  if (done == nullptr || !done->usable) return false;
-  if (done->speculation.assumedNoElement && run.element.elementKind != 0) return false;
-  const std::string name = stream::ReadText(r, h.length);
-  TakeConvertedStructure(run, name, *done);
-  run.reading.place = Place::kOutside;  // its ENDSTR is read
-  r.position = done->end;
-  ShowLocation(run, r);
-  return true;
-}
-
 }  // namespace
 
 bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ahead) {
@@ -439,18 +212,15 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
   run.reading.placeName.clear();
   run.hierarchy.processed = false;
   run.hierarchy.currentIndex = 0;
-  // The counter panel is brought up to date every so many records, often
-  // enough for the eye, and whenever the run stops to show something. Keys
-  // are looked for at the end of every structure and of the library, and
-  // every so many records between, since on a terminal each look is a call
-  // to the system.
-  constexpr unsigned kRecordsPerRefresh = 1024, kRecordsPerPoll = 256;
-  unsigned records = 0, sincePoll = 0;
+  // Keys are looked for at the end of every structure and of the library,
+  // and every so many records between, since on a terminal each look is a
+  // call to the system. The structures converted take their own records.
+  unsigned sincePoll = 0;
   for (;;) {
     if (replaying) {
       if (next == replay.starts.size()) return true;  // cannot happen: ENDLIB is among them
       r.position = replay.starts[next++];
-    } else if (!r.vaxFilter && (hierarchy || run.structure.skipStructure)) {
+    } else if (!r.vaxFilter) {
       const unsigned skipped =
           SkipPlainRecords(r, kind, run.reading.place == Place::kNamed, kRecordsPerPoll - sincePoll);
       if (skipped > 0) {
@@ -458,10 +228,7 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
         if (sincePoll == kRecordsPerPoll) {
           sincePoll = 0;
           console::PollKeys(c);
-          if (c.frame.abortRequested) {
-            ShowChangedCounters(run);
-            return false;
-          }
+          if (c.frame.abortRequested) return false;
         }
         continue;
       }
@@ -470,43 +237,43 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
     const RecordHeader h = stream::ReadRecordHeader(r);
     if (recording && UsedByHierarchy(h.recordType)) replay.starts.push_back(start);
     bool end = false, structureEnd = false;
-    if (r.fatal) {
-      // The header is not a record: its payload is not touched.
-      Fatal(run, FatalConditionMessage(r.condition));
-    } else if (ahead != nullptr && TakeAhead(run, r, h, start, *ahead)) {
-      // Its records up to its ENDSTR are done.
-      structureEnd = true;
-    } else {
-      const int required = RequiredDataType(h.recordType, kind);
-      structureEnd = h.recordType == kEndStr;
-      if (!RecordInPlace(run, h.recordType)) {
-        // fatal is set: the record header box follows
-      } else if (h.recordType == kEndLib) {
-        end = Handle(run, r, h, kind);
-      } else if (required < 0) {
-        // What the drawing cannot hold is counted in a structure converted.
-        if (kind == PassKind::kConversion && !run.structure.skipStructure) {
-          HandleUnheldRecord(run, r, h);
-        } else {
-          stream::SkipPayload(r, h.length);
+    const RecordFault fault = CheckRecord(r, h, kind, run.reading.place);
+    if (fault != RecordFault::kNone) {
+      // The abort line names the structure left open.
+      if (fault == RecordFault::kNotEnded || fault == RecordFault::kCutOff) run.lastLookedUp = run.reading.placeName;
+      Fatal(run, RecordFaultMessage(fault, r, run.reading.placeName));
+    } else if (h.recordType == kEndLib) {
+      end = Handle(run, r, h, kind);
+    } else if (RequiredDataType(h.recordType, kind) < 0) {
+      stream::SkipPayload(r, h.length);
+    } else if (kind == PassKind::kConversion && h.recordType == kStrName) {
+      const std::string name = stream::ReadText(r, h.length);
+      run.reading.placeName = name;
+      const int k = StartStructure(run, name);
+      if (k != 0) {
+        // The STRNAME's own look at the keys, as after any record.
+        if (++sincePoll == kRecordsPerPoll) {
+          sincePoll = 0;
+          console::PollKeys(c);
         }
-      } else if (h.dataType != required) {
-        Fatal(run, DataTypeWrongMessage());
-      } else if (h.recordType == kHeader && h.length != 6) {
-        Fatal(run, RecordLengthWrongMessage());
-      } else {
-        end = Handle(run, r, h, kind);
+        if (c.frame.abortRequested) return false;
+        const StructureEnding ending = ConvertInTurn(run, r, k, start, ahead, sincePoll);
+        if (ending == StructureEnding::kFatal) run.reading.fatal = true;
+        if (ending != StructureEnding::kEnded) return false;
+        // Its records up to its ENDSTR are done.
+        run.reading.place = Place::kOutside;
+        ShowLocation(run, r);
+        structureEnd = true;
       }
+    } else {
+      structureEnd = h.recordType == kEndStr;
+      end = Handle(run, r, h, kind);
     }
-    if (++records % kRecordsPerRefresh == 0) ShowChangedCounters(run);
     if (structureEnd || end || ++sincePoll == kRecordsPerPoll) {
       sincePoll = 0;
       console::PollKeys(c);
     }
-    if (c.frame.abortRequested) {
-      ShowChangedCounters(run);
-      return false;
-    }
+    if (c.frame.abortRequested) return false;
     if (hierarchy && run.hierarchy.tableFull) return false;
     if (run.reading.fatal) {
       ShowPausedMessage(run, RecordHeaderMessage(h.length, h.recordType, h.dataType));
@@ -514,7 +281,6 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
     }
     if (end) {
       if (recording) replay.complete = true;
-      ShowChangedCounters(run);
       return true;
     }
   }

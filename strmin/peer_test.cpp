@@ -7,7 +7,7 @@
 
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/peer_program.h"
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 
 namespace {
 

@@ -5,35 +5,13 @@
 
 #include "console/console.h"
 #include "console/error_trap.h"
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/run_time_error.h"
-#include "pxfformat/pxf_writer.h"
 #include "strmin/messages.h"
 #include "strmin/screens.h"
 #include "strmin/trap_table.h"
 
 namespace strmin {
-
-std::string_view FormatStructure(StrminRun& run) {
-  StructureOutput& s = run.structure;
-  pxfformat::PxfHeader h;
-  h.name = s.dosName;
-  h.drawingVersion = std::string(console::kVersion);
-  h.converterVersion = std::string(console::kVersion);
-  h.unitsPerPhysical = UnitsSingle(run);
-  h.unitName = "um";
-  h.date = platform::DateText();
-  h.time = platform::TimeText();
-  h.rank = s.rank;
-  for (int i = 0; i < 4; ++i) h.outline[i] = s.extent[static_cast<std::size_t>(i)];
-  h.boxes = s.counts[kBoxes];
-  h.paths = s.counts[kPaths];
-  h.vertices = s.counts[kVertices];
-  h.references = s.counts[kPlacements];
-  s.writer.Header(h);
-  return s.writer.View();
-}
 
 namespace {
 
@@ -66,24 +44,23 @@ int RunWriting(console::Console& c, const std::function<void()>& operation) {
 
 }  // namespace
 
-PreparedPxf PreparePxfFile(StrminRun& run) {
+PreparedPxf PreparePxfFile(const std::string& dosPath, std::string_view text) {
   PreparedPxf prepared;
   try {
-    prepared.file =
-        platform::FileCommit::Prepare(run.params.destPath + run.structure.dosName + ".PXF", FormatStructure(run));
+    prepared.file = platform::FileCommit::Prepare(dosPath, text);
   } catch (...) {
     prepared.error = std::current_exception();
   }
   return prepared;
 }
 
-bool WritePxfFile(StrminRun& run, PreparedPxf* ahead) {
+bool WritePxfFile(StrminRun& run, std::string_view text, PreparedPxf* ahead) {
   console::Console& c = *run.console;
   if (!run.pxfFiles) run.pxfFiles = std::make_unique<platform::FileCommit>();
   const std::string fileName = run.structure.dosName + ".PXF";
   const int code = RunWriting(c, [&] {
     if (ahead == nullptr) {
-      run.pxfFiles->Stage(run.params.destPath + fileName, FormatStructure(run), run.structure.tableIndex);
+      run.pxfFiles->Stage(run.params.destPath + fileName, text, run.structure.tableIndex);
       return;
     }
     // Its failure reaches the trap here, in its turn, as if it happened now.

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "strmin/screens.h"
 
+#include <algorithm>
+
 #include "console/frame.h"
 #include "console/report_printer.h"
 #include "platform/number_form.h"
@@ -22,12 +24,7 @@ std::string Field(std::string text) {
 }  // namespace
 
 void ShowPausedMessage(StrminRun& run, const StrminMessage& m, std::string_view detail) {
-  if (run.speculation.on) {
-    run.speculation.spoiled = true;
-    return;
-  }
   console::Console& c = *run.console;
-  ShowChangedCounters(run);
   console::ShowMessageWithPause(c, m.text, m.foreground, m.background, detail);
   console::ClearMessageArea(c, kMessagePanelTop);
 }
@@ -41,7 +38,7 @@ void PadToColumn(std::string& line, int column) {
   }
 }
 
-void ShowCounterStructure(StrminRun& run, bool fresh) {
+void ShowCounterRow(StrminRun& run, const std::array<int, 4>& counts, bool fresh) {
   console::Console& c = *run.console;
   const int bg = c.frame.panelBackground;
   if (fresh) console::PaintPanelRow(c, kCounterRow);
@@ -51,32 +48,33 @@ void ShowCounterStructure(StrminRun& run, bool fresh) {
   console::WriteAt(c, kCounterRow, kRankColumn, 15, bg, Field(platform::PrintedNumber(run.structure.rank)));
   for (int k = 0; k < 4; ++k)
     console::WriteAt(c, kCounterRow, kCountColumns[k], 15, bg,
-                     Field(platform::PrintedNumber(run.structure.counts[static_cast<std::size_t>(k)])));
+                     Field(platform::PrintedNumber(counts[static_cast<std::size_t>(k)])));
 }
 
-void ShowCounterTotals(StrminRun& run) {
+void ShowCounters(StrminRun& run, const CounterView& v) {
+  ShowCounterRow(run, v.counts, false);
   console::Console& c = *run.console;
   const int bg = c.frame.panelBackground;
   for (int k = 0; k < 4; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    console::WriteAt(c, kTotalsRow, kCountColumns[k], 15, bg, Field(platform::PrintedSingle(run.results.totals[i])));
-    console::WriteAt(c, kMaximaRow, kCountColumns[k], 15, bg, Field(platform::PrintedNumber(run.results.maxima[i])));
+    // The run's totals and maxima take the structure's counts only at its
+    // end; until then they are shown as they will be.
+    const float total = AddOnes(run.results.totals[i], v.counts[i]);
+    const int maximum = std::max(run.results.maxima[i], v.written[i]);
+    console::WriteAt(c, kTotalsRow, kCountColumns[k], 15, bg, Field(platform::PrintedSingle(total)));
+    console::WriteAt(c, kMaximaRow, kCountColumns[k], 15, bg, Field(platform::PrintedNumber(maximum)));
   }
   console::WriteAt(c, kMaximaRow, kRankColumn, 15, bg, Field(platform::PrintedNumber(run.results.highestRank)));
 }
 
-void ShowChangedCounters(StrminRun& run) {
-  if (!run.countersChanged) return;
-  run.countersChanged = false;
-  ShowCounterStructure(run, false);
-  ShowCounterTotals(run);
+void ShowNotice(StrminRun& run, const Notice& n) {
+  run.lastLookedUp = n.lastLookedUp;
+  if (n.counters) ShowCounters(run, *n.counters);
+  ShowPausedMessage(run, n.message);
+  if (n.report) PrintStructureWarning(run, *n.report);
 }
 
 void PrintStructureWarning(StrminRun& run, std::string_view text) {
-  if (run.speculation.on) {
-    run.speculation.spoiled = true;
-    return;
-  }
   console::Console& c = *run.console;
   if (!c.printing) return;
   if (!run.structure.reportLine.empty()) console::PrintReportLine(c, run.structure.reportLine);

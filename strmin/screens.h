@@ -1,9 +1,11 @@
 #pragma once
 // The tool's screens and report lines that several steps share: messages
 // with a pause, the counter panel, padded report lines.
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "strmin/conversion.h"
 #include "strmin/messages.h"
 #include "strmin/strmin_run.h"
 
@@ -17,12 +19,15 @@ void ShowPausedMessage(StrminRun& run, const StrminMessage& m, std::string_view 
 // text already past it gets one blank.
 void PadToColumn(std::string& line, int column);
 
-// Counter panel of the conversion: the structure row (cleared first when
-// `fresh`), the totals and the maxima.
-void ShowCounterStructure(StrminRun& run, bool fresh);
-void ShowCounterTotals(StrminRun& run);
-// Both, when counts changed since they were last drawn.
-void ShowChangedCounters(StrminRun& run);
+// Counter panel of the conversion: the row of the structure the pass is at
+// with its counts (cleared first when `fresh`); and that row with the totals
+// and maxima as they stand while the structure has counts `v`.
+void ShowCounterRow(StrminRun& run, const std::array<int, 4>& counts, bool fresh);
+void ShowCounters(StrminRun& run, const CounterView& v);
+
+// A notice of the structure the pass is at: the counter panel as it was then,
+// the message with its pause, its report line.
+void ShowNotice(StrminRun& run, const Notice& n);
 
 // A warning of the current structure on the report: the pending part of its
 // line first, then the text from column 12.

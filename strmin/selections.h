@@ -47,6 +47,7 @@ struct LayerState {
   bool layerRejected = false;
   bool datatypeRejected = false;
   std::int16_t dravLayer = 0;
+  bool operator==(const LayerState&) const = default;
 };
 
 // Returns true when the layer had to be changed to 32 (the caller shows the

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "tests/testkit/signal_at_question.h"
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 
 namespace {
 

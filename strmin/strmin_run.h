@@ -1,7 +1,7 @@
 #pragma once
 // The state of one stream import run: the dialogue's answers, the reading
-// state, the structure table, the element and structure state of the
-// conversion pass and the results.
+// state, the structure table, the carry and the structure the conversion
+// pass is at, and the results.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "platform/directory_lock.h"
 #include "platform/files.h"
 #include "pxfformat/pxf_writer.h"
+#include "strmin/carry.h"
 #include "strmin/selections.h"
 #include "strmin/structure_table.h"
 #include "strmin/value_checks.h"
@@ -66,9 +67,6 @@ struct HierarchyState {
   bool tableFull = false;  // the 1000th name arrived: the run stops
 };
 
-// A point in DRAV units, as the PXF writer takes it.
-using Point = pxfformat::PxfPoint;
-
 // A float count raised by one a time, as the run's totals are, raised by
 // `ones` at once: exact up to 2^24, where adding one no longer changes it.
 inline float AddOnes(float total, int ones) {
@@ -76,62 +74,13 @@ inline float AddOnes(float total, int ones) {
   return static_cast<float>(sum < 16777216.0 ? sum : 16777216.0);
 }
 
-struct ElementState {
-  int elementKind = 0;  // 0 none, 1 boundary or path, 2 reference, 3 array
-  bool isPath = false;
-  int pathSign = 1;
-  std::int16_t pathWidth = 0;
-  int placement = 0;
-  std::vector<Point> points;
-  std::string refName;
-  std::int16_t columns = 0, rows = 0;
-  UnheldElement unheld;
-};
-
-// Which parts of the element and layer state a structure has set since it
-// started; a structure converted ahead of its turn (on another thread) is
-// only good if it never read a part it had not set, since that part's value
-// is whatever the structures before it left.
-enum StateSet : unsigned {
-  kKindSet = 1 << 0,
-  kIsPathSet = 1 << 1,
-  kPathSignSet = 1 << 2,
-  kPlacementSet = 1 << 3,
-  kLayerSet = 1 << 4,  // layerRejected
-  kDravLayerSet = 1 << 5,
-  kDatatypeSet = 1 << 6,
-  kPointsSet = 1 << 7,
-  kWidthSet = 1 << 8,
-  kRefNameSet = 1 << 9,
-  kColRowSet = 1 << 10,
-};
-
-// A structure being converted ahead of its turn: nothing is shown or
-// printed, and anything that would be (a message, a warning, a fatal
-// record, a read of state the structure did not set) spoils the result, so
-// the structure is converted again in its turn.
-struct Speculation {
-  bool on = false;
-  bool spoiled = false;
-  unsigned set = 0;             // StateSet bits
-  bool assumedNoElement = false;  // an ENDEL came before any element began
-};
-
-struct StructureOutput {
-  bool skipStructure = true;
+// The structure the conversion pass is at: what its counter row and its
+// report line show.
+struct StructureTurn {
   int tableIndex = 0;
   std::string dosName;
   int rank = 1;
-  std::array<int, 4> counts = {0, 0, 0, 0};
-  bool extentSet = false;
-  std::array<std::int16_t, 4> extent = {0, 0, 0, 0};
-  // The records so far, in element order; the header follows at the end.
-  pxfformat::PxfTextWriter writer;
-  std::vector<Point> pathPoints;  // the points kept of a path that reached the vertex limit
-  std::string reportLine;      // the report line being built
-  ValueChecks values;  // coordinates and widths limited or rounded
-  ValueChecks pendingValues;  // of the element being read: counted when it is written
-  UnheldCounts unheld = {};     // what the drawing cannot hold, so far
+  std::string reportLine;  // begun at its start, printed before its first warning or with its counts
 };
 
 struct RunResults {
@@ -150,19 +99,16 @@ struct StrminRun {
   HierarchyState hierarchy;
   HierarchyReplay hierarchyReplay;
   StructureTable table;
-  LayerState layer;
-  ElementState element;
-  Speculation speculation;
-  StructureOutput structure;
+  Carry carry;  // what the structures converted so far leave for the next
+  StructureTurn structure;
+  pxfformat::PxfTextWriter pxfText;  // the PXF file of the structure converted on this thread
+  std::vector<char> conversionSeen;  // by entry: the conversion pass has come to its first structure
   RunResults results;
   std::string lastLookedUp;  // for the abort line
-  bool pathError = false;
-  bool namingFailed = false;
   bool writeFailed = false;
   bool askedNotFound = false;  // a structure the operator named is not in the stream file
   bool cellsMissing = false;  // a placed structure is in neither the stream file nor the destination
   bool duplicateStructures = false;  // a structure name came twice: the later one was not converted
-  bool countersChanged = false;  // the counter panel is behind the counts
   ValueChecks values;  // of every structure converted so far
   // The PXF files finished so far, put in place together (one flush for the
   // run) at the end of the conversion or of an abort.

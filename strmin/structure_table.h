@@ -23,7 +23,6 @@ struct StructureEntry {
   // A second structure of the name: the first is the one kept.
   int seenInPass = 0;           // the hierarchy pass that last read its STRNAME
   bool duplicateSaid = false;   // its second structure has been said
-  bool conversionSeen = false;  // the conversion pass has come to its first structure
   std::array<std::int16_t, 4> extent = {0, 0, 0, 0};
   std::array<int, 4> counts = {0, 0, 0, 0};  // boxes, paths, vertices, placements
 };

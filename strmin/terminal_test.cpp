@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/directory_lock.h"
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 #include "tests/testkit/tmux_pane.h"
 
 namespace {

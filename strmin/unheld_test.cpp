@@ -6,7 +6,7 @@
 
 #include "stream/real8.h"
 #include "tests/testkit/stream_records.h"
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 
 namespace {
 

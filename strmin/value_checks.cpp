@@ -6,6 +6,7 @@
 #include "console/report_printer.h"
 #include "platform/number_form.h"
 #include "strmin/messages.h"
+#include "strmin/record_checks.h"
 #include "strmin/screens.h"
 #include "strmin/strmin_run.h"
 
@@ -24,7 +25,7 @@ std::int64_t GridOfValues(std::string_view bytes) {
     const std::size_t length = (static_cast<std::size_t>(p[at]) << 8) | p[at + 1];
     const int type = p[at + 2], dataType = p[at + 3];
     if (length < 4 || at + length > size) break;  // the padding, or a damaged end
-    if ((type == 16 || type == 15) && dataType == 3) {
+    if ((type == records::kXy || type == records::kWidth) && dataType == records::kInt32) {
       for (std::size_t k = at + 4; k + 4 <= at + length; k += 4) {
         const auto u = (static_cast<std::uint32_t>(p[k]) << 24) | (static_cast<std::uint32_t>(p[k + 1]) << 16) |
                        (static_cast<std::uint32_t>(p[k + 2]) << 8) | p[k + 3];
@@ -32,7 +33,7 @@ std::int64_t GridOfValues(std::string_view bytes) {
       }
       if (grid == 1) return 1;
     }
-    if (type == 4) break;  // ENDLIB
+    if (type == records::kEndLib) break;
     at += length;
   }
   return grid;
@@ -42,17 +43,6 @@ double ExactDravUnits(std::int64_t grid, double userUnitsPerCalma) {
   if (grid <= 0 || !(userUnitsPerCalma > 0)) return 0;
   // One DRAV unit to the grid: grid CALMA units of userUnitsPerCalma each.
   return platform::SmallestWholeMultiple(1 / (static_cast<double>(grid) * userUnitsPerCalma), 1);
-}
-
-void EndStructureValues(StrminRun& run) {
-  ValueChecks& v = run.structure.values;
-  run.values.Add(v);
-  if (v.limited > 0) {
-    const StrminMessage m = ValuesLimitedMessage(run.table[run.structure.tableIndex].structName, v.limited);
-    ShowPausedMessage(run, m);
-    PrintStructureWarning(run, m.text);
-  }
-  v = ValueChecks{};
 }
 
 void ShowRoundedValues(StrminRun& run) {

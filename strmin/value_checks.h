@@ -61,11 +61,6 @@ std::int64_t GridOfValues(std::string_view bytes);
 // number is a whole one.
 double ExactDravUnits(std::int64_t grid, double userUnitsPerCalma);
 
-// At the end of a structure: its values go into the run's, and limited ones
-// are named with the structure (a message and a report line) and fail the
-// run.
-void EndStructureValues(StrminRun& run);
-
 // Once, at the end of the conversion: the values rounded, with the units
 // that would have kept them (message panel, standard error, report).
 void ShowRoundedValues(StrminRun& run);

@@ -7,7 +7,7 @@
 
 #include "strmin/conversion.h"
 #include "strmin/value_checks.h"
-#include "tests/testkit/strmin_test_support.h"
+#include "strmin/strmin_test_support.h"
 
 namespace {
 

@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/ordered_work.h"
 #include "platform/threads.h"
 #include "plotgl/placement_frame.h"
 
@@ -381,9 +377,7 @@ namespace {
 // A pass formed ahead: its bytes, ended by CR LF as in a plot file, and
 // where in them its screen events fall.
 struct FormedPass {
-  enum class State { kWaiting, kForming, kFormed, kTooLarge };
-  State state = State::kWaiting;
-  int layer = 0;
+  bool tooLarge = false;  // given up: the pass thread forms it itself
   std::string bytes;
   struct Event {
     std::size_t at = 0;
@@ -395,7 +389,6 @@ struct FormedPass {
   std::int64_t firstPenAt = -1;
   std::int16_t firstPen = 0, lastPen = 0;
   TraversalCounts counts;
-  std::exception_ptr error;
 };
 
 // A pass's units into its own memory.
@@ -441,130 +434,54 @@ class RecordingHost : public TraversalHost {
 
 // The passes after the first, formed on worker threads as far ahead as the
 // window allows and handed over in order by the pass thread, which forms a
-// pass itself when no worker has taken it yet.
+// pass further on while it waits, and forms the next one itself when no
+// thread has begun it.
 class PassesAhead {
  public:
-  PassesAhead(const celldb::Catalogue& catalogue, const celldb::CellTables& tables, const TraversalSettings& settings,
-              const HpglSettings& encoding, const DecodedGeometry& decoded, int plottedCell,
-              const std::vector<int>& layers, int workers)
+  PassesAhead(const celldb::Catalogue& catalogue, celldb::CellTables& tables, const TraversalSettings& settings,
+              const HpglSettings& encoding, const DecodedGeometry& decoded, int plottedCell, std::vector<int> layers,
+              int workers)
       : catalogue_(catalogue), settings_(settings), encoding_(encoding), decoded_(decoded),
-        plottedCell_(plottedCell), window_(static_cast<std::size_t>(2 * (workers + 1))) {
-    for (const int layer : layers) {
-      passes_.emplace_back();
-      passes_.back().layer = layer;
-    }
-    // Each worker reads reference lists into tables of its own.
+        plottedCell_(plottedCell), layers_(std::move(layers)) {
+    // Each thread reads reference lists into tables of its own; the pass
+    // thread into the run's, which nothing else uses meanwhile.
+    tables_.push_back(&tables);
     for (int i = 0; i < workers; ++i) {
       auto t = std::make_unique<celldb::CellTables>();
       t->limits = tables.limits;
       t->refLists = tables.refLists;
-      workerTables_.push_back(std::move(t));
+      tables_.push_back(t.get());
+      ownTables_.push_back(std::move(t));
     }
-    try {
-      for (int i = 0; i < workers; ++i) {
-        celldb::CellTables& own = *workerTables_[static_cast<std::size_t>(i)];
-        threads_.push_back(platform::StartQuietThread([this, &own] { Work(own); }));
-      }
-    } catch (...) {
-      Stop();
-      throw;
-    }
+    work_ = std::make_unique<platform::OrderedWork<FormedPass>>(
+        layers_.size(), workers + 1, static_cast<std::size_t>(2 * (workers + 1)),
+        [this](std::size_t i, std::size_t t) { return Form(layers_[i], *tables_[t]); });
   }
-  ~PassesAhead() { Stop(); }
+  ~PassesAhead() {
+    stop_.store(true);
+    work_.reset();
+  }
   PassesAhead(const PassesAhead&) = delete;
   PassesAhead& operator=(const PassesAhead&) = delete;
 
   // Pass `layer`, the next one in order, through `walker` (decoded cells
-  // set), its encoder and its host: formed there when no worker has taken
+  // set), its encoder and its host: formed there when no thread has begun
   // it, else handed over from memory once formed.
   void PlotPass(int layer, Walker& walker) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (next_ >= passes_.size() || passes_[next_].layer != layer) {
-      lock.unlock();
-      walker.PlotCellForLayer({});
-      return;
-    }
-    FormedPass& pass = passes_[next_];
-    if (claimed_ == next_) {
-      ++claimed_;
-      pass.state = FormedPass::State::kForming;
-      lock.unlock();
-      walker.PlotCellForLayer({});
-      Advance();
-      return;
-    }
-    // While a worker finishes the pass, this thread forms one further on, if
-    // the window has one left, and reads the keyboard.
-    while (pass.state == FormedPass::State::kForming) {
-      if (!FormNextFree(lock, walker.tables)) changed_.wait_for(lock, std::chrono::milliseconds(5));
-      if (pass.state != FormedPass::State::kForming) break;
-      lock.unlock();
-      const bool stop = walker.Poll();
-      lock.lock();
-      if (stop) return;
-    }
-    lock.unlock();
-    if (pass.error) std::rethrow_exception(pass.error);
-    if (pass.state == FormedPass::State::kTooLarge) {
+    const auto at = std::find(layers_.begin(), layers_.end(), layer);
+    std::optional<FormedPass> pass;
+    if (at != layers_.end()) pass = work_->Take(static_cast<std::size_t>(at - layers_.begin()));
+    if (!pass || pass->tooLarge) {
       walker.PlotCellForLayer({});
     } else {
-      HandOver(pass, walker);
+      HandOver(*pass, walker);
     }
-    Advance();
   }
 
  private:
-  void Advance() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      FormedPass& done = passes_[next_];
-      std::string().swap(done.bytes);
-      std::vector<FormedPass::Event>().swap(done.events);
-      ++next_;
-    }
-    changed_.notify_all();
-  }
-
-  void Stop() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stop_.store(true);
-    }
-    changed_.notify_all();
-    for (std::thread& t : threads_) {
-      if (t.joinable()) t.join();
-    }
-    threads_.clear();
-  }
-
-  void Work(celldb::CellTables& tables) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stop_.load() && claimed_ < passes_.size()) {
-      if (!FormNextFree(lock, tables)) changed_.wait(lock);
-    }
-  }
-
-  // Takes the first pass no thread has taken, if the window reaches it, and
-  // forms it into memory with `tables` (`lock` held, and held again after).
-  bool FormNextFree(std::unique_lock<std::mutex>& lock, celldb::CellTables& tables) {
-    if (stop_.load() || claimed_ >= passes_.size() || claimed_ >= next_ + window_) return false;
-    FormedPass& pass = passes_[claimed_++];
-    pass.state = FormedPass::State::kForming;
-    lock.unlock();
-    FormedPass::State state = FormedPass::State::kFormed;
-    try {
-      if (!Form(pass, tables)) state = FormedPass::State::kTooLarge;
-    } catch (...) {
-      pass.error = std::current_exception();
-    }
-    lock.lock();
-    pass.state = state;
-    changed_.notify_all();
-    return true;
-  }
-
-  // False when the pass grew too large to keep, or the plot stopped.
-  bool Form(FormedPass& pass, celldb::CellTables& tables) {
+  // Given up when the pass grows too large to keep, or the plot stops.
+  FormedPass Form(int layer, celldb::CellTables& tables) {
+    FormedPass pass;
     // Passes are much alike in size: room for the largest so far saves
     // copying the bytes as they grow.
     pass.bytes.reserve(std::min(largestPass_.load(std::memory_order_relaxed), static_cast<std::size_t>(kMostPassBytes)));
@@ -578,13 +495,13 @@ class PassesAhead {
     walker.firstPass = false;
     walker.decoded = &decoded_;
     walker.plottedCell = plottedCell_;
-    walker.SetPass(pass.layer);
+    walker.SetPass(layer);
     walker.PlotCellForLayer({});
     encoder->Flush();
     if (walker.aborted) {
-      std::string().swap(pass.bytes);
-      pass.events.clear();
-      return false;
+      FormedPass dropped;
+      dropped.tooLarge = true;
+      return dropped;
     }
     std::size_t largest = largestPass_.load(std::memory_order_relaxed);
     while (pass.bytes.size() > largest && !largestPass_.compare_exchange_weak(largest, pass.bytes.size())) {
@@ -594,7 +511,7 @@ class PassesAhead {
     pass.firstPen = encoder->firstPen;
     pass.lastPen = encoder->lastPenSent;
     pass.counts = walker.result.counts;
-    return true;
+    return pass;
   }
 
   // The pass's bytes to the sink with its screen events between them, as
@@ -643,17 +560,12 @@ class PassesAhead {
   const HpglSettings encoding_;
   const DecodedGeometry& decoded_;
   const int plottedCell_;
-  // Passes are taken at most this far past the next one to hand over.
-  const std::size_t window_;
-  std::deque<FormedPass> passes_;
-  std::vector<std::unique_ptr<celldb::CellTables>> workerTables_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t next_ = 0;     // the next pass to hand over
-  std::size_t claimed_ = 0;  // the passes before it are taken
+  const std::vector<int> layers_;
+  std::vector<celldb::CellTables*> tables_;  // by thread, 0 the pass thread's
+  std::vector<std::unique_ptr<celldb::CellTables>> ownTables_;
   std::atomic<bool> stop_{false};
   std::atomic<std::size_t> largestPass_{0};
-  std::vector<std::thread> threads_;
+  std::unique_ptr<platform::OrderedWork<FormedPass>> work_;
 };
 
 bool Selected(const TraversalSettings& settings, int layer) {
@@ -664,7 +576,7 @@ bool Selected(const TraversalSettings& settings, int layer) {
 // After the first pass: the passes after it formed ahead as well, when the
 // sink takes units in bulk (a plot file: nothing paces them), the host lends
 // its decoded cells and the run may use more than one thread.
-std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue, const celldb::CellTables& tables,
+std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
                                               const std::string& cellName, const TraversalSettings& settings,
                                               int firstLayer, Walker& walker) {
   std::vector<int> layers;
@@ -680,8 +592,8 @@ std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue
   if (decoded == nullptr) return nullptr;
   walker.decoded = decoded;
   walker.plottedCell = cell;
-  return std::make_unique<PassesAhead>(catalogue, tables, settings, walker.encoder.settings, *decoded, cell, layers,
-                                       workers);
+  return std::make_unique<PassesAhead>(catalogue, tables, settings, walker.encoder.settings, *decoded, cell,
+                                       std::move(layers), workers);
 }
 
 }  // namespace

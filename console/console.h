@@ -44,6 +44,8 @@ struct FrameState {
   int messageRow = 20;
   int listTopRow = 13;
   int listRow = 13;
+  // The run's one abort flag (Esc, a signal, a lost screen log, a trap
+  // row): the programs read it here and keep none of their own.
   bool abortRequested = false;
 };
 

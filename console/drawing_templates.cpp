@@ -32,18 +32,4 @@ void HintDrawingTemplates(Console& c, std::string_view dir) {
   if (!hint.empty()) AddRunHint(c, std::move(hint));
 }
 
-std::string PlotTemplateHint(std::string_view title) {
-  const std::string file = std::string(title) + ".PCF";
-  if (title.empty() || platform::FileExists(file)) return {};
-  std::string line = "a default plot configuration (into a plot file) is " + platform::TemplatePath("PLOT_1.PCF") +
-                     ": copy it into the current directory";
-  if (title != "PLOT_1") line += " as " + file;
-  return line;
-}
-
-void HintPlotTemplate(Console& c, std::string_view title) {
-  std::string hint = PlotTemplateHint(title);
-  if (!hint.empty()) AddRunHint(c, std::move(hint));
-}
-
 }  // namespace console

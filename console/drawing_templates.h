@@ -1,6 +1,6 @@
 #pragma once
-// The hints that name the installed templates when a drawing file or a plot
-// configuration is missing, so that a new user knows what to copy where.
+// The hints that name the installed templates when a drawing file is
+// missing, so that a new user knows what to copy where.
 #include <string>
 #include <string_view>
 
@@ -13,10 +13,5 @@ namespace console {
 // Nothing when both are there or the folder itself is missing.
 std::string DrawingTemplatesHint(std::string_view dir);
 void HintDrawingTemplates(Console& c, std::string_view dir);
-
-// The hint for a plot configuration `title` + ".PCF" that is missing from
-// the current directory: the default configuration to copy.
-std::string PlotTemplateHint(std::string_view title);
-void HintPlotTemplate(Console& c, std::string_view title);
 
 }  // namespace console

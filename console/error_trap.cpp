@@ -6,13 +6,19 @@
 
 #include <exception>
 #include <new>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace console {
 
 namespace {
 
-// Thrown by AbandonStep and caught by the innermost RunStep only.
-struct StepAbandoned {};
+// Thrown by AbandonStep and caught by the innermost RunStep only; it carries
+// the error when a retried operation's trap abandoned the step.
+struct StepAbandoned {
+  std::optional<platform::RunTimeError> trapped;
+};
 
 // Out of memory, a broken invariant: nothing can go on after these. The
 // printer's codes lie below 50 too, but they are device faults.
@@ -58,7 +64,12 @@ class StepScope {
 
 }  // namespace
 
-bool RunStep(Console& c, bool& failed, int step, const std::function<void()>& body) {
+std::string StepOutcome::Detail() const {
+  if (!trapped_) return {};
+  return trapped_->detail.empty() ? "error " + std::to_string(trapped_->code) : trapped_->detail;
+}
+
+StepOutcome RunStep(Console& c, bool& failed, int step, const std::function<void()>& body) {
   failed = true;
   platform::RunTimeError error;
   {
@@ -66,9 +77,9 @@ bool RunStep(Console& c, bool& failed, int step, const std::function<void()>& bo
     try {
       body();
       failed = false;
-      return true;
-    } catch (const StepAbandoned&) {
-      return false;
+      return {};
+    } catch (StepAbandoned& abandoned) {
+      return StepOutcome::Abandoned(std::move(abandoned.trapped));
     } catch (const platform::RunTimeError& e) {
       error = e;
     } catch (const std::bad_alloc&) {
@@ -84,10 +95,10 @@ bool RunStep(Console& c, bool& failed, int step, const std::function<void()>& bo
         break;
     }
   }
-  return false;
+  return StepOutcome::Abandoned(std::move(error));
 }
 
-bool RunStep(Console& c, int step, const std::function<void()>& body) {
+StepOutcome RunStep(Console& c, int step, const std::function<void()>& body) {
   bool failed = false;
   return RunStep(c, failed, step, body);
 }
@@ -117,7 +128,7 @@ bool RunRetrying(Console& c, const std::function<void()>& operation) {
         }
         continue;
       case TrapAction::kAbandon:
-        if (c.stepDepth > 0) AbandonStep();
+        if (c.stepDepth > 0) throw StepAbandoned{std::move(error)};
         c.exitFailure = true;
         return false;
     }

@@ -33,7 +33,7 @@ TEST(RunStep, AStepAbandonedOnAMissingFileKeepsItsFlagAndTheCallerGoesOn) {
   TestConsole t = MakeTestConsole({}, RecordingTrap(seen, TrapAction::kAbandon));
   bool formFailed = false;
   bool afterRead = false;
-  const bool completed = RunStep(*t, formFailed, 1, [&] {
+  const StepOutcome completed = RunStep(*t, formFailed, 1, [&] {
     platform::ReadWholeFile(dir / "FORM.DBD");
     afterRead = true;
   });
@@ -113,6 +113,65 @@ TEST(RunStep, ARetryAnswerOutsideAnOutputOperationAbandons) {
   }));
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(failed);
+}
+
+[[noreturn]] void Raise(int code, std::string detail = {}) { platform::ThrowRunTimeError(code, std::move(detail)); }
+
+// What a step hands back for each way it can end: the outcome its caller
+// words the failure from, or, where the step does not return, the end of
+// the program (status 3).
+TEST(RunStep, HandsBackWhatItTrapped) {
+  struct Case {
+    const char* name;
+    TrapAction answer;
+    std::function<void(Console&)> body;
+    bool returns;  // the step returns to its caller
+    bool completed;
+    int code;  // of the error handed back; 0: none
+    std::string detail;
+    std::size_t trapCalls;
+  };
+  const Case cases[] = {
+      {"completed", TrapAction::kAbandon, [](Console&) {}, true, true, 0, "", 0},
+      {"a file error abandoned", TrapAction::kAbandon, [](Console&) { Raise(53, "A.BPV: no such file"); }, true,
+       false, 53, "A.BPV: no such file", 1},
+      {"no words from the host", TrapAction::kAbandon, [](Console&) { Raise(61); }, true, false, 61, "error 61", 1},
+      {"a retry answer outside an output operation", TrapAction::kRetry, [](Console&) { Raise(57); }, true, false,
+       57, "error 57", 1},
+      {"a retried output that the trap abandons", TrapAction::kAbandon,
+       [](Console& c) { RunRetrying(c, [] { Raise(27, "LPT1"); }); }, true, false, 27, "LPT1", 1},
+      {"left by AbandonStep alone", TrapAction::kAbandon, [](Console&) { AbandonStep(); }, true, false, 0, "", 0},
+      {"a file error the trap ends the program for", TrapAction::kEndProgram, [](Console&) { Raise(61); }, false,
+       false, 0, "", 1},
+      {"a program error, whatever the trap says", TrapAction::kAbandon, [](Console&) { Raise(6); }, false, false, 0,
+       "", 1},
+      {"out of memory", TrapAction::kAbandon, [](Console&) { throw std::bad_alloc(); }, false, false, 0, "", 1},
+      {"an unexpected exception", TrapAction::kAbandon, [](Console&) { throw std::logic_error("index past table"); },
+       false, false, 0, "", 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::vector<SeenError> seen;
+    TestConsole t = MakeTestConsole({}, RecordingTrap(seen, k.answer), /*batch=*/true);
+    StepOutcome outcome = StepOutcome::Abandoned(platform::RunTimeError{platform::kInternalError, "not run"});
+    bool returned = false;
+    const int status = RunProgram(*t, [&] {
+      outcome = RunStep(*t, 2, [&] { k.body(*t); });
+      returned = true;
+      return kExitCompleted;
+    });
+    EXPECT_EQ(returned, k.returns);
+    EXPECT_EQ(status, k.returns ? kExitCompleted : kExitProgramError);
+    ASSERT_EQ(seen.size(), k.trapCalls);
+    for (const SeenError& e : seen) EXPECT_EQ(e.step, 2);
+    EXPECT_EQ(t->currentStep, 0);
+    EXPECT_EQ(t->stepDepth, 0);
+    if (!k.returns) continue;
+    EXPECT_EQ(static_cast<bool>(outcome), k.completed);
+    EXPECT_EQ(outcome.Trapped().has_value(), k.code != 0);
+    EXPECT_EQ(outcome.Code(), k.code);
+    EXPECT_EQ(outcome.Detail(), k.detail);
+  }
 }
 
 // Shows in the report on standard error that the terminal was given back,

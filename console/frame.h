@@ -14,7 +14,6 @@
 namespace console {
 
 inline constexpr std::string_view kWorkingEscToAbort = "Working ... Hit <esc> to Abort ";
-inline constexpr std::string_view kWorkingPauseOrAbort = "Working ... Hit <space> to Pause, <esc> to Abort ";
 inline constexpr std::string_view kPausedContinue = "Paused ... Hit any Key to Continue ";
 inline constexpr std::string_view kPausedExit = "Paused ... Hit any Key to Exit ";
 inline constexpr std::string_view kFinished = "*** Finished ***";

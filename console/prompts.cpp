@@ -9,15 +9,6 @@ namespace {
 
 constexpr std::string_view kRedoFromStart = "Redo from start";
 
-// Leading blanks are dropped; trailing blanks (and the CR of an answer file
-// written with CR LF) are not part of any answer the tools compare.
-std::string Trimmed(std::string_view answer) {
-  const auto first = answer.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = answer.find_last_not_of(" \r");
-  return std::string(answer.substr(first, last - first + 1));
-}
-
 void NextLine(Console& c, int column = 1) { c.screen.Locate(c.screen.CursorRow() + 1, column); }
 
 }  // namespace
@@ -35,14 +26,20 @@ std::string ReadAnswerLine(Console& c) {
   return std::string(*line);
 }
 
-std::string AskPlainLine(Console& c, std::string_view prompt) {
-  c.screen.Write(prompt);
-  c.screen.Write("? ");
-  std::string answer = ReadAnswerLine(c);
+std::string ReadTrimmedAnswer(Console& c) {
+  const std::string answer = ReadAnswerLine(c);
+  // Leading blanks are dropped; trailing blanks (and the CR of an answer file
+  // written with CR LF) are not part of any answer the tools compare.
   const auto first = answer.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   const auto last = answer.find_last_not_of(" \r");
   return answer.substr(first, last - first + 1);
+}
+
+std::string AskPlainLine(Console& c, std::string_view prompt) {
+  c.screen.Write(prompt);
+  c.screen.Write("? ");
+  return ReadTrimmedAnswer(c);
 }
 
 void EndRunAtInterruptedQuestion(Console& c) {
@@ -65,7 +62,7 @@ std::string AskLine(Console& c, std::string_view question, std::string_view defa
     c.screen.Write(" (");
     c.screen.Write(defaultText);
     c.screen.Write(")? ");
-    const std::string answer = Trimmed(ReadAnswerLine(c));
+    const std::string answer = ReadTrimmedAnswer(c);
     // A refused answer with nothing left to read: the default is not what
     // the script asked for.
     if (askedBefore) BeforeAskingAgain(c, question);

@@ -22,6 +22,11 @@ bool AskYesNo(Console& c, std::string_view question, std::string_view defaultTex
 // ends the run (EndRunAtInterruptedQuestion) instead.
 std::string ReadAnswerLine(Console& c);
 
+// ReadAnswerLine without the blanks around the answer (and the CR a line of
+// an answer file written with CR LF ends in): empty for Enter alone or at the
+// end of input. Every question the tools compare answers of reads this.
+std::string ReadTrimmedAnswer(Console& c);
+
 // A question without a default of its own, at the cursor: the prompt, "? ",
 // then the answer as typed without the blanks around it (empty for Enter
 // alone or the end of input).

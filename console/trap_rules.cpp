@@ -55,6 +55,8 @@ TrapRule OnCodes(int fromCode, int toCode) {
   return rule;
 }
 
+TrapRule OnFileErrors() { return OnCodes(platform::kFirstFileErrorCode, platform::kLastFileErrorCode); }
+
 TrapRule OnProgramErrors() {
   TrapRule rule;
   rule.programErrors = true;

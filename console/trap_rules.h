@@ -3,9 +3,10 @@
 // fits the error's code and step decides what is shown and what follows.
 // Each tool keeps its rows in its own trap_table.cpp.
 //   OnProgramErrors().Then(TrapAction::kEndProgram)
-//   OnCode(53).InStep(1).Show(TrapShow::kBoxThenExit, "FORM.DBD Missing!", 15, 4, 16)
-//   OnCode(53).Show(TrapShow::kBoxOnly, [&run](int) { return run.fileInHand + " is Missing!"; }, 4, 7)
-//   OnCodes(75, 76).Show(...).ThenCall([&run] { run.pathError = true; })
+//   OnCode(kFileNotFound).InStep(1).Show(TrapShow::kBoxThenExit, "FORM.DBD Missing!", 15, 4, 16)
+//   OnCode(kFileNotFound).Show(TrapShow::kBoxOnly, [&run](int) { return run.fileInHand + " is Missing!"; }, 4, 7)
+//   OnCodes(kPathFileAccessError, kPathNotFound).Show(...).ThenCall([&run] { run.pathError = true; })
+//   OnFileErrors().InStep(2).Then(TrapAction::kAbandon)
 //   OnAnyCode().Then(TrapAction::kAbandon)
 #include <functional>
 #include <string>
@@ -91,11 +92,14 @@ struct TrapRule {
   }
 };
 
-// A row for one code, for a range of codes, for the program errors (codes
+// A row for one code, for a range of codes, for the file and device errors
+// (codes 50 to 255; the internal error among them ends the program whatever
+// the row says, as every program error does), for the program errors (codes
 // below 50 and the internal error), or for every code (any step, nothing
 // shown, abandon, until told otherwise).
 TrapRule OnCode(int code);
 TrapRule OnCodes(int fromCode, int toCode);
+TrapRule OnFileErrors();
 TrapRule OnProgramErrors();
 TrapRule OnAnyCode();
 

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   setenv("SOURCE_DATE_EPOCH", "795182400", 1);
   // The hierarchy's pass limit is a net that must never catch anything.
   std::vector<std::string> notSettled;
-  const int status = strmin::RunStrmin(std::make_unique<fuzz::ScriptedDevice>(
+  const int status = strmin::RunStrmin({}, std::make_unique<fuzz::ScriptedDevice>(
       std::deque<std::string>{f.dest.string(), (f.root / "in").string(), "", "", "", "", "", "", "y", "n"},
       "Hierarchy Not Settled", notSettled));
   FUZZ_CHECK(status == 0 || status == 1);

@@ -32,13 +32,18 @@ enum RunTimeCode : int {
   kPathNotFound = 76,
 };
 
+// The file and device errors, as the run time numbers them; every code below
+// them is a program error.
+inline constexpr int kFirstFileErrorCode = 50;
+inline constexpr int kLastFileErrorCode = 255;
+
 struct RunTimeError {
   int code = 0;
   std::string detail;  // the host's own words (file name, strerror), for the report of a program error
 
   // Codes below 50, and the internal error among the file codes, are program
   // errors: they end the program.
-  bool IsProgramError() const { return code < 50 || code == kInternalError; }
+  bool IsProgramError() const { return code < kFirstFileErrorCode || code == kInternalError; }
 };
 
 // The system's standard wording of a code, as the report of a program error shows it.

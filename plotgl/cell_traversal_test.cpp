@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "plotgl/decoded_cells.h"
-#include "tests/testkit/hpgl_shapes.h"
+#include "plotgl/hpgl_shapes_test_support.h"
 
 namespace plotgl {
 namespace {

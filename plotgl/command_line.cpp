@@ -7,27 +7,11 @@
 
 namespace plotgl {
 
-PlotCommand ParsePlotCommand(std::string_view tail) {
-  const auto first = tail.find_first_not_of(' ');
+PlotCommand ParsePlotCommand(const std::vector<std::string>& words) {
   PlotCommand command;
-  if (first == std::string_view::npos) {
+  if (words.empty()) {
     command.runMode = RunMode::kInteractive;
-    return command;
-  }
-  tail = tail.substr(first, tail.find_last_not_of(' ') - first + 1);
-
-  std::vector<std::string> words(1);
-  bool inSeparator = false;
-  for (const char ch : tail) {
-    if (ch == ' ') {
-      if (!inSeparator) words.emplace_back();
-      inSeparator = true;
-    } else {
-      inSeparator = false;
-      words.back() += ch;
-    }
-  }
-  if (words.size() == 1) {
+  } else if (words.size() == 1) {
     command.runMode = RunMode::kCellOnly;
     command.cellName = words[0];
   } else if (words.size() == 4) {

@@ -3,6 +3,7 @@
 // the centre and width of a window.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plotgl {
 
@@ -14,11 +15,10 @@ struct PlotCommand {
   float x = 0, y = 0, width = 0;
 };
 
-// Words are parted by separators: a blank after a non-blank opens one, the
-// blanks right after it belong to it. No separator is one cell name, three
-// make the window form; any other count is unusable. Blanks before and after
-// the whole tail are dropped first.
-PlotCommand ParsePlotCommand(std::string_view commandTail);
+// The command tail's words (parted by runs of blanks): none is the
+// interactive form, one a cell name, four the window form; any other count
+// is unusable.
+PlotCommand ParsePlotCommand(const std::vector<std::string>& words);
 
 // The window form's extent: width wide, 0.7 x width high around (x, y).
 struct Extent {

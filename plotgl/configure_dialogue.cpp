@@ -93,10 +93,10 @@ void AskPlotArea(console::Console& c, PlotConfig& config, const Paper& paper) {
     topMax = paper.height / 2 - config.borderUpperRight;
     rightMax = paper.width / 2 - config.borderUpperRight;
   }
-  const std::string bottomQ = std::string(kAskAreaBottom) + ShownNumber(bottomMin) + " min)";
-  const std::string leftQ = std::string(kAskAreaLeft) + ShownNumber(leftMin) + " min)";
-  const std::string topQ = std::string(kAskAreaTop) + ShownNumber(topMax) + " max)";
-  const std::string rightQ = std::string(kAskAreaRight) + ShownNumber(rightMax) + " max)";
+  const std::string bottomQ = std::string(kAskAreaBottom) + ShownNumber(bottomMin) + std::string(kAskAreaMin);
+  const std::string leftQ = std::string(kAskAreaLeft) + ShownNumber(leftMin) + std::string(kAskAreaMin);
+  const std::string topQ = std::string(kAskAreaTop) + ShownNumber(topMax) + std::string(kAskAreaMax);
+  const std::string rightQ = std::string(kAskAreaRight) + ShownNumber(rightMax) + std::string(kAskAreaMax);
   for (bool again = false;; again = true) {
     // Asked again only while an operator (or more input) can change them.
     if (again) console::BeforeAskingAgain(c, kAskAreaBottom);
@@ -143,11 +143,10 @@ void PageTwo(console::Console& c, PlotConfig& config) {
 
 void DrawLayerTable(console::Console& c, const PlotConfig& config, std::string_view layerColours) {
   const int bg = c.frame.panelBackground;
-  const char* labels[] = {"Layer:", "Pen:", "Line:", "Fill:", "Ref:"};
   // The Fill row is the frame's message separator row: without this the
   // shading and " Messages " would show between the layers' fills.
   console::PaintPanelRow(c, 17);
-  for (int i = 0; i < 5; ++i) console::WriteAt(c, 14 + i, kColumn, 15, bg, labels[i]);
+  for (int i = 0; i < 5; ++i) console::WriteAt(c, 14 + i, kColumn, 15, bg, kLayerTableLabels[i]);
   for (int layer = 1; layer <= kLayerCount; ++layer) {
     const int column = 11 + 2 * layer;
     console::WriteAt(c, 14, column, 14, bg, std::string(1, std::to_string(layer).back()));
@@ -240,7 +239,9 @@ DialogueResult ConfigureDialogue(console::Console& c, PlotConfig& config, std::s
   }
   const std::string storeAs = AskText(c, 22, 15, kAskStoreAs, config.configTitle);
   DialogueResult result;
-  result.stored = StorePlotConfig(c, config, storeAs);
+  const console::StepOutcome store = StorePlotConfig(c, config, storeAs);
+  result.stored = static_cast<bool>(store);
+  result.notStoredDetail = store.Detail();
   return result;
 }
 

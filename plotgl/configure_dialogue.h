@@ -1,6 +1,7 @@
 #pragma once
 // The three pages of the configuration dialogue and the layer table; the
 // dialogue ends by storing the configuration under a title.
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -10,6 +11,7 @@ namespace plotgl {
 
 struct DialogueResult {
   bool stored = false;  // the store asked for was written
+  std::string notStoredDetail;  // else the host's words why, for standard error
 };
 
 // Draws the frame with the given panel title (" Plot Setup ", " Configure ",

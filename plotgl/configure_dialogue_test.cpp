@@ -7,7 +7,7 @@
 
 #include "console/error_trap.h"
 #include "plotgl/pcf_file.h"
-#include "tests/testkit/plotgl_test_support.h"
+#include "plotgl/plotgl_test_support.h"
 
 namespace plotgl {
 namespace {

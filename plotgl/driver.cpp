@@ -67,13 +67,8 @@ std::string AskLine(console::Console& c, int row, int column, int colour, std::s
   Place(c, row, column, colour);
   c.screen.Write(prompt);
   if (!prompt.ends_with(' ')) c.screen.Write("? ");
-  const std::string answer = console::ReadAnswerLine(c);
-  const auto first = answer.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return answer.substr(first, answer.find_last_not_of(" \r") - first + 1);
+  return console::ReadTrimmedAnswer(c);
 }
-
-std::string MissingCellText(std::string_view name) { return std::string(name) + " Missing from CELLS.DBD!"; }
 
 Extent OutlineExtent(const PlotglRun& run, int index) {
   const celldb::CatalogueEntry& e = run.catalogue.slots[static_cast<std::size_t>(index)];
@@ -81,7 +76,8 @@ Extent OutlineExtent(const PlotglRun& run, int index) {
   return {e.outline[0] / u, e.outline[2] / u, e.outline[1] / u, e.outline[3] / u};
 }
 
-bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
+// `detail` gets the host's words when a file could not be read.
+bool ReadDatabase(PlotglRun& run, std::string_view& problem, std::string& detail) {
   console::Console& c = *run.console;
   bool failed = false;
   // Read under a shared lock: other readers may plot or export meanwhile,
@@ -89,9 +85,11 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
   // folder (where plot files go by default) is put in order first.
   platform::TidyDirectoryOf("");
   bool locked = false;
-  console::RunStep(c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
+  const console::StepOutcome lock = console::RunStep(
+      c, failed, 0, [&] { locked = celldb::LockDrawing("", celldb::DrawingUse::kRead, run.drawingLock); });
   if (failed) {
     problem = kFormMissing;
+    detail = lock.Detail();
     return false;
   }
   if (!locked) {
@@ -99,31 +97,36 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem) {
     return false;
   }
   std::optional<celldb::FormLimits> limits;
-  console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits("", celldb::kPlotterInitialLimits); });
+  const console::StepOutcome form =
+      console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits("", celldb::kPlotterInitialLimits); });
   if (failed || !limits) {
     problem = kFormMissing;
+    detail = form.Detail();
     return false;
   }
   run.tables = std::make_unique<celldb::CellTables>(*limits);
   celldb::CatalogueRead read;
-  console::RunStep(c, failed, 0, [&] { read = celldb::ReadCatalogue("", run.catalogue); });
+  const console::StepOutcome cells =
+      console::RunStep(c, failed, 0, [&] { read = celldb::ReadCatalogue("", run.catalogue); });
   if (failed || read.status != celldb::CatalogueStatus::kLoaded) {
     problem = kCatalogueMissing;
+    detail = cells.Detail();
     return false;
   }
   std::optional<celldb::DrawingConstants> constants;
-  console::RunStep(c, failed, 0, [&] {
+  console::StepOutcome consts = console::RunStep(c, failed, 0, [&] {
     constants = celldb::ReadConstants("", celldb::ConstantsReading::kWithColours);
   });
   // A drawing whose constants end before the layer colours still plots; the
   // colours only serve the dialogue's layer table.
   if (failed) {
-    console::RunStep(c, failed, 0, [&] {
+    consts = console::RunStep(c, failed, 0, [&] {
       constants = celldb::ReadConstants("", celldb::ConstantsReading::kFirstTextItem);
     });
   }
   if (failed || !constants) {
     problem = kConstantsMissing;
+    detail = consts.Detail();
     return false;
   }
   run.constants = *constants;
@@ -163,14 +166,15 @@ bool LoadConfiguration(PlotglRun& run) {
     Place(c, 5, kColumn, 15);
     run.config.configTitle =
         console::UpperCase(console::AskWithDefault(c, kAskConfigFile, run.config.configTitle, true));
-    if (LoadPlotConfig(c, run.config, run.config.configTitle)) {
+    const console::StepOutcome loaded = LoadPlotConfig(c, run.config, run.config.configTitle);
+    if (loaded) {
       // A configuration missing at first but found in the end needs no copy.
-      for (const std::string& title : missing) console::RemoveRunHint(c, console::PlotTemplateHint(title));
+      for (const std::string& title : missing) console::RemoveRunHint(c, PlotTemplateHint(title));
       return true;
     }
     missing.push_back(run.config.configTitle);
-    console::HintPlotTemplate(c, run.config.configTitle);
-    console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, run.lastFileError);
+    HintPlotTemplate(c, run.config.configTitle);
+    console::ShowBoxedMessage(c, kPcfNotFound, 15, 1, c.frame.messageRow, loaded.Detail());
     const int key = console::WaitAnyKey(c);
     DrawPlotterFrame(c, kTitlePlotSetup);
     if (key == platform::kKeyEscape) return false;
@@ -187,11 +191,9 @@ SetupProblem ComputePlotSetup(PlotglRun& run, int lastQuestionRow) {
   if (p != SetupProblem::kNone) return p;
   if (!run.setup.unitsKnown) {
     const int bg = c.frame.panelBackground;
-    console::WriteAt(c, 19, kColumn, 14, bg, "Physical Units are Unknown to PLOTGL!");
-    console::WriteAt(c, 20, kColumn, 14, bg,
-                     "Paper Plotting Area Width will be" + platform::PrintedSingle(run.setup.areaWidthInches) +
-                         "inches");
-    const std::string width = AskLine(c, 21, kColumn, 15, "What is That Width in the Unknown Units");
+    console::WriteAt(c, 19, kColumn, 14, bg, kUnitsUnknown);
+    console::WriteAt(c, 20, kColumn, 14, bg, AreaWidthText(run.setup.areaWidthInches));
+    const std::string width = AskLine(c, 21, kColumn, 15, kAskUnknownWidth);
     SetPaperWidthPhys(run.setup, static_cast<float>(platform::ValueOfText(width)));
     console::ClearMessageArea(c, 18);
   }
@@ -202,13 +204,12 @@ SetupProblem ComputePlotSetup(PlotglRun& run, int lastQuestionRow) {
   if (run.runMode == RunMode::kInteractive) {
     const int row = lastQuestionRow + 2;
     const int bg = c.frame.panelBackground;
-    console::WriteAt(c, row, kColumn, 11, bg, "Maximum Scale:");
-    console::WriteAt(c, row + 1, kColumn, 11, bg, "  Normal=" + platform::PrintedSingle(run.setup.maxScaleNormal) + "X");
-    console::WriteAt(c, row + 2, kColumn, 11, bg,
-                     "  Rotated=" + platform::PrintedSingle(run.setup.maxScaleRotated) + "X");
-    newScale = AskLine(c, row + 4, kColumn, 10, "New Scale");
+    console::WriteAt(c, row, kColumn, 11, bg, kMaximumScale);
+    console::WriteAt(c, row + 1, kColumn, 11, bg, MaxScaleNormalText(run.setup.maxScaleNormal));
+    console::WriteAt(c, row + 2, kColumn, 11, bg, MaxScaleRotatedText(run.setup.maxScaleRotated));
+    newScale = AskLine(c, row + 4, kColumn, 10, kAskNewScale);
     Place(c, row + 6, kColumn, 10);
-    rotate = console::AskYesNo(c, "Rotate 90 deg. (y or n)", "n");
+    rotate = console::AskYesNo(c, kAskRotate, "n");
   }
   p = FinishPlotSetup(run.setupInput, rotate, newScale, run.setup);
   if (p != SetupProblem::kNone) return p;
@@ -275,7 +276,7 @@ class DriverHost : public TraversalHost {
   }
 
   void ShowPlacedCell(int cell) override {
-    const std::string text = "Ploting " + CellName(cell) + " ...";
+    const std::string text = PlotingText(CellName(cell));
     console::WriteAt(c_, 20, 34, 15, c_.frame.panelBackground, text);
     const int next = 34 + static_cast<int>(text.size());
     if (next <= 60) c_.screen.WriteRepeated(' ', 60 - next + 1);
@@ -304,12 +305,12 @@ class DriverHost : public TraversalHost {
     if (!reported_.insert(file).second) return;
     std::string text;
     if (failed) {
-      text = file + " Could not be Read!";
+      text = CellFileUnreadableText(file);
     } else if (read.status == celldb::CellFileStatus::kTooLong) {
-      text = file + " Exceeds FORM.DBD " + std::string(celldb::FormKey(read.exceeded)) + "=" +
-             std::to_string(celldb::LimitValue(run_.tables->limits, read.exceeded)) + "!";
+      text = CellFileTooLongText(file, celldb::FormKey(read.exceeded),
+                                 celldb::LimitValue(run_.tables->limits, read.exceeded));
     } else {
-      text = file + " Missing!";
+      text = CellFileMissingText(file);
     }
     ShowError(c_, text);
     console::ClearMessageArea(c_, 18);
@@ -331,14 +332,15 @@ int Plot(PlotglRun& run) {
     // A run aborted before its plot began (the screen log was lost) has
     // nothing to put in a plot file: the old one stays as it was.
     if (run.Aborted()) {
-      console::SetRunSummary(c, "plot of " + run.cellName + " aborted before it began");
+      console::SetRunSummary(c, AbortedBeforeItBeganSummary(run.cellName));
       return Ending(run, console::kExitFailed);
     }
     const std::string plotFile = run.plotFileName + ".PGL";
     platform::TidyDirectoryOf(plotFile);
     if (!run.plotFileLock.Acquire(plotFile)) return EndWithError(run, kPlotFileInUse);
-    console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
-    if (failed) return EndWithError(run, kPlotFileNotWritten, run.lastFileError);
+    const console::StepOutcome opened =
+        console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
+    if (failed) return EndWithError(run, kPlotFileNotWritten, opened.Detail());
   }
   console::ShowWorking(c);
   bool started = true;
@@ -354,7 +356,8 @@ int Plot(PlotglRun& run) {
   HpglEncoder encoder(run.link, HpglSettingsFrom(run.config, run.setup));
   const TraversalSettings settings = TraversalSettingsFrom(run.config, run.selection, run.setup);
   DriverHost host(run);
-  console::RunStep(c, failed, 0, [&] {
+  // The plot, then the closing of its file: why the output was lost.
+  console::StepOutcome output = console::RunStep(c, failed, 0, [&] {
     if (started && !run.Aborted()) {
       encoder.EmitPlotStart();
       PlotAllLayers(run.catalogue, *run.tables, run.cellName, settings, encoder, host);
@@ -377,38 +380,38 @@ int Plot(PlotglRun& run) {
     }
   }
   if (written && run.link.toFile && !oldKept) {
-    console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
+    output = console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
     written = !failed;
   }
   if (!written) {
-    ShowError(c, run.link.toFile ? kPlotFileNotWritten : kPortNotAvailable, run.lastFileError);
+    ShowError(c, run.link.toFile ? kPlotFileNotWritten : kPortNotAvailable, output.Detail());
   }
   const bool complete = written && !run.Aborted() && !run.somethingFailed;
-  const std::string where = run.link.toFile ? "into " + run.plotFileName + ".PGL"
-                                            : "on port " + std::to_string(run.config.portNumber);
+  const std::string where =
+      run.link.toFile ? IntoFileWhere(run.plotFileName + ".PGL") : OnPortWhere(run.config.portNumber);
   if (oldKept) {
-    console::SetRunSummary(c, "plot of " + run.cellName + " aborted, " + run.plotFileName + ".PGL kept as it was");
+    console::SetRunSummary(c, PlotFileKeptSummary(run.cellName, run.plotFileName + ".PGL"));
   } else if (run.Aborted()) {
-    console::SetRunSummary(c, "plot of " + run.cellName + " aborted " + where);
+    console::SetRunSummary(c, AbortedSummary(run.cellName, where));
   } else if (written) {
-    console::SetRunSummary(c, run.cellName + " plotted " + where);
+    console::SetRunSummary(c, PlottedSummary(run.cellName, where));
   }
   return Ending(run, complete ? console::kExitCompleted : console::kExitFailed);
 }
 
-int RunJob(PlotglRun& run) {
+int RunJob(PlotglRun& run, const std::vector<std::string>& words) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kBannerTitle);
   DrawPlotterFrame(c, kTitlePlotSetup);
   console::ShowStatus(c, " ");
-  console::SetRunSummary(c, "nothing plotted");
+  console::SetRunSummary(c, std::string(kSummaryNothingPlotted));
 
   // An unusable command line gets the usage wherever the program runs,
   // before the drawing is looked for.
-  run.command = ParsePlotCommand(run.commandTail);
+  run.command = ParsePlotCommand(words);
   run.runMode = run.command.runMode;
   if (run.runMode == RunMode::kUnusable) {
-    console::SetRunSummary(c, "help shown for an unusable command line");
+    console::SetRunSummary(c, std::string(kSummaryHelpShown));
     ShowHelpScreen(c);
     return Ending(run, console::kExitBadCommandLine);
   }
@@ -416,10 +419,10 @@ int RunJob(PlotglRun& run) {
   std::string_view problem;
   // A file there but unreadable (cut short, too large) keeps the screen's
   // words; standard error says why.
-  run.lastFileError.clear();
-  if (!ReadDatabase(run, problem)) {
+  std::string detail;
+  if (!ReadDatabase(run, problem, detail)) {
     if (problem == kFormMissing || problem == kConstantsMissing) console::HintDrawingTemplates(c, "");
-    return EndWithError(run, problem, run.lastFileError);
+    return EndWithError(run, problem, detail);
   }
 
   switch (run.runMode) {
@@ -447,7 +450,7 @@ int RunJob(PlotglRun& run) {
         const DialogueResult result = ConfigureDialogue(c, run.config, run.constants.layerColours);
         if (!result.stored) {
           run.somethingFailed = true;
-          ShowError(c, kPcfNotWritten, run.lastFileError);
+          ShowError(c, kPcfNotWritten, result.notStoredDetail);
         }
       }
       if (!AskCell(run)) return Ending(run, run.somethingFailed ? console::kExitFailed : console::kExitCompleted);
@@ -476,11 +479,11 @@ int RunJob(PlotglRun& run) {
 
 }  // namespace
 
-console::FrameChoices PlotterFrameChoices() {
+console::FrameChoices PlotglFrameChoices() {
   console::FrameChoices f;
   f.shadeChar = 176;
   f.separatorRows = {17};
-  f.workingText = std::string(console::kWorkingPauseOrAbort);
+  f.workingText = std::string(kWorkingPauseOrAbort);
   f.messageRow = 19;
   f.setsPalette9 = false;
   f.keys = console::KeyConvention::kPlotterPause;
@@ -490,19 +493,18 @@ console::FrameChoices PlotterFrameChoices() {
   return f;
 }
 
-int RunPlotgl(const std::string& commandTail, std::unique_ptr<platform::ConsoleDevice> device, PortOps ports) {
+int RunPlotgl(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   auto run = std::make_unique<PlotglRun>();
   std::unique_ptr<console::Console> c =
-      console::StartConsole(PlotterFrameChoices(), PlotglTrapTable(&run->lastFileError), std::move(device));
+      console::StartConsole(PlotglFrameChoices(), PlotglTrapTable(), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
   run->link.console = c.get();
-  run->link.ports = std::move(ports);
-  run->commandTail = commandTail;
+  run->link.ports = HostPortOps();
   // A signal that cuts a question short ends the run the way every other
   // ending does.
   c->escEnding = [&run](console::Console&) { Ending(*run, console::kExitFailed); };
-  return console::RunProgram(*c, [&] { return RunJob(*run); });
+  return console::RunProgram(*c, [&] { return RunJob(*run, words); });
 }
 
 }  // namespace plotgl

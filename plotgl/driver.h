@@ -3,6 +3,7 @@
 // plot setup, the plot itself and the ending.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/frame_choices.h"
 #include "platform/console_device.h"
@@ -10,12 +11,11 @@
 
 namespace plotgl {
 
-console::FrameChoices PlotterFrameChoices();
+console::FrameChoices PlotglFrameChoices();
 
-// Runs the whole program on the command tail (upper-cased) in the current
-// directory; returns the exit status. `device` is the console to use (the
-// terminal or batch device when none), `ports` the serial operations.
-int RunPlotgl(const std::string& commandTail, std::unique_ptr<platform::ConsoleDevice> device = nullptr,
-              PortOps ports = HostPortOps());
+// Runs the whole program on the command tail's words (upper-cased) in the
+// current directory, over the host's serial ports; returns the exit status.
+// `device` is the console to use (the terminal or batch device when none).
+int RunPlotgl(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device = nullptr);
 
 }  // namespace plotgl

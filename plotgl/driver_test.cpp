@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/command_tail.h"
 #include "platform/key_codes.h"
 #include "plotgl/command_line.h"
 #include "plotgl/plot_config.h"
-#include "tests/testkit/plotgl_test_support.h"
+#include "plotgl/plotgl_test_support.h"
 #include "plotgl/status_panel.h"
 #include "plotgl/trap_table.h"
 #include "console/error_trap.h"
@@ -34,14 +35,14 @@ TEST(CommandLine, FormsBySeparators) {
       {"CELLA 1 2 3 4", RunMode::kUnusable, "", 0, 0, 0},
   };
   for (const Case& c : cases) {
-    const PlotCommand p = ParsePlotCommand(c.tail);
+    const PlotCommand p = ParsePlotCommand(platform::SplitWords(c.tail));
     EXPECT_EQ(p.runMode, c.mode) << '"' << c.tail << '"';
     EXPECT_EQ(p.cellName, c.cell) << c.tail;
     EXPECT_FLOAT_EQ(p.x, c.x) << c.tail;
     EXPECT_FLOAT_EQ(p.y, c.y) << c.tail;
     EXPECT_FLOAT_EQ(p.width, c.width) << c.tail;
   }
-  const Extent e = WindowExtent(ParsePlotCommand("CELLA 100 50 400"));
+  const Extent e = WindowExtent(ParsePlotCommand({"CELLA", "100", "50", "400"}));
   EXPECT_FLOAT_EQ(e.xmin, -100);
   EXPECT_FLOAT_EQ(e.xmax, 300);
   EXPECT_FLOAT_EQ(e.ymin, -90);
@@ -78,7 +79,7 @@ struct DriverFixture {
     device->lines.assign(lines.begin(), lines.end());
     device->keys.assign(keys.begin(), keys.end());
     seen = device.get();
-    return RunPlotgl(tail, std::make_unique<ForwardingDevice>(*device), {});
+    return RunPlotgl(platform::SplitWords(tail), std::make_unique<ForwardingDevice>(*device));
   }
   InTempDir here;
   std::unique_ptr<QuestionDevice> device;
@@ -186,7 +187,7 @@ TEST(StatusPanel, TheLayerLineAndThePortLines) {
 
 TEST(TrapTable, FileAndDeviceErrorsAbandonTheStepQuietlyOthersEndTheProgram) {
   for (const int code : {50, 53, 57, 61, 62, 64, 68, 70, 76, 255}) {
-    testkit::TestConsole t = testkit::MakeTestConsole(PlotterFrameChoices(), PlotglTrapTable());
+    testkit::TestConsole t = testkit::MakeTestConsole(PlotglFrameChoices(), PlotglTrapTable());
     bool failed = false;
     bool after = false;
     EXPECT_FALSE(console::RunStep(*t, failed, 0, [&] {
@@ -199,7 +200,7 @@ TEST(TrapTable, FileAndDeviceErrorsAbandonTheStepQuietlyOthersEndTheProgram) {
     EXPECT_FALSE(t->frame.abortRequested) << code;
   }
   for (const int code : {6, 7, 9, 49}) {
-    testkit::TestConsole t = testkit::MakeTestConsole(PlotterFrameChoices(), PlotglTrapTable());
+    testkit::TestConsole t = testkit::MakeTestConsole(PlotglFrameChoices(), PlotglTrapTable());
     const int status = console::RunProgram(*t, [&] {
       console::RunStep(*t, 0, [&] { platform::ThrowRunTimeError(code); });
       return 0;

@@ -59,14 +59,8 @@ std::string PlainHelp() {
          "in PREFIX/share/drav-utilities.\n";
 }
 
-std::string JoinWords(const std::vector<std::string>& words) {
-  std::string tail;
-  for (const std::string& w : words) tail += (tail.empty() ? "" : " ") + w;
-  return tail;
-}
-
 bool WantsHelpScreen(const std::vector<std::string>& words) {
-  return ParsePlotCommand(JoinWords(words)).runMode == RunMode::kUnusable;
+  return ParsePlotCommand(words).runMode == RunMode::kUnusable;
 }
 
 }  // namespace plotgl

@@ -15,7 +15,4 @@ std::string PlainHelp();
 // True when the words are none of the three command-line forms.
 bool WantsHelpScreen(const std::vector<std::string>& words);
 
-// The words joined as the command tail.
-std::string JoinWords(const std::vector<std::string>& words);
-
 }  // namespace plotgl

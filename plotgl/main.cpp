@@ -6,7 +6,6 @@
 int main(int argc, char** argv) {
   const std::string help = plotgl::PlainHelp();
   const console::ToolDescription tool{"plotgl", help, plotgl::WantsHelpScreen};
-  return console::ToolMain(argc, argv, tool, [](const std::vector<std::string>& words) {
-    return plotgl::RunPlotgl(plotgl::JoinWords(words));
-  });
+  return console::ToolMain(argc, argv, tool,
+                           [](const std::vector<std::string>& words) { return plotgl::RunPlotgl(words); });
 }

@@ -3,9 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "plotgl/plot_setup.h"
+
 namespace plotgl {
 
 inline constexpr std::string_view kBannerTitle = "DRAV to HP-GL Plotter";
+// The status bar while the plot is drawn: a blank pauses it.
+inline constexpr std::string_view kWorkingPauseOrAbort = "Working ... Hit <space> to Pause, <esc> to Abort ";
 
 // Panel titles and their places.
 inline constexpr std::string_view kTitlePlotSetup = " Plot Setup ";
@@ -34,9 +38,48 @@ inline std::string OldPlotFileKeptText(std::string_view fileName) {
   return std::string(fileName) + " Kept ... Aborted Plot not Written!";
 }
 inline constexpr std::string_view kPcfNotWritten = "PCF File Could not be Written!";
+// Standard error's words for a configuration title refused as a file name.
+std::string TitleNamesFolderText(std::string_view title);
+// Standard error's hint beside a missing configuration: the installed
+// default to copy, and the name to copy it as (empty: its own).
+std::string DefaultConfigurationHint(std::string_view templatePath, std::string_view copyAs);
+std::string MissingCellText(std::string_view name);
+
+// Plot setup.
+inline constexpr std::string_view kUnitsUnknown = "Physical Units are Unknown to PLOTGL!";
+std::string AreaWidthText(float inches);
+inline constexpr std::string_view kAskUnknownWidth = "What is That Width in the Unknown Units";
+inline constexpr std::string_view kMaximumScale = "Maximum Scale:";
+std::string MaxScaleNormalText(float scale);
+std::string MaxScaleRotatedText(float scale);
+inline constexpr std::string_view kAskNewScale = "New Scale";
+inline constexpr std::string_view kAskRotate = "Rotate 90 deg. (y or n)";
+// The text a setup problem shows; empty for none.
+std::string SetupProblemMessage(SetupProblem problem);
+
+// The plot: the placed cell being drawn, and a cell file that could not be
+// used (`limitKey` the FORM.DBD key, as "BOX").
+std::string PlotingText(std::string_view cellName);
+std::string CellFileUnreadableText(std::string_view fileName);
+std::string CellFileTooLongText(std::string_view fileName, std::string_view limitKey, int limit);
+std::string CellFileMissingText(std::string_view fileName);
+
+// The summary line on standard error. `where` is IntoFileWhere or
+// OnPortWhere.
+inline constexpr std::string_view kSummaryNothingPlotted = "nothing plotted";
+inline constexpr std::string_view kSummaryHelpShown = "help shown for an unusable command line";
+std::string IntoFileWhere(std::string_view plotFile);
+std::string OnPortWhere(int port);
+std::string AbortedBeforeItBeganSummary(std::string_view cellName);
+std::string PlotFileKeptSummary(std::string_view cellName, std::string_view plotFile);
+std::string AbortedSummary(std::string_view cellName, std::string_view where);
+std::string PlottedSummary(std::string_view cellName, std::string_view where);
 
 // Link messages.
 inline constexpr std::string_view kUnknownProtocol = "Unknown Protocol";
+// The status panel's Protocol: by handshake.
+inline constexpr std::string_view kProtocolXonXoff = "Xon/Xoff";
+inline constexpr std::string_view kProtocolHardwired = "Hardwired";
 inline constexpr std::string_view kBaudNotSet = "Plotter Baud NOT Set!";
 inline constexpr std::string_view kPortOverrunError = "Port Overrun Error!";
 inline constexpr std::string_view kPortParityError = "Port Parity Error!";
@@ -46,6 +89,22 @@ inline constexpr int kPortErrorLastColumn = 60;
 inline constexpr std::string_view kFieldIdle = " Idle ";
 inline constexpr std::string_view kFieldSending = " Sending ";
 inline constexpr std::string_view kFieldWaiting = " Waiting ";
+
+// The Plotting Information panel.
+inline constexpr std::string_view kPanelConfigTitle = "Config Title: ";
+inline constexpr std::string_view kPanelCell = "Cell: ";
+inline constexpr std::string_view kPanelPaperArea = "Paper Area:";
+inline constexpr std::string_view kPanelLayer = "Layer:";
+inline constexpr std::string_view kPanelLeft = "L=";
+inline constexpr std::string_view kPanelBottom = ", B=";
+inline constexpr std::string_view kPanelRight = "R=";
+inline constexpr std::string_view kPanelTop = ", T=";
+inline constexpr std::string_view kPanelScale = "Scale:";
+inline constexpr std::string_view kPanelDrawingArea = "Drawing Area:";
+inline constexpr std::string_view kPanelPlotFile = "Plot File: ";
+inline constexpr std::string_view kPanelBytesInFile = "Bytes in File:";
+inline constexpr std::string_view kPanelProtocol = "Protocol: ";
+inline constexpr std::string_view kPanelStatus = "Status: ";
 
 // Configuration dialogue.
 inline constexpr std::string_view kAskTitle = "Configuration Title";
@@ -60,6 +119,8 @@ inline constexpr std::string_view kAskAreaBottom = "Bottom Paper Plot Area Edge 
 inline constexpr std::string_view kAskAreaLeft = "Left Paper Plot Area Edge in Inches (";
 inline constexpr std::string_view kAskAreaTop = "Top Paper Plot Area Edge in Inches (";
 inline constexpr std::string_view kAskAreaRight = "Right Paper Plot Area Edge in Inches (";
+inline constexpr std::string_view kAskAreaMin = " min)";
+inline constexpr std::string_view kAskAreaMax = " max)";
 inline constexpr std::string_view kIllegalArea = "Illegal Area!";
 inline constexpr std::string_view kAskOutput = "Use Port or Make File (P or F)";
 inline constexpr std::string_view kAskBaud = "Baud Rate (1200,2400,4800,9600)";
@@ -78,6 +139,8 @@ inline constexpr std::string_view kAskCentreLine = "Draw Path Center Line (y or 
 inline constexpr std::string_view kAskFullyDraw = "Fully Draw Outlined Cells (y or n) ";
 inline constexpr std::string_view kAskOutlinePen = "Cell Outline Pen (1-8) ";
 inline constexpr std::string_view kAskLayer = "Layer";
+// The row labels of the layer table.
+inline constexpr std::string_view kLayerTableLabels[] = {"Layer:", "Pen:", "Line:", "Fill:", "Ref:"};
 inline constexpr std::string_view kAskAttribute = "   Attribute (Pen,Line,Fill)";
 inline constexpr std::string_view kAskLayerPen = "   Pen (1-8)";
 inline constexpr std::string_view kAskLayerLine = "   Line (0-6 or none)";

@@ -189,9 +189,9 @@ bool StartPort(OutputLink& link, const PlotConfig& config) {
   console::Console& c = *link.console;
   link.handshake = config.handshake;
   if (config.handshake == "X") {
-    link.protocolName = "Xon/Xoff";
+    link.protocolName = kProtocolXonXoff;
   } else if (config.handshake == "H") {
-    link.protocolName = "Hardwired";
+    link.protocolName = kProtocolHardwired;
   } else {
     console::ShowMessageWithPause(c, kUnknownProtocol, 15, 4);
     c.frame.abortRequested = true;

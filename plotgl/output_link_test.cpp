@@ -62,7 +62,7 @@ struct FakePort {
 };
 
 struct LinkFixture {
-  explicit LinkFixture(bool batch = false) : t(testkit::MakeTestConsole(PlotterFrameChoices(), {}, batch)) {
+  explicit LinkFixture(bool batch = false) : t(testkit::MakeTestConsole(PlotglFrameChoices(), {}, batch)) {
     console::DrawScreenFrame(*t);
     link.console = t.console.get();
     link.ports = port.Ops();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/testkit/hpgl_shapes.h"
+#include "plotgl/hpgl_shapes_test_support.h"
 
 namespace plotgl {
 namespace {

@@ -19,24 +19,6 @@ bool Positive(float v) { return std::isfinite(v) && v > 0; }
 
 }  // namespace
 
-std::string SetupProblemMessage(SetupProblem problem) {
-  switch (problem) {
-    case SetupProblem::kNone:
-      return "";
-    case SetupProblem::kZeroStep:
-      return "Plotter Step Unit is Zero!";
-    case SetupProblem::kEmptyArea:
-      return "Plot Area is Empty!";
-    case SetupProblem::kZeroWidth:
-      return "Paper Width Must be Above Zero!";
-    case SetupProblem::kEmptyExtent:
-      return "Drawing Extent is Empty!";
-    case SetupProblem::kBadScale:
-      return "Scale Must be Above Zero!";
-  }
-  return "";
-}
-
 SetupProblem BeginPlotSetup(const PlotSetupInput& in, PlotSetup& s) {
   if (in.stepInches == 0 || !std::isfinite(in.stepInches)) return SetupProblem::kZeroStep;
   const float wi = in.areaRight - in.areaLeft;

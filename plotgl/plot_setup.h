@@ -12,7 +12,7 @@
 //   if (p == kNone) p = FinishPlotSetup(input, rotate, newScaleAnswer, s);
 //
 // Any problem other than kNone refuses the plot before anything is sent;
-// SetupProblemMessage gives the text to show.
+// SetupProblemMessage (messages.h) gives the text to show.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,7 +41,6 @@ enum class SetupProblem {
 };
 
 // The message shown when the plot is refused.
-std::string SetupProblemMessage(SetupProblem problem);
 
 struct PlotSetup {
   std::int16_t areaSteps[4] = {0, 0, 0, 0};  // left, bottom, right, top

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plotgl/hpgl_encoder.h"
+#include "plotgl/messages.h"
 
 namespace plotgl {
 namespace {

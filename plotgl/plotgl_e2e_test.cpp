@@ -12,7 +12,7 @@
 #include "platform/install_paths.h"
 #include "plotgl/plot_config.h"
 #include "tests/testkit/drawing_fixture.h"
-#include "tests/testkit/plotgl_test_support.h"
+#include "plotgl/plotgl_test_support.h"
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/signal_at_question.h"
 #include "tests/testkit/temp_dir.h"

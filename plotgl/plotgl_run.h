@@ -18,11 +18,15 @@
 
 namespace plotgl {
 
+// Step numbers: the plotter's trap tells no steps apart.
+enum PlotglStep : int {
+  kStepOther = 0,
+};
+
 struct PlotglRun {
   console::Console* console = nullptr;
   platform::DirectoryLock drawingLock;
   platform::FileNameLock plotFileLock;  // no other run writes the plot file meanwhile
-  std::string commandTail;
   PlotCommand command;
   RunMode runMode = RunMode::kUnusable;
 
@@ -43,9 +47,6 @@ struct PlotglRun {
   // Something asked for was not done (a store that failed, a cell file that
   // could not be read): the run ends as usual but does not report success.
   bool somethingFailed = false;
-  // The host's words for the last file error a step was abandoned for
-  // ("TOP.PGL: a symbolic link is not replaced"), named beside the message.
-  std::string lastFileError;
 
   bool Aborted() const { return console->frame.abortRequested; }
 };

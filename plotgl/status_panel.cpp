@@ -40,31 +40,35 @@ void DrawStatusPanel(PlotglRun& run) {
   const PlotSetup& s = run.setup;
   const float u = run.constants.unitsPerPhysical;
 
-  Left(c, 6, 15, "Config Title: " + k.configTitle);
-  Right(c, 6, 14, "Cell: " + run.cellName);
+  Left(c, 6, 15, std::string(kPanelConfigTitle) + k.configTitle);
+  Right(c, 6, 14, std::string(kPanelCell) + run.cellName);
 
-  Left(c, 8, 14, "Paper Area:");
+  Left(c, 8, 14, std::string(kPanelPaperArea));
   const int layer = run.currentLayer;
-  std::string layerLine = "Layer:" + N(std::int64_t{layer}) + " (";
+  std::string layerLine = std::string(kPanelLayer) + N(std::int64_t{layer}) + " (";
   if (layer >= 1 && layer <= kLayerCount) {
     layerLine += N(std::int64_t{k.layerPen[layer]}) + " " + k.layerLine[layer] + " " + k.layerFill[layer] + " )";
   } else {
     layerLine += N(std::int64_t{0}) + "   )";
   }
   Right(c, 8, 10, layerLine);
-  Left(c, 9, 11, "L=" + N(k.areaLeft) + ", B=" + N(k.areaBottom));
-  Left(c, 10, 11, "R=" + N(k.areaRight) + ", T=" + N(k.areaTop));
-  Right(c, 10, 12, "Scale:" + N(s.scale) + "X");
+  Left(c, 9, 11, std::string(kPanelLeft) + N(k.areaLeft) + std::string(kPanelBottom) + N(k.areaBottom));
+  Left(c, 10, 11, std::string(kPanelRight) + N(k.areaRight) + std::string(kPanelTop) + N(k.areaTop));
+  Right(c, 10, 12, std::string(kPanelScale) + N(s.scale) + "X");
 
-  Left(c, 12, 14, "Drawing Area:");
-  Left(c, 13, 11, "L=" + N(std::floor(s.windowLeft) / u) + ", B=" + N(std::floor(s.windowBottom) / u));
-  Left(c, 14, 11, "R=" + N(std::floor(s.windowRight) / u) + ", T=" + N(std::floor(s.windowTop) / u));
+  Left(c, 12, 14, std::string(kPanelDrawingArea));
+  Left(c, 13, 11,
+       std::string(kPanelLeft) + N(std::floor(s.windowLeft) / u) + std::string(kPanelBottom) +
+           N(std::floor(s.windowBottom) / u));
+  Left(c, 14, 11,
+       std::string(kPanelRight) + N(std::floor(s.windowRight) / u) + std::string(kPanelTop) +
+           N(std::floor(s.windowTop) / u));
   if (run.link.toFile) {
-    Right(c, 12, 11, "Plot File: " + run.plotFileName + ".PGL");
-    Right(c, 14, 15, "Bytes in File:" + N(PlotFileBytes(run.link)));
+    Right(c, 12, 11, std::string(kPanelPlotFile) + run.plotFileName + ".PGL");
+    Right(c, 14, 15, std::string(kPanelBytesInFile) + N(PlotFileBytes(run.link)));
   } else {
-    Right(c, 12, 11, "Protocol: " + run.link.protocolName);
-    Right(c, 14, 15, "Status: ");
+    Right(c, 12, 11, std::string(kPanelProtocol) + run.link.protocolName);
+    Right(c, 14, 15, std::string(kPanelStatus));
     Line(c, 14, 56, kRightEnd, 15, std::string(kFieldIdle));
     run.link.field = LinkField::kIdle;
   }

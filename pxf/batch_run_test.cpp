@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/install_paths.h"
-#include "tests/testkit/pxf_test_support.h"
+#include "pxf/pxf_test_support.h"
 #include "tests/testkit/signal_at_question.h"
 
 namespace pxf {

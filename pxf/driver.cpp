@@ -20,8 +20,6 @@
 
 namespace pxf {
 
-namespace {
-
 console::FrameChoices PxfFrameChoices() {
   console::FrameChoices f;
   f.shadeChar = 177;
@@ -31,6 +29,8 @@ console::FrameChoices PxfFrameChoices() {
   f.listLastColumn = 76;
   return f;
 }
+
+namespace {
 
 void DrawFrame(console::Console& c) {
   console::DrawScreenFrame(c);
@@ -48,7 +48,7 @@ bool LoadLimits(PxfRun& run) {
   bool exists = false;
   console::RunStep(c, kStepOther, [&] { exists = platform::DirectoryExists(dir); });
   if (!exists) {
-    ShowFatalBox(c, kPathIncorrect, (dir.empty() ? std::string(".") : dir) + ": no such directory");
+    ShowFatalBox(c, kPathIncorrect, NoSuchDirectoryText(dir));
     run.pathError = true;
     run.Abort();
     return false;
@@ -107,10 +107,15 @@ void AskLesserCells(PxfRun& run) {
   run.lesserCells = AskQuestion(run, 10, text, answer);
 }
 
-// "DRAWING" for the prefix "DRAWING\", "." for the current directory.
-std::string ShownDirectory(std::string shown) {
-  while (shown.size() > 1 && (shown.back() == '\\' || shown.back() == '/')) shown.pop_back();
-  return shown;
+// How the run ended, for the summary line, when it did not complete.
+SummaryEnding Ending(const PxfRun& run, int status) {
+  if (status == console::kExitCompleted) return SummaryEnding::kCompleted;
+  if (run.Aborted() && !run.pathError) return SummaryEnding::kAborted;
+  // A path error ends the job; the cells it kept out were not merely skipped.
+  if (run.cellsSkipped && !run.majorError && !run.cellListError && !run.pathError) {
+    return SummaryEnding::kCellsLeftOut;
+  }
+  return SummaryEnding::kFailed;
 }
 
 // The summary line's words: how many cells went where, and how the run ended
@@ -118,17 +123,7 @@ std::string ShownDirectory(std::string shown) {
 std::string SummaryWords(const PxfRun& run, int status) {
   const bool exporting = run.params.Exports();
   const std::size_t cells = exporting ? run.writtenNames.size() : static_cast<std::size_t>(run.cellsStored);
-  std::string words = std::to_string(cells) + (cells == 1 ? " cell " : " cells ") +
-                      (exporting ? "exported from " : "imported from ") + ShownDirectory(run.params.sourceShown) +
-                      " to " + ShownDirectory(run.params.destShown);
-  if (run.declined) words += ", replacement declined";
-  if (status == console::kExitCompleted) return words;
-  if (run.Aborted() && !run.pathError) return "aborted, " + words;
-  // A path error ends the job; the cells it kept out were not merely skipped.
-  if (run.cellsSkipped && !run.majorError && !run.cellListError && !run.pathError) {
-    return words + ", some cells asked for left out";
-  }
-  return "failed, " + words;
+  return SummaryText(cells, exporting, run.params.sourceShown, run.params.destShown, run.declined, Ending(run, status));
 }
 
 // The end of a run, by the first case that holds; the exit status.
@@ -155,7 +150,7 @@ int RunJob(PxfRun& run, const std::vector<std::string>& words) {
   console::DrawBanner(c, kToolTitle);
   run.params = ParseCommandLine(words);
   if (!run.params.usable) {
-    console::SetRunSummary(c, "help shown for an incomplete command line");
+    console::SetRunSummary(c, std::string(kSummaryHelpShown));
     ShowHelpScreens(c);
     return console::kExitBadCommandLine;
   }

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "console/frame_choices.h"
 #include "platform/console_device.h"
 
 namespace pxf {
+
+console::FrameChoices PxfFrameChoices();
 
 // `words`: the command tail split into words. `device`: the console device,
 // or nothing for the terminal or batch device chosen from the standard streams.

@@ -24,7 +24,7 @@ bool ReadCellFile(PxfRun& run, int index, int level, bool refs) {
   celldb::CellFileRead read;
   const std::string dir = run.params.sourceDir;
   run.fileInHand = dir + run.catalogue.slots[index].name + (refs ? ".CEL" : ".BPV");
-  const bool done = console::RunStep(*run.console, kStepOpenForReading, [&] {
+  const console::StepOutcome done = console::RunStep(*run.console, kStepOpenForReading, [&] {
     read = refs ? celldb::ReadCellRefs(dir, run.catalogue, index, level, run.tables)
                 : celldb::ReadCellGeometry(dir, run.catalogue, index, run.tables);
   });

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "tests/testkit/pxf_test_support.h"
+#include "pxf/pxf_test_support.h"
 
 namespace pxf {
 namespace {

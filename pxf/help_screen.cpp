@@ -2,6 +2,7 @@
 
 #include "console/frame.h"
 #include "console/tool_main.h"
+#include "pxf/command_line.h"
 
 namespace pxf {
 
@@ -133,5 +134,7 @@ void ShowHelpScreens(console::Console& c) {
     row = 1;
   }
 }
+
+bool WantsHelpScreen(const std::vector<std::string>& words) { return !ParseCommandLine(words).usable; }
 
 }  // namespace pxf

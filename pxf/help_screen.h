@@ -17,4 +17,8 @@ std::string PlainHelp();
 // screen cleared in 7 on 0.
 void ShowHelpScreens(console::Console& c);
 
+// True when the words (the command tail's) are an incomplete command line,
+// answered with the help screens.
+bool WantsHelpScreen(const std::vector<std::string>& words);
+
 }  // namespace pxf

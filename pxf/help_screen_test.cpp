@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/testkit/pxf_test_support.h"
+#include "pxf/pxf_test_support.h"
 
 namespace pxf {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <random>
 
-#include "tests/testkit/pxf_test_support.h"
+#include "pxf/pxf_test_support.h"
 
 namespace pxf {
 namespace {

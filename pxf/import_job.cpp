@@ -133,7 +133,7 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
 
   std::string files;
   const std::size_t mark = run.commit.Mark();
-  const bool written = console::RunStep(*run.console, kStepReplacing, [&] {
+  const console::StepOutcome written = console::RunStep(*run.console, kStepReplacing, [&] {
     run.fileInHand = run.params.destDir + name + ".BPV";
     const celldb::CellFileWritten geometry =
         celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables, &run.commit);
@@ -396,7 +396,7 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
   if (target == 0) target = run.catalogue.count + 1;
 
   CellRecords rec;
-  const bool read = console::RunStep(c, kStepOther, [&] {
+  const console::StepOutcome read = console::RunStep(c, kStepOther, [&] {
     pxfformat::ReadPxfRecords(opened->text, run.catalogue, run.tables, kRecordLevel, rec,
                               [&] { ShowWarning(c, kLayerError); });
   });
@@ -422,7 +422,7 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
     if (rec.TableFull() && rec.stopKind == kind) {
       fullLines[k] = FullLineText(kKindLetters[k], said, rec.counters[k]);
       // Which cell, and which allocation it outgrew.
-      fullDetails[k] = "cell " + name + ", FORM.DBD " + std::string(kKindKeys[k]) + std::to_string(formLimit[k]);
+      fullDetails[k] = FullDetailText(name, kKindKeys[k], formLimit[k]);
     }
     if (refusal.empty() && rec.counters[k] != said) countLines[k] = CountLineText(kKindLetters[k], said, rec.counters[k]);
   }

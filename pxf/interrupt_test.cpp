@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/testkit/pxf_test_support.h"
+#include "pxf/pxf_test_support.h"
 
 namespace pxf {
 namespace {

@@ -25,6 +25,33 @@ std::string FolderShown(std::string_view shown) {
 
 }  // namespace
 
+std::string NoSuchDirectoryText(std::string_view dir) {
+  return (dir.empty() ? std::string(".") : std::string(dir)) + ": no such directory";
+}
+
+std::string FullDetailText(std::string_view cell, std::string_view formKey, int limit) {
+  return "cell " + std::string(cell) + ", FORM.DBD " + std::string(formKey) + std::to_string(limit);
+}
+
+std::string SummaryText(std::size_t cells, bool exporting, std::string_view sourceShown, std::string_view destShown,
+                        bool declined, SummaryEnding ending) {
+  std::string words = std::to_string(cells) + (cells == 1 ? " cell " : " cells ") +
+                      (exporting ? "exported from " : "imported from ") + FolderShown(sourceShown) + " to " +
+                      FolderShown(destShown);
+  if (declined) words += ", replacement declined";
+  switch (ending) {
+    case SummaryEnding::kCompleted:
+      return words;
+    case SummaryEnding::kAborted:
+      return "aborted, " + words;
+    case SummaryEnding::kCellsLeftOut:
+      return words + ", some cells asked for left out";
+    case SummaryEnding::kFailed:
+      break;
+  }
+  return "failed, " + words;
+}
+
 std::string NoCellsRefText(std::string_view sourceShown) {
   return "No CELLS.REF in " + FolderShown(sourceShown) + " ... All PXF Files will be Imported";
 }

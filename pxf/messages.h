@@ -137,4 +137,18 @@ inline constexpr std::string_view kKindKeys[pxfformat::kRecordKinds] = {"CELL=",
 // Between two files of one cell on one Files Generated line.
 inline constexpr std::string_view kFilesGeneratedGap = "        ";
 
+// Standard error's words for a folder of the command line that does not
+// exist ("CHIP\: no such directory", "." for the current directory), and for
+// the cell and FORM.DBD limit behind a Full line ("cell TOP, FORM.DBD BOX=20").
+std::string NoSuchDirectoryText(std::string_view dir);
+std::string FullDetailText(std::string_view cell, std::string_view formKey, int limit);
+
+// The summary line on standard error.
+inline constexpr std::string_view kSummaryHelpShown = "help shown for an incomplete command line";
+enum class SummaryEnding { kCompleted, kAborted, kCellsLeftOut, kFailed };
+// "3 cells exported from CHIP to PXFOUT", ", replacement declined", then how
+// a run that did not complete ended.
+std::string SummaryText(std::size_t cells, bool exporting, std::string_view sourceShown, std::string_view destShown,
+                        bool declined, SummaryEnding ending);
+
 }  // namespace pxf

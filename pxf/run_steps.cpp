@@ -25,9 +25,7 @@ bool AskQuestion(PxfRun& run, int column, std::string_view text, std::string_vie
   console::Console& c = *run.console;
   console::WriteAt(c, kQuestionRow, column, 10, 6, text);
   // The line input drops blanks around the answer, as the system's has always done.
-  std::string answer = console::ReadAnswerLine(c);
-  const std::size_t first = answer.find_first_not_of(' ');
-  answer = first == std::string::npos ? std::string() : answer.substr(first, answer.find_last_not_of(' ') - first + 1);
+  std::string answer = console::ReadTrimmedAnswer(c);
   if (answer.empty()) answer = std::string(defaultAnswer);
   console::ClearMessageArea(c, kMessagePanelRow);
   return console::IsYes(answer);

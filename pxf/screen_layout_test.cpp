@@ -7,7 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "tests/testkit/pxf_test_support.h"
+#include "pxf/pxf_test_support.h"
 
 namespace pxf {
 namespace {

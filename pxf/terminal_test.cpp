@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/testkit/pxf_test_support.h"
+#include "pxf/pxf_test_support.h"
 #include "tests/testkit/tmux_pane.h"
 
 namespace pxf {

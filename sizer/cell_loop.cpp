@@ -59,7 +59,7 @@ void ShowCounters(SizerRun& run) {
 }
 
 // Reports why a cell is not processed and goes on after a key.
-void SkipCell(SizerRun& run, const SizerMessage& m) {
+void SkipCell(SizerRun& run, const console::Message& m) {
   console::Console& c = *run.console;
   console::ShowWorking(c);
   console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow);
@@ -72,23 +72,14 @@ void SkipCell(SizerRun& run, const SizerMessage& m) {
 void CommitRewrites(SizerRun& run) {
   if (run.commit.Empty()) return;
   console::Console& c = *run.console;
-  bool failed = false;
-  int code = 0;
-  console::RunStep(c, failed, 0, [&] {
-    try {
-      run.commit.Commit();
-    } catch (const platform::RunTimeError& e) {
-      code = e.code;
-      throw;
-    }
-  });
-  if (failed) {
+  const console::StepOutcome committed = console::RunStep(c, 0, [&] { run.commit.Commit(); });
+  if (!committed) {
     std::vector<int> reported;
     for (int index : run.commit.FailedTags()) {
       if (std::find(reported.begin(), reported.end(), index) != reported.end()) continue;
       reported.push_back(index);
       --run.cellsDone;
-      SkipCell(run, RewriteFailedMessage(run.catalogue.slots[index].name + ".BPV", code));
+      SkipCell(run, RewriteFailedMessage(run.catalogue.slots[index].name + ".BPV", committed.Code()));
     }
   }
   run.staged.clear();
@@ -152,17 +143,10 @@ void ProcessCell(SizerRun& run, const std::string& name) {
   }
 
   // The file is replaced whole, so a failed write leaves the old one.
-  int code = 0;
-  console::RunStep(c, failed, 0, [&] {
-    try {
-      celldb::WriteCellGeometry(run.dir, run.catalogue, index, *run.tables, &run.commit);
-    } catch (const platform::RunTimeError& e) {
-      code = e.code;
-      throw;
-    }
-  });
-  if (failed) {
-    SkipCell(run, RewriteFailedMessage(fileName, code));
+  const console::StepOutcome written = console::RunStep(
+      c, 0, [&] { celldb::WriteCellGeometry(run.dir, run.catalogue, index, *run.tables, &run.commit); });
+  if (!written) {
+    SkipCell(run, RewriteFailedMessage(fileName, written.Code()));
     return;
   }
   // Only named cells can come again; all cells of the drawing keep no bytes.
@@ -172,7 +156,7 @@ void ProcessCell(SizerRun& run, const std::string& name) {
   console::BlinkMarker(c);
 }
 
-void RunCells(SizerRun& run);
+bool RunCells(SizerRun& run);
 
 }  // namespace
 
@@ -184,9 +168,10 @@ void ShowCounterLabels(console::Console& c) {
   console::WriteAt(c, kFirstCounterRow + 2, kCounterLabelColumn, 10, bg, kPathsUnchangedLabel);
 }
 
-void RunCellLoop(SizerRun& run) {
+bool RunCellLoop(SizerRun& run) {
+  bool allTaken = false;
   try {
-    RunCells(run);
+    allTaken = RunCells(run);
   } catch (...) {
     // A fault that ends the run still leaves the finished cells in place.
     try {
@@ -198,23 +183,22 @@ void RunCellLoop(SizerRun& run) {
   }
   // Whatever ended the loop, the cells finished so far go into place.
   CommitRewrites(run);
+  return allTaken;
 }
 
 namespace {
 
-void RunCells(SizerRun& run) {
+bool RunCells(SizerRun& run) {
   console::Console& c = *run.console;
   for (int k = 1; k <= run.cellsToDo; ++k) {
     console::PollKeys(c);
-    if (c.frame.abortRequested) {
-      run.aborted = true;
-      break;
-    }
+    if (c.frame.abortRequested) return false;
     const std::string name = run.command.allCells
                                  ? run.catalogue.slots[k].name
                                  : run.command.cellNames[k - 1];
     ProcessCell(run, name);
   }
+  return true;
 }
 
 }  // namespace

@@ -21,47 +21,32 @@ namespace sizer {
 
 namespace {
 
-constexpr std::string_view kTitle = "DRAV Box and Path Expander";
 constexpr int kFinishedRow = 21;
 
 // The message that ends the run, then the wait before the exit.
-int EndWithMessage(console::Console& c, const SizerMessage& m, std::string_view detail = {}) {
+int EndWithMessage(console::Console& c, const console::Message& m, std::string_view detail = {}) {
   console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow, detail);
   console::ShowPausedExit(c);
   return console::kExitFailed;
 }
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-  return text;
-}
-
 // The summary line's words: the cells rewritten, the operation, the drawing.
-std::string SummaryWords(const SizerRun& run) {
-  std::string words = std::to_string(run.cellsDone) + (run.cellsDone == 1 ? " cell" : " cells") +
-                      " expanded on layer " + std::to_string(run.layer) + " by " +
-                      Trimmed(platform::PrintedSingle(run.physicalDistance));
-  if (!run.constants.unitName.empty()) words += " " + Trimmed(run.constants.unitName);
-  words += " in " + (run.dir.empty() ? std::string(".") : run.dir);
-  words += ": " + Trimmed(platform::PrintedSingle(run.totalBoxesExpanded)) + " boxes and " +
-           Trimmed(platform::PrintedSingle(run.totalPathsExpanded)) + " paths changed";
-  if (run.aborted) return "aborted, " + words;
-  if (run.cellSkipped) return words + ", some cells asked for left out";
-  return words;
+std::string SummaryWords(const SizerRun& run, bool aborted) {
+  return SummaryText({run.cellsDone, run.layer, run.physicalDistance, run.constants.unitName, run.dir,
+                      run.totalBoxesExpanded, run.totalPathsExpanded, aborted, run.cellSkipped});
 }
 
-int RunJob(SizerRun& run) {
+int RunJob(SizerRun& run, const std::vector<std::string>& words) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kTitle);
+  run.command = ParseCommandWords(words);
   if (run.command.showHelp) {
-    console::SetRunSummary(c, run.command.wordsAfterDot ? "help shown: no word may follow \".\""
-                                                        : "help shown for an incomplete command line");
+    console::SetRunSummary(c, std::string(run.command.wordsAfterDot ? kSummaryWordAfterDot : kSummaryHelpShown));
     ShowHelpScreen(c);
     return console::kExitBadCommandLine;
   }
   console::DrawScreenFrame(c);
-  console::SetRunSummary(c, "no cell expanded in " + (run.dir.empty() ? std::string(".") : run.dir));
+  console::SetRunSummary(c, NothingExpandedSummary(run.dir));
 
   bool failed = false;
   bool locked = false;
@@ -74,12 +59,12 @@ int RunJob(SizerRun& run) {
   }
   if (!locked) return EndWithMessage(c, DrawingInUseMessage());
   std::optional<celldb::FormLimits> limits;
-  console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits(run.dir); });
+  const console::StepOutcome form = console::RunStep(c, failed, 0, [&] { limits = celldb::ReadFormLimits(run.dir); });
   // A file there but unreadable (cut short, too large) keeps the screen's
   // words; standard error says why.
   if (failed || !limits) {
     console::HintDrawingTemplates(c, run.dir);
-    return EndWithMessage(c, FormMissingMessage(), failed ? run.lastFileError : "");
+    return EndWithMessage(c, FormMissingMessage(), form.Detail());
   }
   run.limits = *limits;
   run.tables = std::make_unique<celldb::CellTables>(run.limits);
@@ -93,17 +78,18 @@ int RunJob(SizerRun& run) {
   run.physicalDistance = *distance;
 
   celldb::CatalogueRead catalogue;
-  console::RunStep(c, failed, 0, [&] { catalogue = celldb::ReadCatalogue(run.dir, run.catalogue); });
+  const console::StepOutcome cells =
+      console::RunStep(c, failed, 0, [&] { catalogue = celldb::ReadCatalogue(run.dir, run.catalogue); });
   if (failed || catalogue.status != celldb::CatalogueStatus::kLoaded)
-    return EndWithMessage(c, CatalogueMissingMessage(), failed ? run.lastFileError : "");
+    return EndWithMessage(c, CatalogueMissingMessage(), cells.Detail());
 
   std::optional<celldb::DrawingConstants> constants;
-  console::RunStep(c, failed, 0, [&] {
+  const console::StepOutcome consts = console::RunStep(c, failed, 0, [&] {
     constants = celldb::ReadConstants(run.dir, celldb::ConstantsReading::kFirstTextItem);
   });
   if (failed || !constants) {
     console::HintDrawingTemplates(c, run.dir);
-    return EndWithMessage(c, ConstantsMissingMessage(), failed ? run.lastFileError : "");
+    return EndWithMessage(c, ConstantsMissingMessage(), consts.Detail());
   }
   run.constants = *constants;
 
@@ -121,20 +107,20 @@ int RunJob(SizerRun& run) {
     // the run fails.
     std::string all;
     for (const std::string& name : run.command.namesPastTheTenth) all += (all.empty() ? "" : " ") + name;
-    const SizerMessage m = NamesNotProcessedMessage(run.command.namesPastTheTenth);
+    const console::Message m = NamesNotProcessedMessage(run.command.namesPastTheTenth);
     // Standard error gets every name where the panel had to cut the list.
     const bool cut = m.text.compare(0, all.size(), all) != 0;
     console::ShowBoxedMessage(c, m.text, m.foreground, m.background, c.frame.messageRow, cut ? all : "");
     console::ShowPausedContinue(c);
     run.cellSkipped = true;
   }
-  RunCellLoop(run);
-  console::SetRunSummary(c, SummaryWords(run));
+  const bool aborted = !RunCellLoop(run);
+  console::SetRunSummary(c, SummaryWords(run, aborted));
 
   console::ShowWorking(c);
   console::ShowFinished(c, kFinishedRow);
   console::ShowPausedExit(c);
-  return run.aborted || run.cellSkipped ? console::kExitFailed : console::kExitCompleted;
+  return aborted || run.cellSkipped ? console::kExitFailed : console::kExitCompleted;
 }
 
 }  // namespace
@@ -143,23 +129,22 @@ console::FrameChoices SizerFrameChoices() {
   console::FrameChoices f;
   f.shadeChar = 176;
   f.separatorRows = {9, 18};
-  f.titles = {{3, 35, " Operation "}, {9, 36, " Counter "}, {18, 36, " Messages "}};
+  f.titles = {{3, 35, std::string(kTitleOperation)},
+              {9, 36, std::string(kTitleCounter)},
+              {18, 36, std::string(kTitleMessages)}};
   f.messageRow = 20;
   f.clearMessagesOnWorking = true;
   f.frameShowsWorking = true;
   return f;
 }
 
-int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device,
-             const std::string& dir) {
+int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device) {
   auto run = std::make_unique<SizerRun>();
   std::unique_ptr<console::Console> c =
-      console::StartConsole(SizerFrameChoices(), SizerTrapTable(&run->lastFileError), std::move(device));
+      console::StartConsole(SizerFrameChoices(), SizerTrapTable(), std::move(device));
   if (!c) return console::kExitFailed;
   run->console = c.get();
-  run->dir = dir;
-  run->command = ParseCommandWords(words);
-  return console::RunProgram(*c, [&] { return RunJob(*run); });
+  return console::RunProgram(*c, [&] { return RunJob(*run, words); });
 }
 
 }  // namespace sizer

@@ -12,10 +12,9 @@ namespace sizer {
 
 console::FrameChoices SizerFrameChoices();
 
-// Runs the whole program on the command words; returns the exit status.
-// `device` is the console to use (the terminal or batch device when none);
-// `dir` the prefix of the drawing's files (empty: the current directory).
-int RunSizer(const std::vector<std::string>& words,
-             std::unique_ptr<platform::ConsoleDevice> device = nullptr, const std::string& dir = "");
+// Runs the whole program on the command words, on the drawing of the
+// current directory; returns the exit status. `device` is the console to use
+// (the terminal or batch device when none).
+int RunSizer(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device = nullptr);
 
 }  // namespace sizer

@@ -36,10 +36,9 @@ testkit::FixtureCell Cell(const std::string& name) {
   return c;
 }
 
-std::string DirOf(const testkit::TempDir& dir) { return dir.path() + "/"; }
-
 TEST(SizerDriver, EscDuringTheThirdOfFiveCells) {
-  testkit::TempDir dir;
+  testkit::InTempDir here;
+  const testkit::TempDir& dir = here.dir;
   testkit::FixtureDrawing d;
   for (const char* n : {"P", "Q", "R", "S", "T"}) d.cells.push_back(Cell(n));
   d.WriteTo(dir.path());
@@ -48,7 +47,7 @@ TEST(SizerDriver, EscDuringTheThirdOfFiveCells) {
   // Each poll between cells reads one key: the Esc typed while the third
   // cell is worked on is the one the fourth poll finds.
   device->keys = {'a', 'b', 'c', platform::kKeyEscape};
-  const int status = RunSizer({"5", ".5", "."}, std::move(device), DirOf(dir));
+  const int status = RunSizer({"5", ".5", "."}, std::move(device));
   EXPECT_EQ(status, 1);
   testkit::FixtureCell grown = Cell("");
   grown.boxes[0] = {5, -2, -2, 12, 7};
@@ -73,14 +72,15 @@ void ExpectColours(const platform::ScreenMemory& s, const std::vector<Span>& spa
 }
 
 TEST(SizerDriver, ScreenColours) {
-  testkit::TempDir dir;
+  testkit::InTempDir here;
+  const testkit::TempDir& dir = here.dir;
   testkit::FixtureDrawing d;
   d.cells = {Cell("P")};
   d.WriteTo(dir.path());
   {
     std::vector<platform::ScreenMemory> screens;
     // A second name missing from the catalogue gives a pause with its message.
-    RunSizer({"5", "2.5", "P", "ZZ"}, std::make_unique<CapturingDevice>(&screens), DirOf(dir));
+    RunSizer({"5", "2.5", "P", "ZZ"}, std::make_unique<CapturingDevice>(&screens));
     ASSERT_EQ(screens.size(), 2u);
     // "Expanding Layer 5 by  2.5 UM in Cell P" from column 20.
     EXPECT_EQ(screens[0].RowBytes(6).substr(19, 38), "Expanding Layer 5 by  2.5 UM in Cell P");
@@ -95,14 +95,14 @@ TEST(SizerDriver, ScreenColours) {
   }
   {
     std::vector<platform::ScreenMemory> screens;
-    RunSizer({"40", "2", "."}, std::make_unique<CapturingDevice>(&screens), DirOf(dir));
+    RunSizer({"40", "2", "."}, std::make_unique<CapturingDevice>(&screens));
     ASSERT_EQ(screens.size(), 1u);
     // "Incorrect Layer!": 16 characters from column 30, a warning in 4 on 7.
     ExpectColours(screens[0], {{20, 30, 22, 4, 7}, {21, 30, 22, 4, 7}, {22, 30, 22, 4, 7}});
   }
   {
     std::vector<platform::ScreenMemory> screens;
-    RunSizer({"5"}, std::make_unique<CapturingDevice>(&screens), DirOf(dir));
+    RunSizer({"5"}, std::make_unique<CapturingDevice>(&screens));
     ASSERT_EQ(screens.size(), 1u);
     ExpectColours(screens[0], {{4, 1, 60, 7, 0}, {25, 1, 30, 2, 0}});
   }

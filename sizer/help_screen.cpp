@@ -4,6 +4,7 @@
 
 #include "console/frame.h"
 #include "console/tool_main.h"
+#include "sizer/command_line.h"
 
 namespace sizer {
 
@@ -75,5 +76,7 @@ void ShowHelpScreen(console::Console& c) {
   console::WriteAt(c, row, 1, 2, 0, kHelpClosing);
   console::WaitAnyKey(c);
 }
+
+bool WantsHelpScreen(const std::vector<std::string>& words) { return ParseCommandWords(words).showHelp; }
 
 }  // namespace sizer

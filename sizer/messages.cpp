@@ -1,13 +1,14 @@
 #include "sizer/messages.h"
 
+#include "platform/number_form.h"
 #include "platform/run_time_error.h"
 
 namespace sizer {
 
 namespace {
 
-SizerMessage Error(std::string text) { return {std::move(text), 15, 4}; }
-SizerMessage Warning(std::string text) { return {std::move(text), 4, 7}; }
+console::Message Error(std::string text) { return {std::move(text), 15, 4}; }
+console::Message Warning(std::string text) { return {std::move(text), 4, 7}; }
 
 std::string ElementName(const OffsetProblem& p, bool outline) {
   const std::string number = std::to_string(p.record);
@@ -15,37 +16,59 @@ std::string ElementName(const OffsetProblem& p, bool outline) {
   return (outline ? "Polygon " : "Path ") + number;
 }
 
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+std::string ShownDir(std::string_view dir) { return dir.empty() ? std::string(".") : std::string(dir); }
+
 }  // namespace
 
-SizerMessage FormMissingMessage() { return Error("FORM.DBD Missing!"); }
-SizerMessage IncorrectLayerMessage() { return Warning("Incorrect Layer!"); }
-SizerMessage IncorrectDistanceMessage() { return Warning("Incorrect Distance!"); }
-SizerMessage CatalogueMissingMessage() { return Error("CELLS.DBD Incorrect or Missing!"); }
-SizerMessage ConstantsMissingMessage() { return Error("CONSTS.DBD Missing!"); }
-SizerMessage DrawingInUseMessage() { return Error("Drawing is in Use by Another Program!"); }
+std::string NothingExpandedSummary(std::string_view dir) { return "no cell expanded in " + ShownDir(dir); }
 
-SizerMessage MissingFromCatalogueMessage(std::string_view cellName) {
+std::string SummaryText(const SummaryFigures& f) {
+  std::string words = std::to_string(f.cells) + (f.cells == 1 ? " cell" : " cells") + " expanded on layer " +
+                      std::to_string(f.layer) + " by " + Trimmed(platform::PrintedSingle(f.distance));
+  if (!f.unitName.empty()) words += " " + Trimmed(std::string(f.unitName));
+  words += " in " + ShownDir(f.dir);
+  words += ": " + Trimmed(platform::PrintedSingle(f.boxes)) + " boxes and " + Trimmed(platform::PrintedSingle(f.paths)) +
+           " paths changed";
+  if (f.aborted) return "aborted, " + words;
+  if (f.cellSkipped) return words + ", some cells asked for left out";
+  return words;
+}
+
+console::Message FormMissingMessage() { return Error("FORM.DBD Missing!"); }
+console::Message IncorrectLayerMessage() { return Warning("Incorrect Layer!"); }
+console::Message IncorrectDistanceMessage() { return Warning("Incorrect Distance!"); }
+console::Message CatalogueMissingMessage() { return Error("CELLS.DBD Incorrect or Missing!"); }
+console::Message ConstantsMissingMessage() { return Error("CONSTS.DBD Missing!"); }
+console::Message DrawingInUseMessage() { return Error("Drawing is in Use by Another Program!"); }
+
+console::Message MissingFromCatalogueMessage(std::string_view cellName) {
   return Error(std::string(cellName) + " Missing from CELLS.DBD!");
 }
 
-SizerMessage FileMissingMessage(std::string_view fileName) {
+console::Message FileMissingMessage(std::string_view fileName) {
   return Error(std::string(fileName) + " Missing!");
 }
 
-SizerMessage FileUnreadableMessage(std::string_view fileName) {
+console::Message FileUnreadableMessage(std::string_view fileName) {
   return Error(std::string(fileName) + " Could not be Read ... Cell Skipped!");
 }
 
-SizerMessage FileTooLongMessage(std::string_view fileName, std::string_view limitName, int limit) {
+console::Message FileTooLongMessage(std::string_view fileName, std::string_view limitName, int limit) {
   return Error(std::string(fileName) + " Exceeds FORM.DBD " + std::string(limitName) + "=" +
                std::to_string(limit) + " ... Cell Skipped!");
 }
 
-SizerMessage FileTooLargeMessage(std::string_view fileName) {
+console::Message FileTooLargeMessage(std::string_view fileName) {
   return Error(std::string(fileName) + " Exceeds FORM.DBD Allocation ... Cell Skipped!");
 }
 
-SizerMessage OffsetRefusedMessage(std::string_view cellName, const OffsetProblem& p) {
+console::Message OffsetRefusedMessage(std::string_view cellName, const OffsetProblem& p) {
   std::string reason;
   switch (p.fault) {
     case OffsetFault::kOutOfRange:
@@ -64,7 +87,7 @@ SizerMessage OffsetRefusedMessage(std::string_view cellName, const OffsetProblem
   return Error(std::string(cellName) + " Not Changed: " + reason);
 }
 
-SizerMessage RewriteFailedMessage(std::string_view fileName, int runTimeCode) {
+console::Message RewriteFailedMessage(std::string_view fileName, int runTimeCode) {
   std::string reason;
   switch (runTimeCode) {
     case platform::kDiskFull:
@@ -86,7 +109,7 @@ SizerMessage RewriteFailedMessage(std::string_view fileName, int runTimeCode) {
   return Error(std::string(fileName) + " Not Rewritten ... " + reason);
 }
 
-SizerMessage NamesNotProcessedMessage(const std::vector<std::string>& names) {
+console::Message NamesNotProcessedMessage(const std::vector<std::string>& names) {
   constexpr std::string_view kEnd = " not Processed ... Only 10 Cells can be Named!";
   // The framed message must fit the panel (columns 4 to 77).
   constexpr std::size_t kRoom = 68;

@@ -20,10 +20,14 @@
 
 namespace sizer {
 
+// Step numbers: the expander's trap tells no steps apart.
+enum SizerStep : int {
+  kStepOther = 0,
+};
+
 struct SizerRun {
   console::Console* console = nullptr;
   std::string dir;  // prefix of the drawing's files: empty for the current directory
-  std::string lastFileError;  // the host's words for the last file error the trap abandoned
 
   SizerCommand command;
   std::int16_t layer = 0;
@@ -53,7 +57,6 @@ struct SizerRun {
 
   int cellsDone = 0;         // cells rewritten
   bool cellSkipped = false;  // some cell was missing, unreadable or refused, or named past the tenth
-  bool aborted = false;      // Esc between cells
 };
 
 }  // namespace sizer

@@ -110,14 +110,14 @@ class StructureConverter {
 
   // A notice in its place among the records; the counter panel drawn first
   // when elements were written since it was last drawn.
-  void Say(StrminMessage m, std::optional<std::string> report = std::nullopt) {
+  void Say(console::Message m, std::optional<std::string> report = std::nullopt) {
     if (changed_) {
       drawn_ = View();
       changed_ = false;
     }
     sink_.Say(result_, Notice{std::move(m), std::move(report), drawn_, result_.lastLookedUp});
   }
-  void SayWithReport(StrminMessage m) {
+  void SayWithReport(console::Message m) {
     std::string report = m.text;
     Say(std::move(m), std::move(report));
   }
@@ -316,7 +316,7 @@ class StructureConverter {
   // Counts one element of a kind against its limit. False when nothing is
   // to be written: the limit was reached before, or by this element (which
   // then gives the warning, made only then, not for every element).
-  bool CountElement(CountKind kind, StrminMessage (*warning)()) {
+  bool CountElement(CountKind kind, console::Message (*warning)()) {
     int& count = counts_[kind];
     if (count >= kLimits[kind]) return false;
     ++count;

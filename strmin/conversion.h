@@ -39,7 +39,7 @@ struct CounterView {
 
 // A message of the structure, shown framed with a pause.
 struct Notice {
-  StrminMessage message;
+  console::Message message;
   std::optional<std::string> report;  // its report line, printed from column 12
   // The counter panel as it was last drawn in this structure, when it was:
   // what the screen shows at the pause.

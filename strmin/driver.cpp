@@ -29,7 +29,6 @@ namespace strmin {
 
 namespace {
 
-constexpr std::string_view kTitle = "CALMA Stream to DRAV PXF Format Converter";
 constexpr int kEndingRow = 21;
 
 void PrintEnding(console::Console& c, const std::string& text) {
@@ -41,24 +40,10 @@ void PrintEnding(console::Console& c, const std::string& text) {
 
 // The summary line's words: files made, from which stream file, where to.
 std::string SummaryWords(const StrminRun& run, bool aborted) {
-  const int n = run.results.filesMade;
-  std::string words = std::to_string(n) + (n == 1 ? " PXF file" : " PXF files") + " made";
-  // Before the stream file is named there is nothing to say where from.
-  if (!run.params.streamName.empty())
-    words += " from " + run.params.streamFile + " in " +
-             (run.params.destPath.empty() ? std::string(".") : run.params.destPath);
-  const auto counted = [](long long count, const char* one, const char* many) {
-    return ", " + std::to_string(count) + (count == 1 ? one : many);
-  };
-  if (run.values.limited > 0) words += counted(run.values.limited, " value limited to 16 bits", " values limited to 16 bits");
-  if (run.values.rounded > 0) words += counted(run.values.rounded, " value rounded", " values rounded");
-  words += UnheldSummaryWords(run.results.unheld);
-  if (aborted) return "aborted, " + words;
-  if (run.writeFailed) words += ", some files could not be written";
-  if (run.askedNotFound) words += ", structures asked for not found";
-  if (run.cellsMissing) words += ", placed cells missing";
-  if (run.duplicateStructures) words += ", structures defined twice";
-  return words;
+  const std::string unheld = UnheldSummaryWords(run.results.unheld);
+  return SummaryText({run.results.filesMade, !run.params.streamName.empty(), run.params.streamFile,
+                      run.params.destPath, run.values.limited, run.values.rounded, unheld, aborted, run.writeFailed,
+                      run.askedNotFound, run.cellsMissing, run.duplicateStructures});
 }
 
 int AbortEnding(StrminRun& run) {
@@ -67,8 +52,7 @@ int AbortEnding(StrminRun& run) {
   CommitPxfFiles(run);
   ShowRoundedValues(run);
   console::SetRunSummary(c, SummaryWords(run, true));
-  const std::string text = "Aborted While Working on " + run.lastLookedUp + " ..." +
-                           platform::NumberText(run.results.filesMade) + " PXF Files Made";
+  const std::string text = AbortedEndingText(run.lastLookedUp, run.results.filesMade);
   console::PrintCentredLine(c, kEndingRow, 14, text);
   PrintEnding(c, text);
   console::ShowPausedExit(c);
@@ -84,29 +68,28 @@ void WorkingFrame(StrminRun& run, std::string_view title) {
     console::WriteAt(c, row, 1, 7, c.frame.panelBackground,
                      std::string(80, static_cast<char>(c.choices.shadeChar)));
   console::DrawPanelTitle(c, 3, 36, title);
-  console::DrawPanelTitle(c, 14, 34, " CSF Location ");
-  console::DrawPanelTitle(c, 18, 36, " Messages ");
+  console::DrawPanelTitle(c, 14, 34, kTitleCsfLocation);
+  console::DrawPanelTitle(c, 18, 36, kTitleMessages);
 }
 
 void CounterScreen(StrminRun& run) {
   console::Console& c = *run.console;
-  WorkingFrame(run, " Counter ");
+  WorkingFrame(run, kTitleCounter);
   const int bg = c.frame.panelBackground;
-  console::PrintCentredLine(c, 5, 15, "Generating PXF Files ...");
-  console::WriteAt(c, 6, 6, 10, bg, "PXF Files:");
-  static constexpr const char* kHeads[] = {"Cell", "Rank", "Boxes", "Paths", "Vtx", "Cells"};
-  for (int i = 0; i < 6; ++i) console::WriteAt(c, 8, 12 + 10 * i, 11, bg, kHeads[i]);
-  console::WriteAt(c, 11, 12, 10, bg, "  Totals:");
-  console::WriteAt(c, 12, 12, 10, bg, "Maximums:");
+  console::PrintCentredLine(c, 5, 15, kGeneratingPxfFiles);
+  console::WriteAt(c, 6, 6, 10, bg, kPxfFilesLabel);
+  for (int i = 0; i < 6; ++i) console::WriteAt(c, 8, 12 + 10 * i, 11, bg, kCounterHeads[i]);
+  console::WriteAt(c, 11, 12, 10, bg, kTotalsLabel);
+  console::WriteAt(c, 12, 12, 10, bg, kMaximumsLabel);
   if (c.printing) {
     console::PrintReportLine(c, "");
-    console::PrintReportLine(c, "PXF Files:");
+    console::PrintReportLine(c, kPxfFilesLabel);
     console::PrintReportLine(c, "");
     std::string line;
     static constexpr int kColumns[] = {4, 14, 24, 34, 44, 54};
     for (int i = 0; i < 6; ++i) {
       PadToColumn(line, kColumns[i]);
-      line += kHeads[i];
+      line += kCounterHeads[i];
     }
     console::PrintReportLine(c, line);
   }
@@ -115,8 +98,8 @@ void CounterScreen(StrminRun& run) {
 int RunJob(StrminRun& run, const std::vector<std::string>& words) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kTitle);
-  if (!words.empty()) {
-    console::SetRunSummary(c, "help shown: the tool takes no command line");
+  if (WantsHelpScreen(words)) {
+    console::SetRunSummary(c, std::string(kSummaryHelpShown));
     ShowHelpScreen(c);
     return console::kExitBadCommandLine;
   }
@@ -137,8 +120,8 @@ int RunJob(StrminRun& run, const std::vector<std::string>& words) {
     return AbortEnding(run);
   }
 
-  WorkingFrame(run, " Process ");
-  console::PrintCentredLine(c, 5, 15, "Generating Cell Collection ...");
+  WorkingFrame(run, kTitleProcess);
+  console::PrintCentredLine(c, 5, 15, kGeneratingCollection);
   console::ShowWorking(c);
 
   stream::StreamReader reader;
@@ -148,8 +131,7 @@ int RunJob(StrminRun& run, const std::vector<std::string>& words) {
   if (c.frame.abortRequested) return AbortEnding(run);
   if (!opened) {
     ShowPausedMessage(run,
-                      failed ? StrminMessage{"Fatal Error ... CSF File Could not be Read!", 15, 4}
-                             : CsfFileMissingMessage(),
+                      failed ? CsfFileUnreadableMessage() : CsfFileMissingMessage(),
                       run.params.streamName + ".CSF");
     return AbortEnding(run);
   }
@@ -159,7 +141,7 @@ int RunJob(StrminRun& run, const std::vector<std::string>& words) {
     const int k = FindStructure(run.table, name);
     if (k != 0 && run.table[k].inStream) continue;
     run.askedNotFound = true;
-    const StrminMessage m = StructureNotInStreamMessage(name);
+    const console::Message m = StructureNotInStreamMessage(name);
     ShowPausedMessage(run, m);
     console::PrintReportLine(c, m.text);
   }
@@ -184,8 +166,7 @@ int RunJob(StrminRun& run, const std::vector<std::string>& words) {
 
   console::SetRunSummary(c, SummaryWords(run, false));
   c.frame.runMarker = 2;
-  const std::string text =
-      "*** Finished with" + platform::NumberText(run.results.filesMade) + " PXF Files Made ***";
+  const std::string text = FinishedEndingText(run.results.filesMade);
   console::PrintCentredLine(c, kEndingRow, 10, text);
   PrintEnding(c, text);
   console::ShowPausedExit(c);
@@ -215,7 +196,5 @@ int RunStrmin(const std::vector<std::string>& words, std::unique_ptr<platform::C
   c->escEnding = [&run](console::Console&) { AbortEnding(*run); };
   return console::RunProgram(*c, [&] { return RunJob(*run, words); });
 }
-
-int RunStrmin(std::unique_ptr<platform::ConsoleDevice> device) { return RunStrmin({}, std::move(device)); }
 
 }  // namespace strmin

@@ -16,6 +16,5 @@ console::FrameChoices StrminFrameChoices();
 // line's (the program takes none: any word gets the help screen, status 2);
 // `device` is the console to use (the terminal or batch device when none).
 int RunStrmin(const std::vector<std::string>& words, std::unique_ptr<platform::ConsoleDevice> device = nullptr);
-int RunStrmin(std::unique_ptr<platform::ConsoleDevice> device = nullptr);
 
 }  // namespace strmin

@@ -77,4 +77,6 @@ std::string PlainHelp() {
          "See strmin(1). The PXF files it writes: drav-pxf(5).\n";
 }
 
+bool WantsHelpScreen(const std::vector<std::string>& words) { return !words.empty(); }
+
 }  // namespace strmin

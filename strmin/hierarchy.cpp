@@ -50,7 +50,7 @@ void HierarchyStructureName(StrminRun& run, const std::string& name) {
     run.duplicateStructures = true;
     if (!e.duplicateSaid) {
       e.duplicateSaid = true;
-      const StrminMessage m = DuplicateStructureMessage(name);
+      const console::Message m = DuplicateStructureMessage(name);
       ShowPausedMessage(run, m);
       console::PrintReportLine(*run.console, m.text);
     }
@@ -72,8 +72,8 @@ void HierarchyStructureName(StrminRun& run, const std::string& name) {
   run.table[k].seenInPass = run.reading.passNumber;
   h.currentIndex = k;
   console::Console& c = *run.console;
-  console::PrintCentredLine(c, kStructureRow, 14, "Structure: " + name);
-  console::PrintCentredLine(c, kRankRow, 14, "Present Rank: " + platform::NumberText(h.currentRank));
+  console::PrintCentredLine(c, kStructureRow, 14, StructureLine(name));
+  console::PrintCentredLine(c, kRankRow, 14, PresentRankLine(h.currentRank));
 }
 
 void HierarchyPlacedName(StrminRun& run, const std::string& name) {
@@ -117,7 +117,7 @@ bool ReportRunawayRanks(StrminRun& run) {
     if (run.table[k].rank > kMaxRank && (deepest == 0 || run.table[k].rank > run.table[deepest].rank)) deepest = k;
   if (deepest == 0) return false;
   const std::vector<std::string> cycle = FindPlacementCycle(run.table);
-  const StrminMessage m =
+  const console::Message m =
       cycle.empty() ? NestingTooDeepMessage(run.table[deepest].structName) : PlacementCycleMessage(cycle);
   ShowPausedMessage(run, m);
   console::PrintReportLine(*run.console, m.text);
@@ -170,13 +170,12 @@ int ProbeThreads(int files) { return 1 + std::max(0, std::min(platform::WorkerTh
 
 bool SearchPresentFiles(StrminRun& run) {
   console::Console& c = *run.console;
-  console::PrintCentredLine(c, kPassRow, 11, "Searching for PXF Files Already Present");
+  console::PrintCentredLine(c, kPassRow, 11, kSearchingPresentFiles);
   bool exists = false;
   console::RunStep(c, kStepOther, [&] { exists = platform::DirectoryExists(run.params.destPath); });
   if (!exists) {
     // The screen's words cannot say which path.
-    const std::string& dest = run.params.destPath;
-    ShowPausedMessage(run, PathIncorrectMessage(), (dest.empty() ? std::string(".") : dest) + ": no such directory");
+    ShowPausedMessage(run, PathIncorrectMessage(), NoSuchDirectoryText(run.params.destPath));
     return false;
   }
   const auto count = static_cast<std::size_t>(std::max(run.table.structureCount, 0));
@@ -235,7 +234,7 @@ bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader) {
         // Cannot happen: every pass that asks for another has added a name
         // or raised a stored rank, and both are bounded. Should it all the
         // same, the run ends rather than read the file for ever.
-        const StrminMessage m = HierarchyNotSettledMessage(kMaxHierarchyPasses);
+        const console::Message m = HierarchyNotSettledMessage(kMaxHierarchyPasses);
         ShowPausedMessage(run, m);
         console::PrintReportLine(c, m.text);
         return false;
@@ -246,14 +245,14 @@ bool BuildHierarchy(StrminRun& run, stream::StreamReader& reader) {
       if (!RunPass(run, reader, PassKind::kHierarchy)) return false;
       if (ReportRunawayRanks(run)) return false;
     }
-    console::PrintCentredLine(c, kPassRow, 11, "Making DOS Names");
+    console::PrintCentredLine(c, kPassRow, 11, kMakingDosNames);
     const std::vector<NamingFailure> failures = MakeDosNames(run.table);
     for (const NamingFailure& f : failures) {
-      const StrminMessage m = f.kind == NamingFailure::kRenaming ? RenamingFailureMessage(f.structName, f.dosName)
+      const console::Message m = f.kind == NamingFailure::kRenaming ? RenamingFailureMessage(f.structName, f.dosName)
                                                                  : IllegalDosCharacterMessage(f.structName, f.dosName);
       // The screen's words say "character" for a reserved name too.
       const bool reserved = f.kind != NamingFailure::kRenaming && IsReservedDosName(f.dosName);
-      ShowPausedMessage(run, m, reserved ? "reserved name" : "");
+      ShowPausedMessage(run, m, reserved ? kReservedNameDetail : "");
       console::PrintReportLine(c, m.text);
     }
     if (!failures.empty()) return false;
@@ -267,7 +266,7 @@ void ListCollection(StrminRun& run) {
   console::Console& c = *run.console;
   StructureTable& t = run.table;
   console::DrawScreenFrame(c);
-  const std::string count = platform::PrintedNumber(t.structureCount) + "Cells in New Cell Collection";
+  const std::string count = CollectionCountLine(t.structureCount);
   if (c.printing) {
     console::PrintReportLine(c, "");
     console::PrintReportLine(c, count);
@@ -277,15 +276,15 @@ void ListCollection(StrminRun& run) {
   SortByRank(t);
   if (c.printing) {
     console::PrintReportLine(c, "");
-    console::PrintReportLine(c, "Cell     Rank   CSF   PXF    Structure Name");
+    console::PrintReportLine(c, kReportListingHeading);
     for (int k = 1; k <= t.structureCount; ++k) {
       std::string line = t[k].dosName;
       PadToColumn(line, 10);
       line += platform::PrintedNumber(RankBits(t[k].rank));
       PadToColumn(line, 18);
-      line += t[k].inStream ? "Y" : "N";
+      line += YesNoColumn(t[k].inStream);
       PadToColumn(line, 24);
-      line += t[k].pxfPresent ? "Y" : "N";
+      line += YesNoColumn(t[k].pxfPresent);
       PadToColumn(line, 30);
       line += t[k].structName;
       console::PrintReportLine(c, line);
@@ -295,7 +294,7 @@ void ListCollection(StrminRun& run) {
     return;
   }
   const int bg = c.frame.panelBackground;
-  console::WriteAt(c, 7, 10, 15, bg, "Cell      Rank   CSF   PXF    Structure Name");
+  console::WriteAt(c, 7, 10, 15, bg, kListingHeading);
   int row = 7;
   for (int k = 1; k <= t.structureCount; ++k) {
     ++row;
@@ -303,13 +302,13 @@ void ListCollection(StrminRun& run) {
     std::string name = t[k].structName.substr(0, 36);
     console::WriteAt(c, row, 10, 10, bg, t[k].dosName);
     console::WriteAt(c, row, 20, 10, bg, platform::PrintedNumber(RankBits(t[k].rank)));
-    console::WriteAt(c, row, 28, 10, bg, t[k].inStream ? "Y" : "N");
-    console::WriteAt(c, row, 34, 10, bg, t[k].pxfPresent ? "Y" : "N");
+    console::WriteAt(c, row, 28, 10, bg, YesNoColumn(t[k].inStream));
+    console::WriteAt(c, row, 34, 10, bg, YesNoColumn(t[k].pxfPresent));
     console::WriteAt(c, row, 40, 10, bg, name);
     if (row == 22 && k < t.structureCount) {
       console::ShowPausedContinue(c);
       console::DrawScreenFrame(c);
-      console::WriteAt(c, 5, 10, 15, bg, "Cell      Rank   CSF   PXF    Structure Name");
+      console::WriteAt(c, 5, 10, 15, bg, kListingHeading);
       row = 5;
     }
   }

@@ -5,10 +5,7 @@
 
 int main(int argc, char** argv) {
   const std::string help = strmin::PlainHelp();
-  // The program takes no command line: everything is asked in the dialogue,
-  // and any word is answered with the help screen.
-  const console::ToolDescription tool{"strmin", help,
-                                      [](const std::vector<std::string>& words) { return !words.empty(); }};
+  const console::ToolDescription tool{"strmin", help, strmin::WantsHelpScreen};
   return console::ToolMain(argc, argv, tool,
                            [](const std::vector<std::string>& words) { return strmin::RunStrmin(words); });
 }

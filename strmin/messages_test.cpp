@@ -14,7 +14,7 @@ TEST(StrminMessages, TheReadersFatalConditionsAreWordedHere) {
       {stream::FatalCondition::kNone, ""},
   };
   for (const Case& k : cases) {
-    const StrminMessage m = FatalConditionMessage(k.condition);
+    const console::Message m = FatalConditionMessage(k.condition);
     EXPECT_EQ(m.text, k.text);
     EXPECT_EQ(m.foreground, 15);
     EXPECT_EQ(m.background, 4);

@@ -23,7 +23,7 @@ using namespace records;
 
 constexpr int kLibraryRow = 8, kUnitRow = 9, kPassRow = 6;
 
-void Fatal(StrminRun& run, const StrminMessage& m) {
+void Fatal(StrminRun& run, const console::Message& m) {
   ShowPausedMessage(run, m);
   run.reading.fatal = true;
 }
@@ -35,27 +35,25 @@ void ShowLocation(StrminRun& run, const StreamReader& r) {
 
 void StartReport(StrminRun& run) {
   console::Console& c = *run.console;
-  console::PrintReportLine(c, "*** CSF to PXF Conversion Report  " + platform::DateText() + "  " +
-                                  platform::TimeText() + " ***");
+  console::PrintReportLine(c, ReportTitleLine(platform::DateText(), platform::TimeText()));
   console::PrintReportLine(c, "");
-  console::PrintReportLine(c, "DOS File Name: " + run.params.streamFile);
-  console::PrintReportLine(c, "Calma Library Name: " + run.reading.libraryName);
-  console::PrintReportLine(c, "DRAV Units per Physical Unit: " + platform::PrintedSingle(UnitsSingle(run)));
+  console::PrintReportLine(c, std::string(kReportStreamFile) + run.params.streamFile);
+  console::PrintReportLine(c, std::string(kReportLibraryName) + run.reading.libraryName);
+  console::PrintReportLine(c, std::string(kReportDravUnits) + platform::PrintedSingle(UnitsSingle(run)));
 }
 
 void ReadUnits(StrminRun& run, StreamReader& r) {
   const double user = stream::ReadReal8(r);
   const double metres = stream::ReadReal8(r);
   if (!SetScale(run, user)) {
-    Fatal(run, {"Fatal Error ... UNITS Record Unusable!", 15, 4});
+    Fatal(run, UnitsUnusableMessage());
     return;
   }
   if (run.reading.passNumber != 1) return;
   const double p = metres * 1e6 / user;
   console::Console& c = *run.console;
-  console::PrintCentredLine(c, kUnitRow, 10,
-                            "Physical Unit is" + platform::NumberTextSingle(static_cast<float>(p)) + "um");
-  console::PrintReportLine(c, "Physical Unit: " + platform::PrintedSingle(static_cast<float>(p)) + "um");
+  console::PrintCentredLine(c, kUnitRow, 10, PhysicalUnitLine(static_cast<float>(p)));
+  console::PrintReportLine(c, ReportPhysicalUnitLine(static_cast<float>(p)));
   console::PrintReportLine(c, "");
 }
 
@@ -69,13 +67,13 @@ bool Handle(StrminRun& run, StreamReader& r, const RecordHeader& h, PassKind kin
       stream::SkipPayload(r, h.length);
       if (!conv)
         console::PrintCentredLine(*run.console, kPassRow, 11,
-                                  "Constructing Hierarchy ... Pass" + platform::NumberText(run.reading.passNumber));
+                                  ConstructingHierarchyLine(run.reading.passNumber));
       return false;
     case kLibName: {
       std::string name = stream::ReadText(r, h.length);
       if (!conv && run.reading.passNumber == 1) {
         run.reading.libraryName = std::move(name);
-        console::PrintCentredLine(*run.console, kLibraryRow, 10, "Calma Library Name is " + run.reading.libraryName);
+        console::PrintCentredLine(*run.console, kLibraryRow, 10, LibraryNameLine(run.reading.libraryName));
         StartReport(run);
       }
       return false;

@@ -19,9 +19,7 @@ void NotWritten(StrminRun& run, const std::string& fileName, int code) {
   run.writeFailed = true;
   // A wrong path has had its message from the trap already.
   if (code == platform::kPathNotFound) return;
-  const std::string reason =
-      code == platform::kPathFileAccessError ? std::string("Not a Regular File, Left Alone!") : FileErrorText(code);
-  const StrminMessage m = {fileName + " Not Written ... " + reason, 15, 4};
+  const console::Message m = NotWrittenMessage(fileName, code);
   ShowPausedMessage(run, m);
   PrintStructureWarning(run, m.text);
 }
@@ -29,17 +27,9 @@ void NotWritten(StrminRun& run, const std::string& fileName, int code) {
 // Runs a file operation as the writing step; the code of its failure, 0
 // when it completed.
 int RunWriting(console::Console& c, const std::function<void()>& operation) {
-  int code = 0;
-  bool failed = false;
-  console::RunStep(c, failed, kStepWriting, [&] {
-    try {
-      operation();
-    } catch (const platform::RunTimeError& e) {
-      code = e.code;
-      throw;
-    }
-  });
-  return failed ? (code ? code : platform::kDeviceIoError) : 0;
+  const console::StepOutcome written = console::RunStep(c, kStepWriting, operation);
+  if (written) return 0;
+  return written.Code() != 0 ? written.Code() : platform::kDeviceIoError;
 }
 
 }  // namespace

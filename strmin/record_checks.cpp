@@ -2,7 +2,7 @@
 
 namespace strmin {
 
-StrminMessage RecordFaultMessage(RecordFault fault, const stream::StreamReader& r, std::string_view structName) {
+console::Message RecordFaultMessage(RecordFault fault, const stream::StreamReader& r, std::string_view structName) {
   switch (fault) {
     case RecordFault::kNone: break;
     case RecordFault::kReaderFatal: return FatalConditionMessage(r.condition);

@@ -145,6 +145,6 @@ inline RecordFault CheckRecord(const stream::StreamReader& r, const stream::Reco
 
 // The message of a fault; `structName` is the structure open, for the two
 // that name it.
-StrminMessage RecordFaultMessage(RecordFault fault, const stream::StreamReader& r, std::string_view structName);
+console::Message RecordFaultMessage(RecordFault fault, const stream::StreamReader& r, std::string_view structName);
 
 }  // namespace strmin

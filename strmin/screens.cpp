@@ -23,7 +23,7 @@ std::string Field(std::string text) {
 
 }  // namespace
 
-void ShowPausedMessage(StrminRun& run, const StrminMessage& m, std::string_view detail) {
+void ShowPausedMessage(StrminRun& run, const console::Message& m, std::string_view detail) {
   console::Console& c = *run.console;
   console::ShowMessageWithPause(c, m.text, m.foreground, m.background, detail);
   console::ClearMessageArea(c, kMessagePanelTop);

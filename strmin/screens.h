@@ -13,7 +13,7 @@ namespace strmin {
 
 // Framed on rows 20 to 22, the pause, then the message panel cleared.
 // `detail` goes to standard error with it (what the screen text cannot say).
-void ShowPausedMessage(StrminRun& run, const StrminMessage& m, std::string_view detail = {});
+void ShowPausedMessage(StrminRun& run, const console::Message& m, std::string_view detail = {});
 
 // Blanks appended so that the next text starts at `column` (from 1); a
 // text already past it gets one blank.

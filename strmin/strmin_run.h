@@ -20,6 +20,13 @@
 
 namespace strmin {
 
+// Step numbers the trap tells apart.
+enum StrminStep : int {
+  kStepOther = 0,
+  kStepProbing = 1,  // probing a PXF file already present: a missing file is no error
+  kStepWriting = 2,  // writing a PXF file: the caller names the file and the error
+};
+
 // Per-structure limits, in the order boxes, polygons and paths, vertices,
 // placements.
 inline constexpr std::array<int, 4> kLimits = {4680, 4095, 32766, 4095};

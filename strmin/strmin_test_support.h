@@ -155,7 +155,7 @@ inline HereResult RunHere(const testkit::TempDir& dir, Answers a, std::deque<int
   device->batch = true;
   device->lines = AnswerLines(a);
   device->keys = std::move(keys);
-  r.status = strmin::RunStrmin(std::move(device));
+  r.status = strmin::RunStrmin({}, std::move(device));
   return r;
 }
 

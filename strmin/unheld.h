@@ -25,8 +25,5 @@ using UnheldCounts = std::array<long, kUnheldKinds>;
 
 // True when the run lost or moved geometry (the status is then 1).
 bool UnheldGeometryLost(const UnheldCounts& totals);
-// ", 2 placements at an angle not turned, 3 texts not kept" and the like;
-// empty when nothing was counted.
-std::string UnheldSummaryWords(const UnheldCounts& totals);
 
 }  // namespace strmin

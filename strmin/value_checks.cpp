@@ -48,11 +48,10 @@ double ExactDravUnits(std::int64_t grid, double userUnitsPerCalma) {
 void ShowRoundedValues(StrminRun& run) {
   if (run.values.rounded == 0) return;
   const double exact = ExactDravUnits(run.values.grid, run.reading.userUnitsPerCalma);
-  const StrminMessage m = ValuesRoundedMessage(run.values.rounded, exact);
+  const console::Message m = ValuesRoundedMessage(run.values.rounded, exact);
   console::Console& c = *run.console;
   // Standard error says what the units were, which the screen asked for.
-  const std::string detail =
-      "read with" + platform::NumberTextSingle(UnitsSingle(run)) + " DRAV units per physical unit";
+  const std::string detail = UnitsDetailText(UnitsSingle(run));
   ShowPausedMessage(run, m, detail);
   console::PrintReportLine(c, m.text);
 }

@@ -82,8 +82,8 @@ void ConvertRanks(StrmoutRun& run) {
       if (!IsChosen(run, index, rank)) continue;
       celldb::CellTables& t = *run.tables;
       const CellFileOutcome outcome =
-          ReadCellFile(run.job.drawingPath + run.catalogue.slots[static_cast<std::size_t>(index)].name + ".BPV",
-                       [&] { return celldb::ReadCellGeometry(run.job.drawingPath, run.catalogue, index, t); });
+          ReadCellFile(run, run.job.drawingPath + run.catalogue.slots[static_cast<std::size_t>(index)].name + ".BPV",
+                            [&] { return celldb::ReadCellGeometry(run.job.drawingPath, run.catalogue, index, t); });
       const celldb::CellFileRead& read = outcome.read;
       if (!outcome.damage.empty()) {
         // The structure is still written, with its references, so that the
@@ -123,7 +123,7 @@ int RunConversion(StrmoutRun& run) {
   console::Console& c = *run.console;
   DrawWorkingFrame(c);
   run.scaled.SetScale(run.job.calmaUnitsPerUnit / static_cast<double>(run.job.dravUnitsPerUnit), run.job.scaleFactor);
-  const bool written = console::RunStep(c, kStepWriting, [&] {
+  const console::StepOutcome written = console::RunStep(c, kStepWriting, [&] {
     stream::OpenStream(run.writer, run.job.streamName + ".CSF");
     WriteLibraryHeader(run);
     ConvertRanks(run);

@@ -14,7 +14,6 @@
 #include "console/prompts.h"
 #include "console/text_case.h"
 #include "platform/number_form.h"
-#include "platform/run_time_error.h"
 #include "strmout/messages.h"
 
 namespace strmout {
@@ -27,13 +26,6 @@ constexpr int kCellColumn = 10;
 constexpr int kCellFirstRow = 11;
 constexpr int kCellPageRow = 23;
 
-std::string Trim(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \r");
-  return std::string(s.substr(first, last - first + 1));
-}
-
 void WriteLines(console::Console& c, int firstRow, std::span<const std::string_view> lines) {
   int row = firstRow;
   for (std::string_view line : lines) console::WriteAt(c, row++, kTextColumn, 15, kPanel, line);
@@ -43,7 +35,7 @@ void WriteLines(console::Console& c, int firstRow, std::span<const std::string_v
 std::string LineInput(console::Console& c, int row, int column, int colour, std::string_view prompt) {
   console::WriteAt(c, row, column, colour, kPanel, prompt);
   c.screen.Write("? ");
-  const std::string answer = Trim(console::ReadAnswerLine(c));
+  const std::string answer = console::ReadTrimmedAnswer(c);
   c.screen.Locate(row + 1, column);
   return answer;
 }
@@ -121,19 +113,22 @@ bool LoadDrawing(StrmoutRun& run) {
     console::ShowBoxedMessage(c, kDrawingInUse, 15, 4, 16);
     return false;
   }
+  // A file there that cannot be read ends the run through the trap.
+  std::optional<celldb::DrawingConstants> constants;
   console::RunStep(c, kStepConstants, [&] {
-    std::optional<celldb::DrawingConstants> constants =
-        celldb::ReadConstants(run.job.drawingPath, celldb::ConstantsReading::kWholeFirstLine);
-    if (!constants) platform::ThrowRunTimeError(platform::kFileNotFound, run.job.drawingPath + "CONSTS.DBD");
-    run.constants = *constants;
+    constants = celldb::ReadConstants(run.job.drawingPath, celldb::ConstantsReading::kWholeFirstLine);
   });
+  if (!constants) {
+    console::ShowBoxedMessage(c, kConstantsMissing, 15, 4, 16);
+    return false;
+  }
+  run.constants = *constants;
   celldb::CatalogueRead read;
-  console::RunStep(c, kStepCatalogue, [&] {
-    read = celldb::ReadCatalogue(run.job.drawingPath, run.catalogue);
-    if (read.status == celldb::CatalogueStatus::kMissing) {
-      platform::ThrowRunTimeError(platform::kFileNotFound, run.job.drawingPath + "CELLS.DBD");
-    }
-  });
+  console::RunStep(c, kStepCatalogue, [&] { read = celldb::ReadCatalogue(run.job.drawingPath, run.catalogue); });
+  if (read.status == celldb::CatalogueStatus::kMissing) {
+    console::ShowBoxedMessage(c, kCatalogueMissing, 15, 4, 16);
+    return false;
+  }
   if (read.status == celldb::CatalogueStatus::kRefused) {
     console::ShowBoxedMessage(c, CatalogueRefusedMessage(read), 15, 4, 16);
     return false;

@@ -8,8 +8,6 @@
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "platform/dos_path.h"
-#include "platform/run_time_error.h"
-#include "strmout/command_line.h"
 #include "strmout/conversion.h"
 #include "strmout/dialogue.h"
 #include "strmout/help_screen.h"
@@ -32,42 +30,35 @@ void ShowConfiguration(StrmoutRun& run) {
 
 // The summary line: what was written, from where, and how the run ended.
 std::string SummaryWords(const StrmoutRun& run) {
-  if (run.nothingToWrite) {
-    return std::string(run.Aborted() ? "aborted, " : "") + "no stream file written: not one structure to write to " +
-           run.job.streamName + ".CSF";
-  }
-  const int n = run.structuresWritten;
-  std::string words = std::to_string(n) + (n == 1 ? " structure" : " structures") + " written to " +
-                      run.job.streamName + ".CSF (" + std::to_string(run.streamLength) + " bytes) from " +
-                      (run.job.drawingPath.empty() ? std::string(".") : run.job.drawingPath);
-  if (run.missingFile) return "stopped at missing " + run.missingFileName + ", " + words;
-  if (run.Aborted()) return "aborted, " + words;
-  if (run.scaled.rounded > 0) words += ", " + std::to_string(run.scaled.rounded) + " values rounded";
-  if (run.elementRefused) return words + ", some elements left out";
-  return words;
+  return SummaryText({run.nothingToWrite, run.Aborted(), run.missingFile, run.missingFileName, run.structuresWritten,
+                      run.job.streamName, run.streamLength, run.job.drawingPath, run.scaled.rounded,
+                      run.elementRefused});
 }
 
 int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
   console::Console& c = *run.console;
   console::DrawBanner(c, kBanner);
   if (WantsHelpScreen(words)) {
-    console::SetRunSummary(c, "help shown: the tool takes no command line");
+    console::SetRunSummary(c, std::string(kSummaryHelpShown));
     ShowHelpScreen(c);
     return console::kExitBadCommandLine;
   }
   console::DrawScreenFrame(c);
   console::ShowStatus(c, "");
-  console::SetRunSummary(c, "no stream file written");
+  console::SetRunSummary(c, std::string(kSummaryNoStreamFile));
 
   // FORM.DBD of the current directory sizes the tables before the drawing
-  // is named; the trap ends the run when it is missing.
-  // The trap ends the run when FORM.DBD is missing: the hint comes first.
+  // is named; the run ends when it is missing (the trap ends it when it is
+  // there but cannot be read). Where no file stands, the hint comes first.
   if (!platform::FileExists("FORM.DBD")) console::HintDrawingTemplates(c, "");
-  console::RunStep(c, kStepFormLimits, [&] {
-    const std::optional<celldb::FormLimits> limits = celldb::ReadFormLimits("");
-    if (!limits) platform::ThrowRunTimeError(platform::kFileNotFound, "FORM.DBD");
-    run.limits = *limits;
-  });
+  std::optional<celldb::FormLimits> limits;
+  console::RunStep(c, kStepFormLimits, [&] { limits = celldb::ReadFormLimits(""); });
+  if (!limits) {
+    console::ShowBoxedMessage(c, kFormMissing, 15, 4, 16);
+    console::ShowPausedExit(c);
+    return console::kExitFailed;
+  }
+  run.limits = *limits;
   run.tables = std::make_unique<celldb::CellTables>(run.limits);
   ShowConfiguration(run);
 
@@ -96,7 +87,7 @@ int RunJob(StrmoutRun& run, const std::vector<std::string>& words) {
       unknown += " " + name;
     }
     if (!unknown.empty()) {
-      summary += ", not in the drawing:" + unknown;
+      summary += std::string(kSummaryNotInDrawing) + unknown;
       status = console::kExitFailed;
     }
   }
@@ -126,7 +117,7 @@ int RunStrmout(const std::vector<std::string>& words, std::unique_ptr<platform::
   // Questions are asked only before the stream file is opened: a run cut
   // short at one leaves no file and says so where the Esc ending stands.
   c->escEnding = [](console::Console& con) {
-    console::SetRunSummary(con, "aborted, no stream file written");
+    console::SetRunSummary(con, std::string(kSummaryAbortedNoStreamFile));
     console::ClearMessageArea(con, 12);
     const std::string text(kAbortedNoFile);
     console::WriteAt(con, 16, console::CentringColumn(41, static_cast<int>(text.size())), 14, 6, text);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "celldb/cell_files.h"
+#include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/report_printer.h"
 #include "platform/number_form.h"
@@ -109,11 +111,11 @@ void ExportBox(StrmoutRun& run, const std::string& cellName, int number, const c
   // Standard error adds the cell to a check message: the screen shows it
   // above the list.
   if (b.x2 == b.x1 || b.y2 == b.y1)
-    ShowCheckMessage(run, CheckAt(run, kDegenerateBox, b.x1, b.y1, layer), kLightGreen, "cell " + cellName);
+    ShowCheckMessage(run, CheckAt(run, kDegenerateBox, b.x1, b.y1, layer), kLightGreen, CellDetail(cellName));
   std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (!ScaleValue(run, b.x1, x1) || !ScaleValue(run, b.y1, y1) || !ScaleValue(run, b.x2, x2) ||
       !ScaleValue(run, b.y2, y2)) {
-    return Refuse(run, OutOfRangeMessage(cellName, "Box", number));
+    return Refuse(run, OutOfRangeMessage(cellName, kElementBox, number));
   }
   // (x1, y1), (x2, y1), (x2, y2), (x1, y2), and (x1, y1) again: closed.
   const std::int32_t xs[5] = {x1, x2, x2, x1, x1};
@@ -136,7 +138,7 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
   for (int v : chain) {
     const celldb::VertexRecord& vertex = t.vertices[static_cast<std::size_t>(v)];
     if (static_cast<int>(p.xs.size()) == kMaxPoints) {
-      ShowCheckMessage(run, CheckAt(run, kTooManyVertices, p.xs[0], p.ys[0], layer), kYellow, "cell " + cellName);
+      ShowCheckMessage(run, CheckAt(run, kTooManyVertices, p.xs[0], p.ys[0], layer), kYellow, CellDetail(cellName));
       break;
     }
     p.xs.push_back(vertex.x);
@@ -149,15 +151,15 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
     return;
   }
   const bool open = polygon && (p.xs[n - 1] != p.xs[0] || p.ys[n - 1] != p.ys[0]);
-  if (open) ShowCheckMessage(run, CheckAt(run, kOpenBoundary, p.xs[0], p.ys[0], layer), kYellow, "cell " + cellName);
+  if (open) ShowCheckMessage(run, CheckAt(run, kOpenBoundary, p.xs[0], p.ys[0], layer), kYellow, CellDetail(cellName));
   if (n < 2) {
-    ShowCheckMessage(run, CheckAt(run, kSinglePoint, p.xs[0], p.ys[0], layer), kLightGreen, "cell " + cellName);
+    ShowCheckMessage(run, CheckAt(run, kSinglePoint, p.xs[0], p.ys[0], layer), kLightGreen, CellDetail(cellName));
   } else {
     std::vector<int>& repeats = p.repeats;
     CoincidentCounts(p.xs, p.ys, repeats);
     for (std::size_t i = 0; i < n; ++i) {
       for (int k = 0; k < repeats[i]; ++k) {
-        ShowCheckMessage(run, CheckAt(run, kCoincidentVertex, p.xs[i], p.ys[i], layer), kLightGreen, "cell " + cellName);
+        ShowCheckMessage(run, CheckAt(run, kCoincidentVertex, p.xs[i], p.ys[i], layer), kLightGreen, CellDetail(cellName));
       }
     }
   }
@@ -171,7 +173,7 @@ void ExportPath(StrmoutRun& run, const std::string& cellName, int number) {
   std::int32_t width = 0;
   const bool widthFits = ScaleValue(run, std::abs(static_cast<int>(rec.width)), width);
   if (!Scale(run, p) || !widthFits) {
-    return Refuse(run, OutOfRangeMessage(cellName, polygon ? "Polygon" : "Path", number));
+    return Refuse(run, OutOfRangeMessage(cellName, polygon ? kElementPolygon : kElementPath, number));
   }
   if (polygon) {
     CountElement(run.counts.boundaries, run.totalBoundaries);
@@ -201,7 +203,7 @@ void ExportReference(StrmoutRun& run, const std::string& cellName, int ownRank, 
   }
   std::int32_t xy[2] = {};
   if (!ScaleValue(run, r.dx, xy[0]) || !ScaleValue(run, r.dy, xy[1])) {
-    return Refuse(run, OutOfRangeMessage(cellName, "Reference", number));
+    return Refuse(run, OutOfRangeMessage(cellName, kElementReference, number));
   }
   const int k = celldb::OrientationOf(r);
   CountElement(run.counts.srefs, run.totalSrefs);
@@ -218,7 +220,7 @@ void ExportReferences(StrmoutRun& run, int index, const std::string& cellName) {
   const celldb::CatalogueEntry& entry = run.catalogue.slots[static_cast<std::size_t>(index)];
   if (entry.refCount <= 0) return;
   celldb::CellTables& t = *run.tables;
-  const CellFileOutcome outcome = ReadCellFile(run.job.drawingPath + entry.name + ".CEL", [&] {
+  const CellFileOutcome outcome = ReadCellFile(run, run.job.drawingPath + entry.name + ".CEL", [&] {
     return celldb::ReadCellRefs(run.job.drawingPath, run.catalogue, index, 0, t);
   });
   if (!outcome.damage.empty()) {
@@ -314,16 +316,15 @@ void ShowCheckMessage(StrmoutRun& run, const std::string& text, int colour, std:
   PrintCheckLine(run, text);
 }
 
-CellFileOutcome ReadCellFile(const std::string& fileName, const std::function<celldb::CellFileRead()>& read) {
+CellFileOutcome ReadCellFile(StrmoutRun& run, const std::string& fileName,
+                             const std::function<celldb::CellFileRead()>& read) {
   CellFileOutcome outcome;
-  try {
-    outcome.read = read();
-  } catch (const platform::RunTimeError& e) {
-    if (e.IsProgramError()) throw;
+  const console::StepOutcome step = console::RunStep(*run.console, kStepCellFile, [&] { outcome.read = read(); });
+  if (const std::optional<platform::RunTimeError>& e = step.Trapped()) {
     outcome.read = {};
     outcome.read.fileName = fileName;
-    outcome.damage = DamagedFileMessage(fileName, e.code);
-    outcome.detail = e.detail;
+    outcome.damage = DamagedFileMessage(fileName, e->code);
+    outcome.detail = e->detail;
   }
   return outcome;
 }

@@ -44,7 +44,10 @@ struct CellFileOutcome {
   std::string damage;
   std::string detail;  // the host's words
 };
-CellFileOutcome ReadCellFile(const std::string& fileName, const std::function<celldb::CellFileRead()>& read);
+// The read runs as a step of its own (kStepCellFile), so that a file error
+// anywhere in it leaves only the read.
+CellFileOutcome ReadCellFile(StrmoutRun& run, const std::string& fileName,
+                             const std::function<celldb::CellFileRead()>& read);
 // Shows a damaged file's message; the file is left out, so the run fails.
 void ReportDamagedFile(StrmoutRun& run, const CellFileOutcome& outcome);
 

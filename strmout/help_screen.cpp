@@ -75,4 +75,6 @@ void ShowHelpScreen(console::Console& c) {
   console::WaitAnyKey(c);
 }
 
+bool WantsHelpScreen(const std::vector<std::string>& words) { return !words.empty(); }
+
 }  // namespace strmout

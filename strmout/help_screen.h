@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 
@@ -10,5 +11,9 @@ void ShowHelpScreen(console::Console& c);
 
 // The --help text.
 std::string PlainHelp();
+
+// True when the words (the command tail's) ask for the help screen: any
+// word, since everything is asked in the dialogue.
+bool WantsHelpScreen(const std::vector<std::string>& words);
 
 }  // namespace strmout

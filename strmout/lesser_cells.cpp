@@ -54,8 +54,8 @@ void Walk(StrmoutRun& run, int index, int level) {
   // without end; the allocated levels bound the walk.
   if (level >= static_cast<int>(t.refLists.size()) || run.missingFile) return;
   const CellFileOutcome outcome =
-      ReadCellFile(run.job.drawingPath + run.catalogue.slots[static_cast<std::size_t>(index)].name + ".CEL",
-                   [&] { return celldb::ReadCellRefs(run.job.drawingPath, run.catalogue, index, level, t); });
+      ReadCellFile(run, run.job.drawingPath + run.catalogue.slots[static_cast<std::size_t>(index)].name + ".CEL",
+                        [&] { return celldb::ReadCellRefs(run.job.drawingPath, run.catalogue, index, level, t); });
   if (!outcome.damage.empty()) {
     t.refLists[static_cast<std::size_t>(level)].count = 0;
     return ReportDamagedFile(run, outcome);

@@ -1,6 +1,5 @@
 // strmout: writes a drawing, or chosen cells of it, as a Calma stream file.
 #include "console/tool_main.h"
-#include "strmout/command_line.h"
 #include "strmout/driver.h"
 #include "strmout/help_screen.h"
 

@@ -113,6 +113,32 @@ std::string FinishedEnding(std::int64_t length) {
   return "*** Finished with" + platform::NumberText(length) + " bytes in CSF File ***";
 }
 
+std::string CellDetail(std::string_view cellName) { return "cell " + std::string(cellName); }
+
+std::string ScaleDetailText(float calmaUnitsPerDravUnit) {
+  return "written with" + platform::NumberTextSingle(calmaUnitsPerDravUnit) + " CALMA units per DRAV unit";
+}
+
+std::string ReportTitleLine(std::string_view date, std::string_view time) {
+  return "*** DRAV to CSF Conversion Report  " + std::string(date) + "  " + std::string(time) + " ***";
+}
+
+std::string SummaryText(const SummaryFigures& f) {
+  if (f.nothingToWrite) {
+    return std::string(f.aborted ? "aborted, " : "") + "no stream file written: not one structure to write to " +
+           std::string(f.streamName) + ".CSF";
+  }
+  const int n = f.structures;
+  std::string words = std::to_string(n) + (n == 1 ? " structure" : " structures") + " written to " +
+                      std::string(f.streamName) + ".CSF (" + std::to_string(f.length) + " bytes) from " +
+                      (f.drawingPath.empty() ? std::string(".") : std::string(f.drawingPath));
+  if (f.missingFile) return "stopped at missing " + std::string(f.missingFileName) + ", " + words;
+  if (f.aborted) return "aborted, " + words;
+  if (f.rounded > 0) words += ", " + std::to_string(f.rounded) + " values rounded";
+  if (f.elementRefused) return words + ", some elements left out";
+  return words;
+}
+
 std::string PrintedDouble(double value) {
   if (value == std::floor(value) && std::fabs(value) < 1e15) {
     return platform::PrintedNumber(static_cast<std::int64_t>(value));

@@ -104,8 +104,14 @@ std::string RankLine(int rank);
 std::string LimitsLine(int boxes, int paths, int vertices, int cells, int ranks);
 // A check message: the text, X, Y in physical units, the layer.
 std::string CheckMessage(std::string_view text, float x, float y, int layer);
-// Elements that cannot be written at all.
+// Standard error's words beside a check message: the cell it is in.
+std::string CellDetail(std::string_view cellName);
+// Elements that cannot be written at all; `element` is one of the four below.
 std::string OutOfRangeMessage(std::string_view cellName, std::string_view element, int number);
+inline constexpr std::string_view kElementBox = "Box";
+inline constexpr std::string_view kElementPolygon = "Polygon";
+inline constexpr std::string_view kElementPath = "Path";
+inline constexpr std::string_view kElementReference = "Reference";
 std::string UnknownCellMessage(std::string_view cellName, int reference, int index);
 std::string RankNotBelowMessage(std::string_view cellName, int reference, std::string_view placed);
 std::string EmptyChainMessage(int layer);
@@ -134,6 +140,40 @@ inline constexpr std::string_view kNothingToWrite = "No Cell to Convert ... No C
 std::string MissingFileEnding(std::string_view fileName);
 std::string AbortedEnding(std::int64_t length);
 std::string FinishedEnding(std::int64_t length);
+
+// Standard error's words for the scale behind rounded values ("written with
+// 250 CALMA units per DRAV unit").
+std::string ScaleDetailText(float calmaUnitsPerDravUnit);
+
+// The report's header.
+std::string ReportTitleLine(std::string_view date, std::string_view time);
+inline constexpr std::string_view kReportStreamFile = "DOS File Name: ";
+inline constexpr std::string_view kReportLibraryName = "CALMA Stream Drawing Name: ";
+inline constexpr std::string_view kReportUnitName = "Physical Units: ";
+inline constexpr std::string_view kReportCalmaUnits = "CALMA Units per Physical Unit:";
+inline constexpr std::string_view kReportDravUnits = "DRAV Units per Physical Unit:";
+
+// The summary line on standard error.
+inline constexpr std::string_view kSummaryHelpShown = "help shown: the tool takes no command line";
+inline constexpr std::string_view kSummaryNoStreamFile = "no stream file written";
+inline constexpr std::string_view kSummaryAbortedNoStreamFile = "aborted, no stream file written";
+// Named cells the drawing does not hold follow this, each after a blank.
+inline constexpr std::string_view kSummaryNotInDrawing = ", not in the drawing:";
+struct SummaryFigures {
+  bool nothingToWrite = false;
+  bool aborted = false;
+  bool missingFile = false;
+  std::string_view missingFileName;
+  int structures = 0;
+  std::string_view streamName;  // without ".CSF"
+  std::int64_t length = 0;
+  std::string_view drawingPath;
+  long long rounded = 0;
+  bool elementRefused = false;
+};
+// "3 structures written to OUT.CSF (2048 bytes) from .", and how the run
+// ended when it did not complete.
+std::string SummaryText(const SummaryFigures& f);
 
 // The printed form of a 64-bit real: a blank or the minus sign, at most 16
 // significant digits, one trailing blank.

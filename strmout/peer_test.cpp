@@ -13,7 +13,7 @@
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/peer_program.h"
 #include "tests/testkit/run_program.h"
-#include "tests/testkit/strmout_support.h"
+#include "strmout/strmout_test_support.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace {

@@ -22,14 +22,13 @@ std::string ZoneLine(const std::vector<std::string>& items) {
 void PrintReportHeader(StrmoutRun& run) {
   console::Console& c = *run.console;
   const JobParameters& job = run.job;
-  console::PrintReportLine(c, "*** DRAV to CSF Conversion Report  " + platform::DateText() + "  " +
-                                  platform::TimeText() + " ***");
+  console::PrintReportLine(c, ReportTitleLine(platform::DateText(), platform::TimeText()));
   console::PrintReportLine(c, "");
-  console::PrintReportLine(c, "DOS File Name: " + job.streamName + ".CSF");
-  console::PrintReportLine(c, "CALMA Stream Drawing Name: " + job.libraryName);
-  console::PrintReportLine(c, "Physical Units: " + job.unitName);
-  console::PrintReportLine(c, "CALMA Units per Physical Unit:" + PrintedDouble(job.calmaUnitsPerUnit));
-  console::PrintReportLine(c, "DRAV Units per Physical Unit:" + platform::PrintedSingle(job.dravUnitsPerUnit));
+  console::PrintReportLine(c, std::string(kReportStreamFile) + job.streamName + ".CSF");
+  console::PrintReportLine(c, std::string(kReportLibraryName) + job.libraryName);
+  console::PrintReportLine(c, std::string(kReportUnitName) + job.unitName);
+  console::PrintReportLine(c, std::string(kReportCalmaUnits) + PrintedDouble(job.calmaUnitsPerUnit));
+  console::PrintReportLine(c, std::string(kReportDravUnits) + platform::PrintedSingle(job.dravUnitsPerUnit));
   if (job.standardUnits && job.unitName == "mil") {
     console::PrintReportLine(c, MilStandardUnitsLine(job.calmaUnitsPerUnit));
   }

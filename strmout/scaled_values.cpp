@@ -20,8 +20,7 @@ void ShowRoundedValues(StrmoutRun& run) {
   console::Console& c = *run.console;
   const double exact = ExactCalmaUnits(s, run.job.calmaUnitsPerUnit, run.job.dravUnitsPerUnit);
   // Standard error says what the scale was, which the screen asked for.
-  const std::string detail = "written with" + platform::NumberTextSingle(run.job.scaleFactor) +
-                             " CALMA units per DRAV unit";
+  const std::string detail = ScaleDetailText(run.job.scaleFactor);
   c.frame.listRow = c.frame.listTopRow - 1;  // row 13, the panel's first
   ShowCheckMessage(run, ValuesRoundedMessage(s.rounded, exact), 14, detail);
 }

@@ -9,7 +9,7 @@
 #include "strmout/scaled_values.h"
 #include "tests/testkit/drawing_fixture.h"
 #include "tests/testkit/stream_records.h"
-#include "tests/testkit/strmout_support.h"
+#include "strmout/strmout_test_support.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace {

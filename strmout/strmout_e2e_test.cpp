@@ -12,7 +12,7 @@
 #include "tests/testkit/run_program.h"
 #include "tests/testkit/signal_at_question.h"
 #include "tests/testkit/stream_records.h"
-#include "tests/testkit/strmout_support.h"
+#include "strmout/strmout_test_support.h"
 #include "tests/testkit/temp_dir.h"
 
 namespace {

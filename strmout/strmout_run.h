@@ -26,6 +26,7 @@ enum StrmoutStep : int {
   kStepCatalogue = 2,
   kStepConstants = 3,
   kStepWriting = 4,  // the stream file
+  kStepCellFile = 5,  // a cell's .BPV or .CEL: a file not read whole is named, the run goes on
 };
 
 struct JobParameters {

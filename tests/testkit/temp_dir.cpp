@@ -18,6 +18,18 @@ TempDir::TempDir() {
   path_ = buf.data();
 }
 
+InTempDir::InTempDir() {
+  std::error_code ec;
+  home_ = std::filesystem::current_path(ec).string();
+  if (ec) home_ = "/";
+  std::filesystem::current_path(dir.path());
+}
+
+InTempDir::~InTempDir() {
+  std::error_code ec;
+  std::filesystem::current_path(home_, ec);
+}
+
 TempDir::~TempDir() {
   std::error_code ec;
   // Read-only folders made by a test must not stop the clean-up.

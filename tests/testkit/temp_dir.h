@@ -20,6 +20,20 @@ class TempDir {
   std::string path_;
 };
 
+// A fresh folder as the current directory for the test's lifetime, for a
+// program run in-process on the drawing of its current directory.
+class InTempDir {
+ public:
+  InTempDir();
+  ~InTempDir();
+  InTempDir(const InTempDir&) = delete;
+  InTempDir& operator=(const InTempDir&) = delete;
+  TempDir dir;
+
+ private:
+  std::string home_;
+};
+
 // Whole-file helpers for fixtures and expectations (not the code under test).
 std::string ReadBytes(const std::string& path);  // empty when missing
 void WriteBytes(const std::string& path, std::string_view bytes);

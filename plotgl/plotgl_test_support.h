@@ -1,11 +1,8 @@
 #pragma once
 // What the plotter's tests share: a console over an in-process device that
-// remembers the screen at every question, and a test folder made current.
-#include <unistd.h>
-
+// remembers the screen at every question, and what hp2xx makes of a plot.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -87,24 +84,11 @@ inline PlotterConsole MakePlotterConsole(std::vector<std::string> lines, bool ba
   device->lines.assign(lines.begin(), lines.end());
   PlotterConsole t;
   t.device = device.get();
-  t.console = console::StartConsole(PlotterFrameChoices(), console::AbandonFileErrors, std::move(device));
+  t.console = console::StartConsole(PlotglFrameChoices(), console::AbandonFileErrors, std::move(device));
   return t;
 }
 
-// A fresh folder as the current directory for the test's lifetime.
-class InTempDir {
- public:
-  InTempDir() {
-    char here[PATH_MAX];
-    home_ = getcwd(here, sizeof here) ? here : "/";
-    if (chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir");
-  }
-  ~InTempDir() { (void)chdir(home_.c_str()); }
-  testkit::TempDir dir;
-
- private:
-  std::string home_;
-};
+using testkit::InTempDir;
 
 // hp2xx reads a plot the program wrote without an error or an instruction
 // it does not know (nothing to check where hp2xx is not installed, unless

@@ -1,4 +1,4 @@
-#include "tests/testkit/strmout_support.h"
+#include "strmout/strmout_test_support.h"
 
 namespace strmout_test {
 

@@ -1,10 +1,18 @@
 #include "plotgl/cell_traversal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "celldb/vertex_chain.h"
+#include "platform/ordered_work.h"
+#include "platform/threads.h"
 #include "plotgl/placement_frame.h"
 
 namespace plotgl {
@@ -33,6 +41,42 @@ struct Walker {
   bool aborted = false;
   OutlineState outline;
   TraversalResult result;
+  // Once set, geometry and reference lists come from the decoded cells, not
+  // through the host, and the plotted cell is `plottedCell`.
+  const DecodedGeometry* decoded = nullptr;
+  int plottedCell = 0;
+  int decodedCell = 0;  // whose geometry DrawCellGeometry draws, decoded cells
+  // The vertex table of the geometry drawn, entry 0 unused.
+  const celldb::VertexRecord* vertices = nullptr;
+  int nVertices = 0;
+
+  void Prepare() {
+    maxLevels = std::min(kMaxLevels, static_cast<int>(tables.refLists.size()));
+    for (int layer = 0; layer < 64; ++layer) styles[static_cast<std::size_t>(layer)] = StyleOfLayer(settings, layer);
+    outline.polyMode = settings.polyMode;
+    outline.centreLine = settings.centreLine;
+    if (settings.polyMode) outline.outlineBuffer.reserve(kOutlineBufferPoints);
+  }
+  void SetPass(int layer) {
+    const celldb::LayerMasks masks = celldb::MasksForLayer(layer);
+    passLow = masks.maskLow;
+    passHigh = masks.maskHigh;
+    passLayer = layer;
+  }
+  bool LoadRefs(int cell, int level) {
+    if (decoded == nullptr) return host.LoadCellRefs(cell, level);
+    if (decoded->CopyRefs(cell, level, tables)) return true;
+    tables.refLists[static_cast<std::size_t>(level)].count = 0;
+    return false;
+  }
+  int LoadedCell() const { return decoded != nullptr ? decodedCell : tables.loadedCell; }
+  void LoadGeometry(int cell) {
+    if (decoded != nullptr) {
+      decodedCell = cell;
+    } else {
+      host.LoadCellGeometry(cell);
+    }
+  }
 
   bool Poll() {
     if (!aborted && host.PollAbort()) aborted = true;
@@ -55,25 +99,27 @@ struct Walker {
   void DrawPolygonPath(const celldb::PathRecord& path, const PlacementFrame* frame,
                        const ElementStyle& style);
   void PrefetchVertices(int first) const {
-    if (first < 1 || first > tables.nVertices) return;
-    const celldb::VertexRecord* v = tables.vertices.data() + first;
+    if (first < 1 || first > nVertices) return;
+    const celldb::VertexRecord* v = vertices + first;
     __builtin_prefetch(v);
     // A chain of more than eight vertices reaches into the next cache line.
-    if (first + 8 <= tables.nVertices) __builtin_prefetch(v + 8);
+    if (first + 8 <= nVertices) __builtin_prefetch(v + 8);
   }
   // The chain of the path being drawn: it ends at 0 or at a link that leads
   // outside the table; a looping one is cut where it has as many segments as
   // the table has vertices, and one vertex more shapes the last one's end.
   celldb::VertexChainWalker chains;
   std::span<const int> WalkChain(int first) {
-    chains.Walk(tables, first, celldb::ChainRule{.maxVertices = tables.nVertices + 2});
+    const std::size_t loaded = vertices == nullptr ? 0 : static_cast<std::size_t>(std::max(nVertices, 0)) + 1;
+    chains.Walk(std::span<const celldb::VertexRecord>(vertices, loaded), first,
+                celldb::ChainRule{.maxVertices = nVertices + 2});
     return chains.Chain();
   }
   std::size_t SegmentsOf(std::span<const int> chain) const {
-    return chain.empty() ? 0 : std::min(chain.size() - 1, static_cast<std::size_t>(tables.nVertices));
+    return chain.empty() ? 0 : std::min(chain.size() - 1, static_cast<std::size_t>(nVertices));
   }
   OutlinePoint MapVertex(int v, const PlacementFrame* frame) const {
-    const celldb::VertexRecord& r = tables.vertices[static_cast<std::size_t>(v)];
+    const celldb::VertexRecord& r = vertices[v];
     if (frame == nullptr) return {r.x, r.y};
     int x, y;
     frame->Map(r.x, r.y, x, y);
@@ -90,14 +136,14 @@ struct Walker {
 
 void Walker::PlotCellForLayer(const std::string& cellName) {
   std::fill(std::begin(levelCell), std::end(levelCell), 0);
-  const int cell = cat.FindCell(cellName);
+  const int cell = decoded != nullptr ? plottedCell : cat.FindCell(cellName);
   if (cell == 0) return;
   if (cat.slots[static_cast<std::size_t>(cell)].Rank() > 1 && maxLevels > 0) {
-    levelCell[0] = host.LoadCellRefs(cell, 0) ? cell : 0;
+    levelCell[0] = LoadRefs(cell, 0) ? cell : 0;
     WalkLevel(0);
   }
   if (aborted) return;
-  host.LoadCellGeometry(cell);
+  LoadGeometry(cell);
   DrawCellGeometry(nullptr);
 }
 
@@ -141,11 +187,11 @@ void Walker::WalkLevel(int level) {
     // Ranks keep nesting within the tables; a drawing whose ranks do not
     // (a cell placing itself) stops there instead of recursing for ever.
     if (entry.refCount > 0 && next < maxLevels) {
-      if (levelCell[next] != placed) levelCell[next] = host.LoadCellRefs(placed, next) ? placed : 0;
+      if (levelCell[next] != placed) levelCell[next] = LoadRefs(placed, next) ? placed : 0;
       WalkLevel(next);
       if (aborted) break;
     }
-    if (tables.loadedCell != placed) host.LoadCellGeometry(placed);
+    if (LoadedCell() != placed) LoadGeometry(placed);
     host.ShowPlacedCell(placed);
     DrawCellGeometry(&frame);
     if (aborted) break;
@@ -155,9 +201,18 @@ void Walker::WalkLevel(int level) {
 }
 
 void Walker::DrawCellGeometry(const PlacementFrame* frame) {
+  if (decoded != nullptr) {
+    const std::span<const celldb::VertexRecord> table = decoded->VerticesOf(decodedCell);
+    vertices = table.data();
+    nVertices = table.empty() ? 0 : static_cast<int>(table.size()) - 1;
+  } else {
+    vertices = tables.vertices.data();
+    nVertices = tables.nVertices;
+  }
   // Grouped by layer, a pass walks its own elements alone, in table order
   // as when it looks at every element for them.
-  if (const std::optional<LayerElements> own = host.ElementsOfLayer(passLayer)) {
+  if (const std::optional<LayerElements> own =
+          decoded != nullptr ? decoded->ElementsOfLayer(decodedCell, passLayer) : host.ElementsOfLayer(passLayer)) {
     for (const celldb::BoxRecord& box : own->boxes) {
       if (Poll()) return;
       DrawBox(box, frame);
@@ -173,6 +228,8 @@ void Walker::DrawCellGeometry(const PlacementFrame* frame) {
     }
     return;
   }
+  // Decoded cells are always grouped: a cell not among them draws nothing.
+  if (decoded != nullptr) return;
   for (int i = 1; i <= tables.nBoxes; ++i) {
     if (Poll()) return;
     const celldb::BoxRecord& box = tables.boxes[static_cast<std::size_t>(i)];
@@ -207,7 +264,7 @@ void Walker::DrawBox(const celldb::BoxRecord& box, const PlacementFrame* frame) 
 
 void Walker::DrawPath(const celldb::PathRecord& path, const PlacementFrame* frame) {
   const int first = path.firstVertex;
-  if (first < 1 || first > tables.nVertices) return;
+  if (first < 1 || first > nVertices) return;
   const ElementStyle& style = StyleOf(path.layerWord);
   const int w = path.width;
   const int m = std::abs(w);
@@ -268,7 +325,7 @@ void Walker::DrawPolygonPath(const celldb::PathRecord& path, const PlacementFram
   for (std::size_t k = 0; k < segments; ++k) {
     const int v = chain[k];
     const int v2 = chain[k + 1];
-    const bool last = k + 2 >= chain.size() || k + 1 == static_cast<std::size_t>(tables.nVertices);
+    const bool last = k + 2 >= chain.size() || k + 1 == static_cast<std::size_t>(nVertices);
     const OutlinePoint p1 = MapVertex(v, frame);
     const OutlinePoint p2 = MapVertex(v2, frame);
     ++result.counts.segmentsDrawn;
@@ -318,30 +375,258 @@ ElementStyle StyleOfLayer(const TraversalSettings& settings, int layer) {
   return style;
 }
 
+namespace {
+
+// A pass formed ahead: its bytes, ended by CR LF as in a plot file, and
+// where in them its screen events fall.
+struct FormedPass {
+  bool tooLarge = false;  // given up: the pass thread forms it itself
+  std::string bytes;
+  struct Event {
+    std::size_t at = 0;
+    int cell = 0;  // "Ploting" of that cell; 0 the marker after one drawn
+  };
+  std::vector<Event> events;
+  std::int64_t units = 0;
+  // Where its first pen unit begins, -1 when it selects none.
+  std::int64_t firstPenAt = -1;
+  std::int16_t firstPen = 0, lastPen = 0;
+  TraversalCounts counts;
+};
+
+// A pass's units into its own memory.
+class PassBytes : public CommandSink {
+ public:
+  explicit PassBytes(std::string& bytes) : bytes_(bytes) {}
+  void SendCommand(std::string_view text) override { Line(text); }
+  void SendRaw(std::string_view text) override { Line(text); }
+  bool TakesCommandsInBulk() const override { return true; }
+  void SendCommands(std::string_view lines) override { bytes_.append(lines); }
+
+ private:
+  void Line(std::string_view text) {
+    bytes_.append(text);
+    bytes_.append("\r\n");
+  }
+  std::string& bytes_;
+};
+
+// A pass formed ahead stops when the plot stops, or when its bytes grow past
+// what it may keep: the pass thread then forms that one itself.
+constexpr std::int64_t kMostPassBytes = 16 * 1024 * 1024;
+
+class RecordingHost : public TraversalHost {
+ public:
+  RecordingHost(const std::atomic<bool>& stop, FormedPass& pass, HpglEncoder& encoder)
+      : stop_(stop), pass_(pass), encoder_(encoder) {}
+  bool PollAbort() override { return stop_.load(std::memory_order_relaxed) || encoder_.FormedBytes() > kMostPassBytes; }
+  bool LoadCellRefs(int, int) override { return false; }
+  void LoadCellGeometry(int) override {}
+  void ShowPlacedCell(int cell) override { Note(cell); }
+  void PlacedCellDrawn() override { Note(0); }
+
+ private:
+  void Note(int cell) {
+    encoder_.Flush();
+    pass_.events.push_back({pass_.bytes.size(), cell});
+  }
+  const std::atomic<bool>& stop_;
+  FormedPass& pass_;
+  HpglEncoder& encoder_;
+};
+
+// The passes after the first, formed on worker threads as far ahead as the
+// window allows and handed over in order by the pass thread, which forms a
+// pass further on while it waits, and forms the next one itself when no
+// thread has begun it.
+class PassesAhead {
+ public:
+  PassesAhead(const celldb::Catalogue& catalogue, celldb::CellTables& tables, const TraversalSettings& settings,
+              const HpglSettings& encoding, const DecodedGeometry& decoded, int plottedCell, std::vector<int> layers,
+              int workers)
+      : catalogue_(catalogue), settings_(settings), encoding_(encoding), decoded_(decoded),
+        plottedCell_(plottedCell), layers_(std::move(layers)) {
+    // Each thread reads reference lists into tables of its own; the pass
+    // thread into the run's, which nothing else uses meanwhile.
+    tables_.push_back(&tables);
+    for (int i = 0; i < workers; ++i) {
+      auto t = std::make_unique<celldb::CellTables>();
+      t->limits = tables.limits;
+      t->refLists = tables.refLists;
+      tables_.push_back(t.get());
+      ownTables_.push_back(std::move(t));
+    }
+    work_ = std::make_unique<platform::OrderedWork<FormedPass>>(
+        layers_.size(), workers + 1, static_cast<std::size_t>(2 * (workers + 1)),
+        [this](std::size_t i, std::size_t t) { return Form(layers_[i], *tables_[t]); });
+  }
+  ~PassesAhead() {
+    stop_.store(true);
+    work_.reset();
+  }
+  PassesAhead(const PassesAhead&) = delete;
+  PassesAhead& operator=(const PassesAhead&) = delete;
+
+  // Pass `layer`, the next one in order, through `walker` (decoded cells
+  // set), its encoder and its host: formed there when no thread has begun
+  // it, else handed over from memory once formed.
+  void PlotPass(int layer, Walker& walker) {
+    const auto at = std::find(layers_.begin(), layers_.end(), layer);
+    std::optional<FormedPass> pass;
+    if (at != layers_.end()) pass = work_->Take(static_cast<std::size_t>(at - layers_.begin()));
+    if (!pass || pass->tooLarge) {
+      walker.PlotCellForLayer({});
+    } else {
+      HandOver(*pass, walker);
+    }
+  }
+
+ private:
+  // Given up when the pass grows too large to keep, or the plot stops.
+  FormedPass Form(int layer, celldb::CellTables& tables) {
+    FormedPass pass;
+    // Passes are much alike in size: room for the largest so far saves
+    // copying the bytes as they grow.
+    pass.bytes.reserve(std::min(largestPass_.load(std::memory_order_relaxed), static_cast<std::size_t>(kMostPassBytes)));
+    PassBytes sink(pass.bytes);
+    const auto encoder = std::make_unique<HpglEncoder>(sink, encoding_);
+    encoder->penUnknown = true;
+    encoder->BeginPass();
+    RecordingHost host(stop_, pass, *encoder);
+    Walker walker(catalogue_, tables, settings_, *encoder, host);
+    walker.Prepare();
+    walker.firstPass = false;
+    walker.decoded = &decoded_;
+    walker.plottedCell = plottedCell_;
+    walker.SetPass(layer);
+    walker.PlotCellForLayer({});
+    encoder->Flush();
+    if (walker.aborted) {
+      FormedPass dropped;
+      dropped.tooLarge = true;
+      return dropped;
+    }
+    std::size_t largest = largestPass_.load(std::memory_order_relaxed);
+    while (pass.bytes.size() > largest && !largestPass_.compare_exchange_weak(largest, pass.bytes.size())) {
+    }
+    pass.units = encoder->instructionsSent;
+    pass.firstPenAt = encoder->firstPenAt;
+    pass.firstPen = encoder->firstPen;
+    pass.lastPen = encoder->lastPenSent;
+    pass.counts = walker.result.counts;
+    return pass;
+  }
+
+  // The pass's bytes to the sink with its screen events between them, as
+  // when it is formed there; its first pen unit left out when that pen is
+  // held already. The plot stops between placed cells, as when formed.
+  static void HandOver(const FormedPass& pass, Walker& walker) {
+    HpglEncoder& encoder = walker.encoder;
+    encoder.Flush();
+    std::size_t skipFrom = pass.bytes.size(), skipTo = pass.bytes.size();
+    std::int64_t units = pass.units;
+    if (pass.firstPenAt >= 0) {
+      if (pass.firstPen == encoder.lastPenSent) {
+        skipFrom = static_cast<std::size_t>(pass.firstPenAt);
+        skipTo = pass.bytes.find("\r\n", skipFrom) + 2;
+        --units;
+      }
+      encoder.lastPenSent = pass.lastPen;
+    }
+    const std::string_view bytes(pass.bytes);
+    const auto give = [&](std::size_t from, std::size_t to) {
+      if (from < skipFrom && to > from) encoder.sink->SendCommands(bytes.substr(from, std::min(to, skipFrom) - from));
+      const std::size_t rest = std::max(from, skipTo);
+      if (to > rest) encoder.sink->SendCommands(bytes.substr(rest, to - rest));
+    };
+    std::size_t at = 0;
+    for (const FormedPass::Event& e : pass.events) {
+      give(at, e.at);
+      at = e.at;
+      if (walker.Poll()) return;
+      if (e.cell != 0) {
+        walker.host.ShowPlacedCell(e.cell);
+      } else {
+        ++walker.result.counts.placementsDrawn;
+        walker.host.PlacedCellDrawn();
+      }
+    }
+    give(at, bytes.size());
+    encoder.instructionsSent += units;
+    walker.result.counts.boxesDrawn += pass.counts.boxesDrawn;
+    walker.result.counts.segmentsDrawn += pass.counts.segmentsDrawn;
+    walker.result.counts.outlinesDrawn += pass.counts.outlinesDrawn;
+  }
+
+  const celldb::Catalogue& catalogue_;
+  const TraversalSettings& settings_;
+  const HpglSettings encoding_;
+  const DecodedGeometry& decoded_;
+  const int plottedCell_;
+  const std::vector<int> layers_;
+  std::vector<celldb::CellTables*> tables_;  // by thread, 0 the pass thread's
+  std::vector<std::unique_ptr<celldb::CellTables>> ownTables_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> largestPass_{0};
+  std::unique_ptr<platform::OrderedWork<FormedPass>> work_;
+};
+
+bool Selected(const TraversalSettings& settings, int layer) {
+  const celldb::LayerMasks masks = celldb::MasksForLayer(layer);
+  return ((settings.selectLow & masks.maskLow) | (settings.selectHigh & masks.maskHigh)) != 0;
+}
+
+// After the first pass: the passes after it formed ahead as well, when the
+// sink takes units in bulk (a plot file: nothing paces them), the host lends
+// its decoded cells and the run may use more than one thread.
+std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
+                                              const std::string& cellName, const TraversalSettings& settings,
+                                              int firstLayer, Walker& walker) {
+  std::vector<int> layers;
+  for (int layer = firstLayer + 1; layer <= 32; ++layer) {
+    if (Selected(settings, layer)) layers.push_back(layer);
+  }
+  if (layers.empty() || !walker.encoder.sink->TakesCommandsInBulk()) return nullptr;
+  const int workers = std::min(platform::WorkerThreads() - 1, static_cast<int>(layers.size()));
+  if (workers < 1) return nullptr;
+  const int cell = catalogue.FindCell(cellName);
+  if (cell == 0) return nullptr;
+  const DecodedGeometry* decoded = walker.host.CellsForPassesAhead();
+  if (decoded == nullptr) return nullptr;
+  walker.decoded = decoded;
+  walker.plottedCell = cell;
+  return std::make_unique<PassesAhead>(catalogue, tables, settings, walker.encoder.settings, *decoded, cell,
+                                       std::move(layers), workers);
+}
+
+}  // namespace
+
 TraversalResult PlotAllLayers(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
                               const std::string& cellName, const TraversalSettings& settings,
                               HpglEncoder& encoder, TraversalHost& host) {
   Walker walker(catalogue, tables, settings, encoder, host);
-  walker.maxLevels = std::min(kMaxLevels, static_cast<int>(tables.refLists.size()));
-  for (int layer = 0; layer < 64; ++layer) walker.styles[static_cast<std::size_t>(layer)] = StyleOfLayer(settings, layer);
-  walker.outline.polyMode = settings.polyMode;
-  walker.outline.centreLine = settings.centreLine;
-  if (settings.polyMode) walker.outline.outlineBuffer.reserve(kOutlineBufferPoints);
+  walker.Prepare();
+  std::unique_ptr<PassesAhead> ahead;
   for (int layer = 1; layer <= 32; ++layer) {
     encoder.BeginPass();
-    const celldb::LayerMasks masks = celldb::MasksForLayer(layer);
-    walker.passLow = masks.maskLow;
-    walker.passHigh = masks.maskHigh;
-    walker.passLayer = layer;
-    if (((settings.selectLow & masks.maskLow) | (settings.selectHigh & masks.maskHigh)) != 0) {
+    walker.SetPass(layer);
+    if (Selected(settings, layer)) {
       host.BeginLayerPass(layer);
       // A pass that finds nothing of its layer still polls once.
       if (walker.Poll()) break;
-      walker.PlotCellForLayer(cellName);
+      if (ahead) {
+        ahead->PlotPass(layer, walker);
+      } else {
+        walker.PlotCellForLayer(cellName);
+      }
+      if (walker.firstPass && !walker.aborted) {
+        ahead = StartPassesAhead(catalogue, tables, cellName, settings, layer, walker);
+      }
       walker.firstPass = false;
     }
     if (walker.aborted) break;
   }
+  ahead.reset();
   walker.result.aborted = walker.aborted;
   return walker.result;
 }

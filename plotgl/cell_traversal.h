@@ -49,6 +49,19 @@ struct LayerElements {
   std::span<const celldb::PathRecord> paths;
 };
 
+// The cells as decoded in the first pass, for the passes after it formed
+// ahead on other threads: only read, and nothing changes them meanwhile.
+class DecodedGeometry {
+ public:
+  virtual ~DecodedGeometry() = default;
+  // The elements of `cell` in layer pass `layer`; nothing when not decoded.
+  virtual std::optional<LayerElements> ElementsOfLayer(int cell, int layer) const = 0;
+  // The vertex table of `cell`, entry 0 unused as in the tables.
+  virtual std::span<const celldb::VertexRecord> VerticesOf(int cell) const = 0;
+  // The reference list of `cell` into list `level` of `t`; true when decoded.
+  virtual bool CopyRefs(int cell, int level, celldb::CellTables& t) const = 0;
+};
+
 // What the walk asks of the program around it.
 class TraversalHost {
  public:
@@ -71,6 +84,10 @@ class TraversalHost {
   virtual void ShowPlacedCell(int /*cell*/) {}
   // After a placed cell's geometry (the blinking marker).
   virtual void PlacedCellDrawn() {}
+  // After the first pass: the decoded cells when the passes after it may be
+  // formed ahead (a plot file; every cell file of the walk read and decoded),
+  // from then on only read. Nothing when each pass reads through the host.
+  virtual const DecodedGeometry* CellsForPassesAhead() { return nullptr; }
 };
 
 struct TraversalCounts {
@@ -87,7 +104,11 @@ struct TraversalResult {
 
 // All layer passes for the cell named `cellName` (looked up again in each
 // pass, the last entry of that name counting). `tables` are the geometry and
-// reference tables the host loads into.
+// reference tables the host loads into. When the host lends its decoded
+// cells after the first pass and the run may use more than one thread, the
+// later passes are formed on other threads as well, each into memory, and
+// handed to the encoder's sink in order with their screen events: the bytes
+// and what is shown stay those of one pass after another.
 TraversalResult PlotAllLayers(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
                               const std::string& cellName, const TraversalSettings& settings,
                               HpglEncoder& encoder, TraversalHost& host);

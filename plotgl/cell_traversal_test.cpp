@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -583,6 +584,148 @@ TEST(CellTraversal, PassesOverElementsGroupedByLayerDrawWhatLookingAtEveryElemen
     // Only the passes' own elements were looked at: far fewer polls.
     EXPECT_LT(grouped.polls, scanned.polls) << "round " << round;
   }
+}
+
+// As the driver lends its decoded cells after the first pass, with a sink
+// that takes units in bulk as a plot file does: the later passes are formed
+// ahead on other threads. Screen events are logged in order.
+class AheadDrawing : public GroupedDrawing {
+ public:
+  using GroupedDrawing::GroupedDrawing;
+  bool LoadCellRefs(int cell, int level) override {
+    if (decoded.CopyRefs(cell, level, tables)) return true;
+    GroupedDrawing::LoadCellRefs(cell, level);
+    decoded.KeepRefs(cell, level, tables);
+    return true;
+  }
+  const DecodedGeometry* CellsForPassesAhead() override {
+    ++lent;
+    decoded.Reclaim(tables);
+    return &decoded;
+  }
+  void BeginLayerPass(int layer) override { screen.push_back("pass " + std::to_string(layer)); }
+  void ShowPlacedCell(int cell) override { screen.push_back("show " + Cell(cell).name); }
+  void PlacedCellDrawn() override { screen.push_back("drawn"); }
+  int lent = 0;
+  Lines screen;
+};
+
+struct BulkLog : CommandLog {
+  bool TakesCommandsInBulk() const override { return true; }
+};
+
+// The run's threads for one plot.
+class Threads {
+ public:
+  explicit Threads(const char* n) {
+    if (const char* was = std::getenv("DRAV_THREADS")) saved_ = was;
+    ::setenv("DRAV_THREADS", n, 1);
+  }
+  ~Threads() {
+    if (saved_.empty()) {
+      ::unsetenv("DRAV_THREADS");
+    } else {
+      ::setenv("DRAV_THREADS", saved_.c_str(), 1);
+    }
+  }
+
+ private:
+  std::string saved_;
+};
+
+struct AheadPlot {
+  Lines units;
+  Lines screen;
+  TraversalResult result;
+  int lent = 0;
+};
+
+AheadPlot PlotAhead(const std::vector<MemCell>& cells, const TraversalSettings& s, const char* threads,
+                    int abortAfterPolls = -1) {
+  const Threads t(threads);
+  AheadDrawing d(cells);
+  d.abortAfterPolls = abortAfterPolls;
+  BulkLog log;
+  HpglEncoder enc(log, HpglSettings{});
+  AheadPlot p;
+  p.result = PlotAllLayers(d.catalogue, d.tables, "TOP", s, enc, d);
+  enc.EmitPlotEnd(p.result.aborted);
+  p.units = log.Texts();
+  p.screen = d.screen;
+  p.lent = d.lent;
+  return p;
+}
+
+TEST(CellTraversal, PassesFormedAheadOnOtherThreadsGiveTheUnitsAndScreenOfOnePassAfterAnother) {
+  std::mt19937 random(2212);
+  const auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  int aheadRounds = 0, aborts = 0;
+  for (int round = 0; round < 24; ++round) {
+    std::vector<MemCell> cells;
+    MemCell top{"TOP", 3, {-30000, -30000, 30000, 30000}, {}, {}, {}};
+    MemCell mid{"MID", 2, {-30000, -30000, 30000, 30000}, {}, {}, {}};
+    for (int c = 0; c < 4; ++c) {
+      MemCell leaf{"L" + std::to_string(c), 1, {-2000, -2000, 2000, 2000}, {}, {}, {}};
+      for (int i = 0; i < 30; ++i) {
+        const int x = any(-1000, 1000), y = any(-1000, 1000);
+        leaf.boxes.push_back({any(1, 32), x, y, x + any(0, 300), y + any(0, 300)});
+        MemPath path{any(1, 32), any(0, 2) == 0 ? 0 : any(-20, 20), {}};
+        for (int k = any(1, 6); k > 0; --k) path.points.push_back({any(-1000, 1000), any(-1000, 1000)});
+        leaf.paths.push_back(path);
+      }
+      mid.refs.push_back({leaf.name, any(0, 7), any(-5000, 5000), any(-5000, 5000), any(0, 5) == 0});
+      top.refs.push_back({leaf.name, any(0, 7), any(-5000, 5000), any(-5000, 5000)});
+      cells.push_back(leaf);
+    }
+    top.refs.push_back({"MID", any(0, 7), any(-5000, 5000), any(-5000, 5000)});
+    top.boxes.push_back({any(1, 32), -10, -10, 10, 10});
+    cells.push_back(mid);
+    cells.push_back(top);
+
+    TraversalSettings s = Window(static_cast<float>(any(-8000, 0)), static_cast<float>(any(0, 8000)), -6000, 6000);
+    s.selectLow = static_cast<std::int16_t>(any(-32768, 32767));
+    s.selectHigh = static_cast<std::int16_t>(any(-32768, 32767));
+    s.polyMode = any(0, 1) == 1;
+    s.centreLine = any(0, 1) == 1;
+    s.fullyDrawOutlined = any(0, 1) == 1;
+    // Few pens: a pass often begins in the pen the one before it ended in.
+    for (int layer = 1; layer <= 32; ++layer) s.layers[static_cast<std::size_t>(layer)].pen = static_cast<std::int16_t>(any(1, 2));
+    s.layers[static_cast<std::size_t>(any(1, 32))].fill = 'R';
+    s.layers[static_cast<std::size_t>(any(1, 32))].line = '3';
+
+    const AheadPlot one = PlotAhead(cells, s, "1");
+    EXPECT_EQ(one.lent, 0) << "one thread forms every pass itself, round " << round;
+    for (const char* threads : {"2", "4"}) {
+      const AheadPlot many = PlotAhead(cells, s, threads);
+      EXPECT_EQ(many.units, one.units) << threads << " threads, round " << round;
+      EXPECT_EQ(many.screen, one.screen) << threads << " threads, round " << round;
+      EXPECT_EQ(many.result.counts.boxesDrawn, one.result.counts.boxesDrawn) << "round " << round;
+      EXPECT_EQ(many.result.counts.segmentsDrawn, one.result.counts.segmentsDrawn) << "round " << round;
+      EXPECT_EQ(many.result.counts.placementsDrawn, one.result.counts.placementsDrawn) << "round " << round;
+      EXPECT_EQ(many.result.counts.outlinesDrawn, one.result.counts.outlinesDrawn) << "round " << round;
+      aheadRounds += many.lent;
+    }
+    // Aborted at any point, the plot is the whole plot's beginning, then its
+    // ending, with no polygon left open.
+    const AheadPlot cut = PlotAhead(cells, s, "4", any(0, 400));
+    if (!cut.result.aborted) continue;
+    ++aborts;
+    const Lines ending = {"\x1b.K", "LT;", "SP0;"};
+    ASSERT_GE(cut.units.size(), ending.size());
+    std::size_t body = cut.units.size() - ending.size();
+    EXPECT_TRUE(std::equal(ending.begin(), ending.end(), cut.units.begin() + static_cast<std::ptrdiff_t>(body)))
+        << "round " << round;
+    // A polygon the abort left open is closed first.
+    if (body > 0 && cut.units[body - 1] == ";PM2;") {
+      const auto before = cut.units.begin() + static_cast<std::ptrdiff_t>(body - 1);
+      if (std::count(cut.units.begin(), before, "PM0;") > std::count(cut.units.begin(), before, ";PM2;")) --body;
+    }
+    ASSERT_LE(body, one.units.size()) << "round " << round;
+    EXPECT_TRUE(std::equal(cut.units.begin(), cut.units.begin() + static_cast<std::ptrdiff_t>(body), one.units.begin()))
+        << "round " << round;
+  }
+  EXPECT_GT(aheadRounds, 20);
+  EXPECT_GT(aborts, 5);
 }
 
 }  // namespace

@@ -102,6 +102,13 @@ std::optional<LayerElements> DecodedCells::ElementsOfLayer(int cell, int layer) 
                     static_cast<std::size_t>(g.pathStarts[l + 1] - g.pathStarts[l]))};
 }
 
+std::span<const celldb::VertexRecord> DecodedCells::VerticesOf(int cell) const {
+  if (cell < 1 || static_cast<std::size_t>(cell) >= geometry_.size() || cell == lent_) return {};
+  const Geometry& g = geometry_[static_cast<std::size_t>(cell)];
+  if (!g.kept) return {};
+  return g.vertices;
+}
+
 bool DecodedCells::CopyRefs(int cell, int level, celldb::CellTables& t) const {
   if (cell < 1 || static_cast<std::size_t>(cell) >= refs_.size() || !refs_[cell].kept) return false;
   const Refs& r = refs_[cell];

@@ -13,7 +13,7 @@
 
 namespace plotgl {
 
-class DecodedCells {
+class DecodedCells : public DecodedGeometry {
  public:
   // The geometry of `cell` in the tables, as a read of its .BPV leaves it,
   // when it was decoded before: true. Its tables are lent to `t` until the
@@ -25,10 +25,12 @@ class DecodedCells {
   void KeepGeometry(int cell, const celldb::CellTables& t);
   // The elements of `cell` in layer pass `layer` (1 to 32), when its
   // geometry was kept.
-  std::optional<LayerElements> ElementsOfLayer(int cell, int layer) const;
+  std::optional<LayerElements> ElementsOfLayer(int cell, int layer) const override;
+  // The kept vertex table of `cell` (empty while lent or not kept).
+  std::span<const celldb::VertexRecord> VerticesOf(int cell) const override;
 
   // The reference list of `cell` into list `level`, when read before: true.
-  bool CopyRefs(int cell, int level, celldb::CellTables& t) const;
+  bool CopyRefs(int cell, int level, celldb::CellTables& t) const override;
   // Keeps list `level`, just read for `cell`.
   void KeepRefs(int cell, int level, const celldb::CellTables& t);
 

@@ -263,6 +263,14 @@ class DriverHost : public TraversalHost {
 
   void PlacedCellDrawn() override { console::BlinkMarker(c_); }
 
+  // Every cell file of the walk was read and decoded: the later passes may
+  // read what was decoded on other threads, which the tables no longer borrow.
+  const DecodedGeometry* CellsForPassesAhead() override {
+    if (anyFailed_) return nullptr;
+    decoded_.Reclaim(*run_.tables);
+    return &decoded_;
+  }
+
  private:
   std::string CellName(int cell) const { return run_.catalogue.slots[static_cast<std::size_t>(cell)].name; }
 
@@ -271,6 +279,7 @@ class DriverHost : public TraversalHost {
   // reported (and the operator made to pause) only the first time.
   void Report(bool failed, const celldb::CellFileRead& read, int cell, std::string_view extension) {
     run_.somethingFailed = true;
+    anyFailed_ = true;
     const std::string file = read.fileName.empty() ? CellName(cell) + std::string(extension) : read.fileName;
     if (!reported_.insert(file).second) return;
     std::string text;
@@ -289,6 +298,7 @@ class DriverHost : public TraversalHost {
   PlotglRun& run_;
   console::Console& c_;
   std::set<std::string> reported_;
+  bool anyFailed_ = false;
   DecodedCells decoded_;
 };
 

@@ -68,6 +68,7 @@ void HpglEncoder::Flush() {
   if (lineBytes_ == 0) return;
   const std::size_t bytes = lineBytes_;
   lineBytes_ = 0;
+  formedBefore_ += static_cast<std::int64_t>(bytes);
   sink->SendCommands(std::string_view(lines_, bytes));
 }
 
@@ -79,6 +80,7 @@ void HpglEncoder::Send(std::string_view text) {
   if (text.size() + 2 > kLineRoom) {
     Flush();
     ++instructionsSent;
+    formedBefore_ += static_cast<std::int64_t>(text.size() + 2);
     sink->SendCommand(text);
     return;
   }
@@ -93,6 +95,7 @@ void HpglEncoder::Send(std::string_view text) {
 void HpglEncoder::SendRawUnit(std::string_view text) {
   Flush();
   ++instructionsSent;
+  formedBefore_ += static_cast<std::int64_t>(text.size() + 2);
   sink->SendRaw(text);
 }
 
@@ -276,7 +279,13 @@ void HpglEncoder::DrawElement(const DrawRequest& request, const ElementStyle& st
   const std::string_view fillType =
       style.filled && request.mode != DrawMode::kSegment && ends ? FillTypeUnit(style) : std::string_view();
   UnitWriter w{Room(kRequestRoom + lineType.size() + fillType.size())};
-  if (style.pen != lastPenSent) {
+  if (penUnknown) {
+    penUnknown = false;
+    firstPen = style.pen;
+    firstPenAt = formedBefore_ + (w.at - lines_);
+    w.Pen(style.pen);
+    lastPenSent = style.pen;
+  } else if (style.pen != lastPenSent) {
     w.Pen(style.pen);
     lastPenSent = style.pen;
   }

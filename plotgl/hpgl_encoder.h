@@ -68,6 +68,18 @@ struct HpglEncoder {
   bool polygonOpen = false;
   std::int64_t instructionsSent = 0;  // units handed to the sink, raw ones included
 
+  // A pass formed ahead, apart from the plot, does not know the pen the plot
+  // holds when the pass begins: its first pen unit is formed in any case and
+  // noted (the pen and where its unit begins among the bytes formed), so that
+  // it can be left out when that pen is held already.
+  bool penUnknown = false;
+  std::int16_t firstPen = 0;
+  std::int64_t firstPenAt = -1;
+  // Bytes of units formed so far, handed over or not.
+  std::int64_t FormedBytes() const { return formedBefore_ + static_cast<std::int64_t>(lineBytes_); }
+  // Hands the units formed so far to the sink.
+  void Flush();
+
  private:
   // A plot is millions of units: they are formed here, each ended by CR LF,
   // and handed over together at the end of each call, or, when the sink
@@ -83,7 +95,6 @@ struct HpglEncoder {
   char* Room(std::size_t bytes);
   // The units formed in Room end before `end`.
   void EndUnits(char* end, int units);
-  void Flush();
   // Hands the units over unless the sink takes them in bulk.
   void EndCall();
   // "LT;" or the dashed line type's unit, at `percent` of the pattern.
@@ -92,6 +103,7 @@ struct HpglEncoder {
 
   char lines_[kLineRoom];
   std::size_t lineBytes_ = 0;
+  std::int64_t formedBefore_ = 0;  // bytes handed over before lines_
   // The line and fill type units of a plot are few: each is formed once.
   struct KeptUnit {
     bool used = false;

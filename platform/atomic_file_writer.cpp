@@ -88,14 +88,23 @@ void DeleteFile(std::string_view dosPath) {
   if (rc != 0) ThrowErrno(err, host);
 }
 
-void DeleteFileIfPresent(std::string_view dosPath) {
-  std::string host;
+namespace files_detail {
+
+std::optional<std::string> ResolveIfPresent(std::string_view dosPath) {
   try {
-    host = ResolveExisting(dosPath);
+    return ResolveExisting(dosPath);
   } catch (const RunTimeError& e) {
-    if (e.code == kFileNotFound || e.code == kPathNotFound) return;
+    if (e.code == kFileNotFound || e.code == kPathNotFound) return std::nullopt;
     throw;
   }
+}
+
+}  // namespace files_detail
+
+void DeleteFileIfPresent(std::string_view dosPath) {
+  std::optional<std::string> found = ResolveIfPresent(dosPath);
+  if (!found) return;
+  std::string host = std::move(*found);
   const OwnChange change = BeginOwnChange(host);
   const int rc = ::unlink(host.c_str());
   const int err = errno;

@@ -49,13 +49,9 @@ void FileCommit::Stage(PreparedFile file, int tag) {
 }
 
 void FileCommit::StageDelete(std::string_view dosPath, int tag) {
-  std::string host;
-  try {
-    host = ResolveExisting(dosPath);
-  } catch (const RunTimeError& e) {
-    if (e.code == kFileNotFound || e.code == kPathNotFound) return;
-    throw;
-  }
+  std::optional<std::string> found = ResolveIfPresent(dosPath);
+  if (!found) return;
+  std::string host = std::move(*found);
   staged_.push_back({nullptr, std::move(host), tag});
 }
 

@@ -98,16 +98,23 @@ namespace {
                                        std::to_string(maxBytes) + " bytes at most), not read");
 }
 
-}  // namespace
-
-std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer, std::int64_t maxBytes) {
-  std::string host;
-  struct stat st {};
+// ResolveAndOpen, refusing a file longer than maxBytes (none when negative)
+// before a byte of it is read.
+int ResolveAndOpenUpTo(std::string_view dosPath, std::string& host, struct stat& st, std::int64_t maxBytes) {
   const int fd = ResolveAndOpen(dosPath, host, st);
   if (maxBytes >= 0 && st.st_size > maxBytes) {
     ::close(fd);
     ThrowTooLarge(dosPath, maxBytes);
   }
+  return fd;
+}
+
+}  // namespace
+
+std::string_view ReadWholeFileInto(std::string_view dosPath, std::vector<char>& buffer, std::int64_t maxBytes) {
+  std::string host;
+  struct stat st {};
+  const int fd = ResolveAndOpenUpTo(dosPath, host, st, maxBytes);
   // Room for one byte more than the file's length, so that its end is seen
   // without growing; a file that grows while it is read grows the buffer.
   const std::size_t wanted = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : kBlock;
@@ -122,11 +129,7 @@ FileText ReadFileTailFirst(std::string_view dosPath, std::size_t tailBytes, std:
                            std::int64_t maxBytes) {
   std::string host;
   struct stat st {};
-  const int fd = ResolveAndOpen(dosPath, host, st);
-  if (maxBytes >= 0 && st.st_size > maxBytes) {
-    ::close(fd);
-    ThrowTooLarge(dosPath, maxBytes);
-  }
+  const int fd = ResolveAndOpenUpTo(dosPath, host, st, maxBytes);
   const auto length = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
   if (length > tailBytes) {
     if (buffer.size() < tailBytes) SizeFor(fd, host, buffer, std::max(tailBytes, kBlock));

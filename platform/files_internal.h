@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/errno_codes.h"
 #include "platform/run_time_error.h"
@@ -30,6 +31,10 @@ inline RunTimeError ErrnoError(int err, const std::string& hostPath, bool direct
 [[noreturn]] inline void ThrowErrno(int err, const std::string& hostPath, bool directoryMissing = false) {
   throw ErrnoError(err, hostPath, directoryMissing);
 }
+
+// The host path of dosPath, or nothing when there is no such file or
+// folder; any other failure to resolve it is thrown.
+std::optional<std::string> ResolveIfPresent(std::string_view dosPath);
 
 inline std::string DirectoryOf(const std::string& hostPath) {
   const std::size_t slash = hostPath.rfind('/');

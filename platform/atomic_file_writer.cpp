@@ -20,6 +20,7 @@
 #include "platform/dos_path.h"
 #include "platform/errno_codes.h"
 #include "platform/files_internal.h"
+#include "platform/ordered_work.h"
 #include "platform/run_time_error.h"
 #include "platform/threads.h"
 
@@ -279,16 +280,22 @@ void AtomicFileWriter::Commit() {
     if (oldVersion >= 0) ::close(oldVersion);
     throw;
   }
-  std::thread release;
+  // The old version is let go of beside the directory's sync; if no thread
+  // began that, it is let go of here.
+  std::optional<OrderedWork<bool>> release;
   if (oldVersion >= 0) {
-    try {
-      release = StartQuietThread([oldVersion] { ::close(oldVersion); });
-    } catch (const std::system_error&) {
-      ::close(oldVersion);
-    }
+    release.emplace(1, 2, 1, [oldVersion](std::size_t, std::size_t) { return ::close(oldVersion) == 0; });
   }
-  SyncDirectory(DirectoryOf(target_));
-  if (release.joinable()) release.join();
+  const auto letGo = [&] {
+    if (release && !release->Take(0)) ::close(oldVersion);
+  };
+  try {
+    SyncDirectory(DirectoryOf(target_));
+  } catch (...) {
+    letGo();
+    throw;
+  }
+  letGo();
 }
 
 void AtomicFileWriter::Abandon() {

@@ -16,6 +16,7 @@
 #include "platform/dos_path.h"
 #include "platform/errno_codes.h"
 #include "platform/files_internal.h"
+#include "platform/ordered_work.h"
 #include "platform/run_time_error.h"
 #include "platform/threads.h"
 
@@ -78,18 +79,14 @@ class OldVersions {
     constexpr std::size_t kFilesPerThread = 16;
     const std::size_t threads =
         std::min<std::size_t>(static_cast<std::size_t>(WorkerThreads()), held_.size() / kFilesPerThread);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-      for (std::size_t i; (i = next++) < held_.size();) ::close(held_[i]);
-    };
-    std::vector<std::thread> others;
-    try {
-      for (std::size_t t = 1; t < threads; ++t) others.push_back(StartQuietThread(work));
-    } catch (const std::system_error&) {
-      // Fewer threads only take longer.
+    {
+      OrderedWork<bool> work(held_.size(), static_cast<int>(threads), held_.size(),
+                             [this](std::size_t i, std::size_t) { return ::close(held_[i]) == 0; });
+      // One no thread has begun is the caller's to let go of.
+      for (std::size_t i = 0; i < held_.size(); ++i) {
+        if (!work.Take(i)) ::close(held_[i]);
+      }
     }
-    work();
-    for (std::thread& t : others) t.join();
     held_.clear();
   }
 

@@ -88,7 +88,7 @@ bool ReadDatabase(PlotglRun& run, std::string_view& problem, std::string& detail
   needs.initialLimits = celldb::kPlotterInitialLimits;
   needs.constantsReading = celldb::ConstantsReading::kWithColours;
   needs.runStep = [&run](celldb::DrawingPart, const std::string&, const std::function<void()>& step) {
-    return static_cast<bool>(console::RunStep(*run.console, 0, step));
+    return static_cast<bool>(console::RunStep(*run.console, kStepOther, step));
   };
   celldb::OpenedDrawing drawing = celldb::OpenDrawing("", needs);
   run.drawingLock = std::move(drawing.lock);
@@ -219,7 +219,7 @@ class DriverHost : public TraversalHost {
     if (decoded_.CopyRefs(cell, level, *run_.tables)) return true;
     celldb::CellFileRead read;
     bool failed = false;
-    console::RunStep(c_, failed, 0, [&] { read = celldb::ReadCellRefs("", run_.catalogue, cell, level, *run_.tables); });
+    console::RunStep(c_, failed, kStepOther, [&] { read = celldb::ReadCellRefs("", run_.catalogue, cell, level, *run_.tables); });
     if (!failed && read.status == celldb::CellFileStatus::kLoaded) {
       decoded_.KeepRefs(cell, level, *run_.tables);
       return true;
@@ -234,7 +234,7 @@ class DriverHost : public TraversalHost {
     decoded_.Reclaim(*run_.tables);
     celldb::CellFileRead read;
     bool failed = false;
-    console::RunStep(c_, failed, 0, [&] { read = celldb::ReadCellGeometry("", run_.catalogue, cell, *run_.tables); });
+    console::RunStep(c_, failed, kStepOther, [&] { read = celldb::ReadCellGeometry("", run_.catalogue, cell, *run_.tables); });
     if (!failed && read.status == celldb::CellFileStatus::kLoaded) {
       decoded_.KeepGeometry(cell, *run_.tables);
       return;
@@ -318,13 +318,13 @@ int Plot(PlotglRun& run) {
     platform::TidyDirectoryOf(plotFile);
     if (!run.plotFileLock.Acquire(plotFile)) return EndWithError(run, kPlotFileInUse);
     const console::StepOutcome opened =
-        console::RunStep(c, failed, 0, [&] { OpenPlotFile(run.link, run.plotFileName); });
+        console::RunStep(c, failed, kStepOther, [&] { OpenPlotFile(run.link, run.plotFileName); });
     if (failed) return EndWithError(run, kPlotFileNotWritten, opened.Detail());
   }
   console::ShowWorking(c);
   bool started = true;
   if (!run.link.toFile) {
-    console::RunStep(c, failed, 0, [&] { started = StartPort(run.link, run.config); });
+    console::RunStep(c, failed, kStepOther, [&] { started = StartPort(run.link, run.config); });
     if (failed) {
       ShowError(c, kPortNotAvailable);
       c.frame.abortRequested = true;
@@ -336,7 +336,7 @@ int Plot(PlotglRun& run) {
   const TraversalSettings settings = TraversalSettingsFrom(run.config, run.selection, run.setup);
   DriverHost host(run);
   // The plot, then the closing of its file: why the output was lost.
-  console::StepOutcome output = console::RunStep(c, failed, 0, [&] {
+  console::StepOutcome output = console::RunStep(c, failed, kStepOther, [&] {
     if (started && !run.Aborted()) {
       encoder.EmitPlotStart();
       PlotAllLayers(run.catalogue, *run.tables, run.cellName, settings, encoder, host);
@@ -351,7 +351,7 @@ int Plot(PlotglRun& run) {
   bool oldKept = false;
   if (written && run.link.toFile && run.Aborted()) {
     bool present = false;
-    console::RunStep(c, failed, 0, [&] { present = platform::FileExists(run.plotFileName + ".PGL"); });
+    console::RunStep(c, failed, kStepOther, [&] { present = platform::FileExists(run.plotFileName + ".PGL"); });
     if (present) {
       run.link.file.reset();
       oldKept = true;
@@ -359,7 +359,7 @@ int Plot(PlotglRun& run) {
     }
   }
   if (written && run.link.toFile && !oldKept) {
-    output = console::RunStep(c, failed, 0, [&] { ClosePlotFile(run.link); });
+    output = console::RunStep(c, failed, kStepOther, [&] { ClosePlotFile(run.link); });
     written = !failed;
   }
   if (!written) {

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/install_paths.h"
 #include "plotgl/messages.h"
+#include "plotgl/plotgl_run.h"
 
 namespace plotgl {
 
@@ -24,13 +25,13 @@ std::string PcfFileName(std::string_view title) {
 }  // namespace
 
 console::StepOutcome LoadPlotConfig(console::Console& c, PlotConfig& config, std::string_view title) {
-  return console::RunStep(c, 0, [&] {
+  return console::RunStep(c, kStepOther, [&] {
     ParsePlotConfig(platform::ReadSmallFile(PcfFileName(title), platform::kMaxSettingsFileBytes), config);
   });
 }
 
 console::StepOutcome StorePlotConfig(console::Console& c, const PlotConfig& config, std::string_view name) {
-  return console::RunStep(c, 0, [&] { platform::ReplaceFile(PcfFileName(name), FormatPlotConfig(config)); });
+  return console::RunStep(c, kStepOther, [&] { platform::ReplaceFile(PcfFileName(name), FormatPlotConfig(config)); });
 }
 
 std::string PlotTemplateHint(std::string_view title) {

@@ -72,7 +72,7 @@ void SkipCell(SizerRun& run, const console::Message& m) {
 void CommitRewrites(SizerRun& run) {
   if (run.commit.Empty()) return;
   console::Console& c = *run.console;
-  const console::StepOutcome committed = console::RunStep(c, 0, [&] { run.commit.Commit(); });
+  const console::StepOutcome committed = console::RunStep(c, kStepOther, [&] { run.commit.Commit(); });
   if (!committed) {
     std::vector<int> reported;
     for (int index : run.commit.FailedTags()) {
@@ -106,7 +106,7 @@ void ProcessCell(SizerRun& run, const std::string& name) {
     CommitRewrites(run);
   }
   const auto again = run.staged.find(index);
-  console::RunStep(c, failed, 0, [&] {
+  console::RunStep(c, failed, kStepOther, [&] {
     if (again == run.staged.end()) {
       read = celldb::ReadCellGeometry(run.dir, run.catalogue, index, *run.tables);
       return;

@@ -40,7 +40,7 @@ celldb::OpenedDrawing OpenSizerDrawing(SizerRun& run, std::vector<celldb::Drawin
   needs.use = celldb::DrawingUse::kWrite;
   needs.constantsReading = celldb::ConstantsReading::kFirstTextItem;
   needs.runStep = [&run](celldb::DrawingPart, const std::string&, const std::function<void()>& step) {
-    return static_cast<bool>(console::RunStep(*run.console, 0, step));
+    return static_cast<bool>(console::RunStep(*run.console, kStepOther, step));
   };
   return celldb::OpenDrawing(run.dir, needs);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -541,31 +542,41 @@ class GroupedDrawing : public MaskedDrawing {
   int groupedPasses = 0;
 };
 
+// TOP placing MID and `leaves` leaf cells, MID placing the leaves (some of
+// them outlined when asked), each leaf `elements` boxes and paths on any
+// layer: drawn from `any` in one fixed order, so a seed gives one drawing.
+std::vector<MemCell> RandomHierarchy(const std::function<int(int, int)>& any, int leaves, int elements,
+                                     bool someOutlined) {
+  std::vector<MemCell> cells;
+  MemCell top{"TOP", 3, {-30000, -30000, 30000, 30000}, {}, {}, {}};
+  MemCell mid{"MID", 2, {-30000, -30000, 30000, 30000}, {}, {}, {}};
+  for (int c = 0; c < leaves; ++c) {
+    MemCell leaf{"L" + std::to_string(c), 1, {-2000, -2000, 2000, 2000}, {}, {}, {}};
+    for (int i = 0; i < elements; ++i) {
+      const int x = any(-1000, 1000), y = any(-1000, 1000);
+      leaf.boxes.push_back({any(1, 32), x, y, x + any(0, 300), y + any(0, 300)});
+      MemPath path{any(1, 32), any(0, 2) == 0 ? 0 : any(-20, 20), {}};
+      for (int k = any(1, 6); k > 0; --k) path.points.push_back({any(-1000, 1000), any(-1000, 1000)});
+      leaf.paths.push_back(path);
+    }
+    MemRef placed{leaf.name, any(0, 7), any(-5000, 5000), any(-5000, 5000)};
+    if (someOutlined) placed.outlined = any(0, 5) == 0;
+    mid.refs.push_back(placed);
+    top.refs.push_back({leaf.name, any(0, 7), any(-5000, 5000), any(-5000, 5000)});
+    cells.push_back(leaf);
+  }
+  top.refs.push_back({"MID", any(0, 7), any(-5000, 5000), any(-5000, 5000)});
+  top.boxes.push_back({any(1, 32), -10, -10, 10, 10});
+  cells.push_back(mid);
+  cells.push_back(top);
+  return cells;
+}
+
 TEST(CellTraversal, PassesOverElementsGroupedByLayerDrawWhatLookingAtEveryElementDraws) {
   std::mt19937 random(22);
   const auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   for (int round = 0; round < 20; ++round) {
-    std::vector<MemCell> cells;
-    MemCell top{"TOP", 3, {-30000, -30000, 30000, 30000}, {}, {}, {}};
-    MemCell mid{"MID", 2, {-30000, -30000, 30000, 30000}, {}, {}, {}};
-    for (int c = 0; c < 3; ++c) {
-      MemCell leaf{"L" + std::to_string(c), 1, {-2000, -2000, 2000, 2000}, {}, {}, {}};
-      for (int i = 0; i < 40; ++i) {
-        const int x = any(-1000, 1000), y = any(-1000, 1000);
-        leaf.boxes.push_back({any(1, 32), x, y, x + any(0, 300), y + any(0, 300)});
-        MemPath path{any(1, 32), any(0, 2) == 0 ? 0 : any(-20, 20), {}};
-        for (int k = any(1, 6); k > 0; --k) path.points.push_back({any(-1000, 1000), any(-1000, 1000)});
-        leaf.paths.push_back(path);
-      }
-      mid.refs.push_back({leaf.name, any(0, 7), any(-5000, 5000), any(-5000, 5000)});
-      top.refs.push_back({leaf.name, any(0, 7), any(-5000, 5000), any(-5000, 5000)});
-      cells.push_back(leaf);
-    }
-    top.refs.push_back({"MID", any(0, 7), any(-5000, 5000), any(-5000, 5000)});
-    top.boxes.push_back({any(1, 32), -10, -10, 10, 10});
-    cells.push_back(mid);
-    cells.push_back(top);
-
+    const std::vector<MemCell> cells = RandomHierarchy(any, 3, 40, false);
     TraversalSettings s = Window(static_cast<float>(any(-8000, 0)), static_cast<float>(any(0, 8000)), -6000, 6000);
     s.selectLow = static_cast<std::int16_t>(any(-32768, 32767));
     s.selectHigh = static_cast<std::int16_t>(any(-32768, 32767));
@@ -661,27 +672,7 @@ TEST(CellTraversal, PassesFormedAheadOnOtherThreadsGiveTheUnitsAndScreenOfOnePas
   const auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   int aheadRounds = 0, aborts = 0;
   for (int round = 0; round < 24; ++round) {
-    std::vector<MemCell> cells;
-    MemCell top{"TOP", 3, {-30000, -30000, 30000, 30000}, {}, {}, {}};
-    MemCell mid{"MID", 2, {-30000, -30000, 30000, 30000}, {}, {}, {}};
-    for (int c = 0; c < 4; ++c) {
-      MemCell leaf{"L" + std::to_string(c), 1, {-2000, -2000, 2000, 2000}, {}, {}, {}};
-      for (int i = 0; i < 30; ++i) {
-        const int x = any(-1000, 1000), y = any(-1000, 1000);
-        leaf.boxes.push_back({any(1, 32), x, y, x + any(0, 300), y + any(0, 300)});
-        MemPath path{any(1, 32), any(0, 2) == 0 ? 0 : any(-20, 20), {}};
-        for (int k = any(1, 6); k > 0; --k) path.points.push_back({any(-1000, 1000), any(-1000, 1000)});
-        leaf.paths.push_back(path);
-      }
-      mid.refs.push_back({leaf.name, any(0, 7), any(-5000, 5000), any(-5000, 5000), any(0, 5) == 0});
-      top.refs.push_back({leaf.name, any(0, 7), any(-5000, 5000), any(-5000, 5000)});
-      cells.push_back(leaf);
-    }
-    top.refs.push_back({"MID", any(0, 7), any(-5000, 5000), any(-5000, 5000)});
-    top.boxes.push_back({any(1, 32), -10, -10, 10, 10});
-    cells.push_back(mid);
-    cells.push_back(top);
-
+    const std::vector<MemCell> cells = RandomHierarchy(any, 4, 30, true);
     TraversalSettings s = Window(static_cast<float>(any(-8000, 0)), static_cast<float>(any(0, 8000)), -6000, 6000);
     s.selectLow = static_cast<std::int16_t>(any(-32768, 32767));
     s.selectHigh = static_cast<std::int16_t>(any(-32768, 32767));

@@ -36,12 +36,12 @@ void FileCommit::Stage(std::string_view dosPath, std::string_view bytes, int tag
   Stage(Prepare(dosPath, bytes), tag);
 }
 
-PreparedFile FileCommit::Prepare(std::string_view dosPath, std::string_view bytes) {
+PreparedFile FileCommit::Prepare(std::string_view dosPath, std::string_view bytes, bool writeBackNow) {
   PreparedFile file;
   file.writer_ = std::make_unique<AtomicFileWriter>(dosPath);
   file.writer_->written_ += static_cast<std::int64_t>(bytes.size());
   file.writer_->WriteOut(bytes);
-  file.writer_->Finish(false);
+  file.writer_->Finish(false, writeBackNow);
   return file;
 }
 

@@ -512,8 +512,21 @@ class StructureConverter {
     }
     if (extentSet_) result_.extent = extent_;
     result_.values = values_;
-    result_.headerAt = writer_.View().size();
-    WriteHeaderRecord(writer_, entry_, result_.extent, counts_, settings_.unitsPerPhysical);
+    pxfformat::PxfHeader h;
+    h.name = entry_.dosName;
+    h.drawingVersion = std::string(console::kVersion);
+    h.converterVersion = std::string(console::kVersion);
+    h.unitsPerPhysical = settings_.unitsPerPhysical;
+    h.unitName = "um";
+    h.date = platform::DateText();
+    h.time = platform::TimeText();
+    h.rank = RankBits(entry_.rank);
+    for (int i = 0; i < 4; ++i) h.outline[i] = result_.extent[static_cast<std::size_t>(i)];
+    h.boxes = counts_[kBoxes];
+    h.paths = counts_[kPaths];
+    h.vertices = counts_[kVertices];
+    h.references = counts_[kPlacements];
+    writer_.Header(h);
     return Ended(StructureEnding::kEnded);
   }
 
@@ -540,26 +553,6 @@ class StructureConverter {
 }  // namespace
 
 std::int16_t ToDrav(double streamValue, double calmaPerDrav) { return Limited(streamValue / calmaPerDrav); }
-
-void WriteHeaderRecord(pxfformat::PxfTextWriter& text, const StructureEntry& entry,
-                       const std::array<std::int16_t, 4>& extent, const std::array<int, 4>& counts,
-                       float unitsPerPhysical) {
-  pxfformat::PxfHeader h;
-  h.name = entry.dosName;
-  h.drawingVersion = std::string(console::kVersion);
-  h.converterVersion = std::string(console::kVersion);
-  h.unitsPerPhysical = unitsPerPhysical;
-  h.unitName = "um";
-  h.date = platform::DateText();
-  h.time = platform::TimeText();
-  h.rank = RankBits(entry.rank);
-  for (int i = 0; i < 4; ++i) h.outline[i] = extent[static_cast<std::size_t>(i)];
-  h.boxes = counts[kBoxes];
-  h.paths = counts[kPaths];
-  h.vertices = counts[kVertices];
-  h.references = counts[kPlacements];
-  text.Header(h);
-}
 
 // The inner loop of the conversion: with SSE2 the x and y of a point go
 // side by side through one division, limit and rounding.
@@ -615,9 +608,6 @@ template StructureResult ConvertStructure<KeepNotices>(stream::StreamReader&, co
                                                        const Carry&, KeepNotices&, pxfformat::PxfTextWriter&);
 template StructureResult ConvertStructure<ShowNotices>(stream::StreamReader&, const ConversionSettings&, int,
                                                        const Carry&, ShowNotices&, pxfformat::PxfTextWriter&);
-template StructureResult ConvertStructure<KeepNoticesUntil>(stream::StreamReader&, const ConversionSettings&, int,
-                                                            const Carry&, KeepNoticesUntil&,
-                                                            pxfformat::PxfTextWriter&);
 
 ConversionSettings SettingsOf(const StrminRun& run) {
   return {run.selections, run.table, run.reading.calmaPerDrav, UnitsSingle(run)};

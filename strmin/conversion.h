@@ -7,7 +7,6 @@
 // notices are shown as they come, and on another thread ahead of its turn,
 // where they are kept for the pass to show in the structure's turn.
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -72,7 +71,6 @@ struct StructureResult {
   std::string lastLookedUp;
   CarryUpdate carry;
   bool readCarry = false;  // a field of the carry given was used before the structure set it
-  std::size_t headerAt = 0;  // where its header starts in the text, once it ended
   std::vector<Notice> notices;  // those not shown yet, in order
 };
 
@@ -91,15 +89,6 @@ struct KeepNotices {
   static void Say(StructureResult& into, Notice&& n) { into.notices.push_back(std::move(n)); }
   static void Refresh(const CounterView&) {}
   static bool GoOn() { return true; }
-};
-
-// The notices of a structure converted before the hierarchy is settled:
-// kept, and the conversion given up at the next record once `stop` is set.
-struct KeepNoticesUntil {
-  const std::atomic<bool>& stop;
-  static void Say(StructureResult& into, Notice&& n) { into.notices.push_back(std::move(n)); }
-  static void Refresh(const CounterView&) {}
-  bool GoOn() const { return !stop.load(std::memory_order_relaxed); }
 };
 
 // A structure converted on the pass's thread: its notices shown as they
@@ -131,13 +120,6 @@ struct ShowNotices {
 template <class Sink>
 StructureResult ConvertStructure(stream::StreamReader& r, const ConversionSettings& settings, int entry,
                                  const Carry& carry, Sink& sink, pxfformat::PxfTextWriter& text);
-
-// The header record that ends a structure's PXF file: the entry's DOS name
-// and rank, the extent and the counts of its conversion, the units, and the
-// date and time.
-void WriteHeaderRecord(pxfformat::PxfTextWriter& text, const StructureEntry& entry,
-                       const std::array<std::int16_t, 4>& extent, const std::array<int, 4>& counts,
-                       float unitsPerPhysical);
 
 // The settings of the run's conversion pass.
 ConversionSettings SettingsOf(const StrminRun& run);

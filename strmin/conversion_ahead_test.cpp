@@ -182,15 +182,6 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   }
   const std::string unheldCsf = unheld.Finish();
 
-  // A second UNITS part-way: every structure is read at its scale, those
-  // before it too.
-  StreamBuilder rescaled;
-  for (int i = 0; i < 30; ++i) {
-    Quiet(rescaled, "R" + std::to_string(i), i).EndStructure();
-    if (i == 20) rescaled.Raw(20, 3, 5, Real8(0.0005) + Real8(0.5e-9));
-  }
-  const std::string rescaledCsf = rescaled.Finish();
-
   Answers printed;
   printed.print = "y";
   Answers kept = printed;
@@ -200,7 +191,6 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   Answers some = printed;
   some.structures = {"S30", "S31", "S12"};
   const std::string old = Header("S4", " 1  0  0  1  1 ", " 0  0  0  0 ");
-  const std::string raised = Header("S8", " 3  0  0  1  1 ", " 0  0  0  0 ");  // a leaf's rank raised
   struct Case {
     const char* what;
     const std::string& csf;
@@ -210,14 +200,13 @@ TEST(ConversionAhead, ManyThreadsGiveWhatOneGives) {
   } cases[] = {
       {"mixed", mixedCsf, printed, {}, 1},
       {"present files kept", mixedCsf, kept, {{{"S4.PXF", old}, {"S10.PXF", old}}}, 1},
-      {"present files replaced", mixedCsf, printed, {{{"S4.PXF", old}, {"S8.PXF", raised}}}, 1},
+      {"present files replaced", mixedCsf, printed, {{{"S4.PXF", old}}}, 1},
       {"some structures", mixedCsf, some, {}, 0},
       {"read at 1000 units", mixedCsf, thousand, {}, 1},
       {"a link under a file's name", mixedCsf, printed, {{}, "S6.PXF"}, 1},
       {"files that outgrow the disk", mixedCsf, printed, {{}, nullptr, 1500}, 1},
       {"a fatal record", brokenCsf, printed, {}, 1},
       {"what a drawing cannot hold", unheldCsf, printed, {}, 1},
-      {"a scale given again", rescaledCsf, printed, {}, 0},
   };
   for (const Case& c : cases) {
     const Outcome one = RunWithThreads(c.csf, c.answers, "1", c.before);
@@ -318,75 +307,6 @@ TEST(ConversionAhead, AStructureWithMessagesIsTakenOverOneUsingAWidthFromBeforeI
     EXPECT_EQ(done->pxf.has_value(), !done->result.readCarry);
   }
   EXPECT_FALSE(ahead.Take(0).has_value());
-}
-
-// Structures converted beside the first hierarchy pass, before their DOS
-// names, ranks and the run's scale are known: each that placed nothing and
-// was read at the scale the run settles on gives, once its header is
-// written, the very text and result of its turn; the others are refused and
-// converted again.
-TEST(EarlyConversion, AStructureConvertedBesideTheHierarchyStandsForItsTurnOnlyWhenNothingItUsedHasChanged) {
-  StreamBuilder b;
-  Quiet(b, "ALPHA", 0).EndStructure();  // read at the first scale
-  // The scale a later UNITS gives is the one the conversion uses.
-  b.Raw(20, 3, 5, Real8(0.0005) + Real8(0.5e-9));
-  Quiet(b, "BRAVO", 1).Boundary(70, 0, kSquare).EndStructure();  // a message
-  QuietElements(b.BeginStructure("CHARLIE").Path(4, 0, -1, 0, kBend), 2).EndStructure();  // width from before
-  Quiet(b, "DELTA", 3).Sref("BRAVO", 0, 0).EndStructure();  // places another
-  Quiet(b, "ECHO", 4).EndStructure();  // its rank raised by its present file
-  Quiet(b, "LONG_NAMED_FOXTROT", 5).Text(1, "T", 0, 0).EndStructure();  // a DOS name of its own
-  const std::string csf = b.Finish();
-  StreamDir d(csf);
-  testkit::WriteBytes(d.dir / "OUT/ECHO.PXF", Header("ECHO", " 3  0  0  1  1 ", " 0  0  0  0 "));
-  setenv("SOURCE_DATE_EPOCH", kEpoch, 1);
-  testkit::TestConsole c = testkit::MakeTestConsole(strmin::StrminFrameChoices(), console::AbandonFileErrors, true);
-  strmin::StrminRun run;
-  run.console = c.console.get();
-  run.params.destPath = d.dir / "OUT/";
-  run.params.streamName = d.dir / "IN";
-  run.params.replaceExisting = true;
-  run.selections.layers.acceptAll = true;
-  run.selections.datatypes.acceptAll = true;
-  stream::StreamReader reader;
-  ASSERT_TRUE(stream::OpenStream(reader, d.dir / "IN.CSF", false));
-  strmin::EarlyConversion early(run, reader, 3);
-  run.early = &early;
-  ASSERT_TRUE(strmin::BuildHierarchy(run, reader));
-  run.early = nullptr;
-  early.Finish();
-  EXPECT_EQ(early.Waiting(), 6U);
-  ASSERT_EQ(strmin::RankBits(run.table[strmin::FindStructure(run.table, "ECHO")].rank), 3);
-
-  const strmin::ConversionSettings settings = strmin::SettingsOf(run);
-  std::vector<std::string> stood;
-  stream::StreamReader r = reader;
-  for (const std::size_t start : run.hierarchyReplay.starts) {
-    r.position = start;
-    const stream::RecordHeader h = stream::ReadRecordHeader(r);
-    if (h.recordType != stream::Code(RecordType::kStrName)) continue;
-    const std::string name = stream::ReadText(r, h.length);
-    const int k = strmin::FindStructure(run.table, name);
-    std::optional<strmin::EarlyConversion::Converted> converted = early.Take(start);
-    ASSERT_TRUE(converted.has_value()) << name;
-    strmin::KeepNotices sink;
-    pxfformat::PxfTextWriter text, header;
-    const strmin::StructureResult turn = strmin::ConvertStructure(r, settings, k, strmin::kGuessedCarry, sink, text);
-    if (!strmin::FinishEarly(*converted, run.table[k], settings, header)) continue;
-    stood.push_back(name);
-    EXPECT_EQ(converted->records, text.View()) << name;
-    const strmin::StructureResult& e = converted->result;
-    EXPECT_EQ(e.end, turn.end) << name;
-    EXPECT_EQ(e.counts.counts, turn.counts.counts) << name;
-    EXPECT_EQ(e.extent, turn.extent) << name;
-    EXPECT_EQ(e.readCarry, turn.readCarry) << name;
-    EXPECT_EQ(e.headerAt, turn.headerAt) << name;
-    EXPECT_EQ(e.unheld, turn.unheld) << name;
-    EXPECT_EQ(e.lastLookedUp, turn.lastLookedUp) << name;
-    ASSERT_EQ(e.notices.size(), turn.notices.size()) << name;
-    for (std::size_t n = 0; n < e.notices.size(); ++n)
-      EXPECT_EQ(e.notices[n].message.text, turn.notices[n].message.text) << name;
-  }
-  EXPECT_EQ(stood, (std::vector<std::string>{"BRAVO", "CHARLIE", "ECHO", "LONG_NAMED_FOXTROT"}));
 }
 
 }  // namespace

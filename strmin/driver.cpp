@@ -135,16 +135,7 @@ int RunJob(StrminRun& run, const std::vector<std::string>& words) {
                       run.params.streamName + ".CSF");
     return AbortEnding(run);
   }
-  // The structures are converted beside the hierarchy passes where that
-  // gives what their turn would.
-  EarlyConversion early(run, reader, platform::WorkerThreads());
-  run.early = &early;
-  const bool built = BuildHierarchy(run, reader);
-  run.early = nullptr;
-  if (!built) {
-    early.Stop();
-    return AbortEnding(run);
-  }
+  if (!BuildHierarchy(run, reader)) return AbortEnding(run);
   // A name typed wrong would otherwise make nothing and say nothing.
   for (const std::string& name : asked) {
     const int k = FindStructure(run.table, name);
@@ -162,8 +153,7 @@ int RunJob(StrminRun& run, const std::vector<std::string>& words) {
   {
     // Its threads are stopped, and the files it wrote but were not taken
     // dropped, before an abort puts the finished ones in place.
-    early.Stop();
-    ConversionAhead ahead(run, reader, platform::WorkerThreads(), &early);
+    ConversionAhead ahead(run, reader, platform::WorkerThreads());
     converted = RunPass(run, reader, PassKind::kConversion, &ahead);
   }
   // Which units would have kept every value: worth a look at the file only

@@ -8,7 +8,6 @@
 #include "console/report_printer.h"
 #include "platform/clock.h"
 #include "platform/number_form.h"
-#include "strmin/conversion_ahead.h"
 #include "strmin/conversion_turn.h"
 #include "strmin/hierarchy.h"
 #include "strmin/messages.h"
@@ -267,10 +266,6 @@ bool RunPass(StrminRun& run, StreamReader& r, PassKind kind, ConversionAhead* ah
     } else {
       structureEnd = h.recordType == kEndStr;
       end = Handle(run, r, h, kind);
-      // The structures of the first whole pass may be converted before the
-      // hierarchy is settled (its replay gives where every one lies).
-      if (recording && run.early != nullptr && h.recordType == kStrName)
-        run.early->Offer(start, r.position, run.reading.placeName, run.reading.calmaPerDrav);
     }
     if (structureEnd || end || ++sincePoll == kRecordsPerPoll) {
       sincePoll = 0;

@@ -98,8 +98,6 @@ struct RunResults {
   UnheldCounts unheld = {};
 };
 
-class EarlyConversion;
-
 struct StrminRun {
   console::Console* console = nullptr;
   JobParameters params;
@@ -107,7 +105,6 @@ struct StrminRun {
   ReadingState reading;
   HierarchyState hierarchy;
   HierarchyReplay hierarchyReplay;
-  EarlyConversion* early = nullptr;  // offered the structures of the first hierarchy pass, when there is one
   StructureTable table;
   Carry carry;  // what the structures converted so far leave for the next
   StructureTurn structure;

@@ -327,11 +327,20 @@ TEST(FileCommit, AFileThatCannotBePutInPlaceFailsAlone) {
   EXPECT_EQ(Listing(dir.path()), "A.BPV B.BPV");
 }
 
+std::size_t OpenDescriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
 // Files prepared on several threads at once, into one directory whose
-// names are matched without regard to case, are staged in the caller's
-// order; those never staged leave their old files and no temporary.
+// names are matched without regard to case (some with their write-back
+// started at once), are staged in the caller's order; those never staged
+// leave their old files and no temporary. Every old version replaced is let
+// go of by the commit: no descriptor stays open to keep its blocks.
 TEST(FileCommit, FilesPreparedOnSeveralThreadsAreStagedInTurn) {
   testkit::TempDir dir;
+  const std::size_t descriptors = OpenDescriptors();
   constexpr int kThreads = 6, kEach = 40;
   for (int i = 0; i < kThreads * kEach; i += 2) Put(dir / ("f" + std::to_string(i) + ".pxf"), "old");
   std::vector<PreparedFile> prepared(kThreads * kEach);
@@ -340,7 +349,7 @@ TEST(FileCommit, FilesPreparedOnSeveralThreadsAreStagedInTurn) {
     threads.emplace_back([&, t] {
       for (int i = t; i < kThreads * kEach; i += kThreads) {
         const std::string name = "F" + std::to_string(i) + ".PXF";
-        prepared[static_cast<std::size_t>(i)] = FileCommit::Prepare(dir / name, "new " + name);
+        prepared[static_cast<std::size_t>(i)] = FileCommit::Prepare(dir / name, "new " + name, i % 3 == 0);
       }
     });
   }
@@ -352,6 +361,7 @@ TEST(FileCommit, FilesPreparedOnSeveralThreadsAreStagedInTurn) {
     prepared.clear();
     commit.Commit();
     EXPECT_TRUE(commit.FailedTags().empty());
+    EXPECT_EQ(OpenDescriptors(), descriptors);
   }
   for (int i = 0; i < kThreads * kEach; ++i) {
     const bool old = i % 2 == 0;

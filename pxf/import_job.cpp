@@ -52,6 +52,9 @@ struct ReadAhead {
   CellRecords rec;
   std::vector<std::string> placedNames;
   std::unique_ptr<celldb::CellTables> tables;
+  // Made from those records, which the cell's turn stores as they are.
+  std::string encoded;
+  celldb::OutlineParts bounds;
 };
 
 using TakeAhead = std::function<std::optional<ReadAhead>()>;
@@ -175,8 +178,11 @@ bool HeaderOutline(const PxfHeader& h, std::int16_t outline[4]) {
 // catalogue is written. On a failed write the entry and the count are put
 // back and what was staged for the cell is dropped, so the catalogue never
 // names a cell whose files were not replaced.
+// `encoded` and `bounds`, when given, are the .BPV bytes and the outline's
+// bounds made from the same tables ahead of the cell's turn.
 bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader& h, const CellRecords& rec,
-               const std::int16_t outline[4]) {
+               const std::int16_t outline[4], const std::string* encoded = nullptr,
+               const celldb::OutlineParts* bounds = nullptr) {
   celldb::Catalogue& cat = run.catalogue;
   const celldb::CatalogueEntry old = cat.slots[target];
   const int oldCount = cat.count;
@@ -199,7 +205,8 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
   const console::StepOutcome written = console::RunStep(*run.console, kStepReplacing, [&] {
     run.fileInHand = run.params.destDir + name + ".BPV";
     const celldb::CellFileWritten geometry =
-        celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables, &run.commit);
+        encoded != nullptr ? celldb::WriteEncodedGeometry(run.params.destDir, cat, target, run.tables, *encoded, &run.commit)
+                           : celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables, &run.commit);
     files = FilesGeneratedText(geometry.fileName, static_cast<std::int64_t>(geometry.length));
     ShowFilesLine(run, files);
     console::BlinkMarker(*run.console);
@@ -222,7 +229,18 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
     return false;
   }
   // The outline comes from the tables now in hand, not from the files read back.
-  run.outlineParts[target] = celldb::OutlinePartsOfLoadedCell(run.tables, rec.counters[pxfformat::kRefKind] > 0);
+  const bool withRefs = rec.counters[pxfformat::kRefKind] > 0;
+  if (bounds != nullptr) {
+    celldb::OutlineParts& parts = run.outlineParts[target];
+    std::copy(bounds->bounds, bounds->bounds + 4, parts.bounds);
+    parts.refs.clear();
+    if (withRefs) {
+      const auto& list = run.tables.refLists[kRecordLevel];
+      parts.refs.assign(list.refs.begin() + 1, list.refs.begin() + 1 + list.count);
+    }
+  } else {
+    run.outlineParts[target] = celldb::OutlinePartsOfLoadedCell(run.tables, withRefs);
+  }
   ShowFilesLine(run, files);
   return true;
 }
@@ -467,10 +485,12 @@ ImportResult ImportCellOf(PxfRun& run, const std::string& name, const TakeAhead&
 
   CellRecords rec;
   console::StepOutcome read;
+  bool adopted = false;
   if (ahead && ahead->recordsRead &&
       pxfformat::PlaceReferences(run.catalogue, *ahead->tables, kRecordLevel, ahead->placedNames)) {
     AdoptRecords(run.tables, *ahead->tables);
     rec = ahead->rec;
+    adopted = true;
   } else {
     read = console::RunStep(c, kStepOther, [&] {
       pxfformat::ReadPxfRecords(opened->text, run.catalogue, run.tables, kRecordLevel, rec,
@@ -518,7 +538,8 @@ ImportResult ImportCellOf(PxfRun& run, const std::string& name, const TakeAhead&
     run.majorError = true;
     return ImportResult::kNotStored;
   }
-  if (!StoreCell(run, name, target, opened->header, rec, outline)) {
+  if (!StoreCell(run, name, target, opened->header, rec, outline, adopted ? &ahead->encoded : nullptr,
+                 adopted ? &ahead->bounds : nullptr)) {
     run.majorError = true;
     return ImportResult::kNotStored;
   }
@@ -585,6 +606,10 @@ void ImportAllCells(PxfRun& run) {
       pxfformat::ReadPxfRecordsUnplaced(ahead.opened->text, *ahead.tables, kRecordLevel, ahead.rec, ahead.placedNames,
                                         highLayer);
       ahead.recordsRead = ahead.rec.stop == pxfformat::RecordStop::kNone && !highLayer;
+      if (ahead.recordsRead) {
+        ahead.encoded = celldb::EncodeGeometry(*ahead.tables);
+        ahead.bounds = celldb::OutlinePartsOfLoadedCell(*ahead.tables, false);
+      }
     } catch (const platform::RunTimeError&) {
       ahead.recordsRead = false;  // read past the end: its turn reads it again
     }

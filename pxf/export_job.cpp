@@ -1,5 +1,7 @@
 #include "pxf/export_job.h"
 
+#include <algorithm>
+
 #include "celldb/cell_files.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
@@ -248,8 +250,9 @@ void ExportAllCells(PxfRun& run) {
       return {};  // said in its turn, by the trap
     }
   };
-  // A few cells ahead: each waits as a temporary on the disk for its turn.
-  const auto ahead = static_cast<std::size_t>(threads) * 4;
+  // Far enough ahead that no thread waits for the turns: each cell ahead
+  // waits as a temporary on the disk for its turn.
+  const std::size_t ahead = std::min<std::size_t>(static_cast<std::size_t>(threads) * 8, 32);
   platform::OrderedWork<FormattedAhead> work(static_cast<std::size_t>(count), threads, ahead, job);
   for (int i = 1; i <= count && !run.Aborted(); ++i) {
     const auto turn = static_cast<std::size_t>(i - 1);

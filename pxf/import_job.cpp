@@ -615,8 +615,10 @@ void ImportAllCells(PxfRun& run) {
     }
     return ahead;
   };
-  // A few cells ahead: each holds its text and tables until its turn.
-  const auto window = static_cast<std::size_t>(threads) * 2;
+  // Far enough ahead that the thread reading rarely waits for the turns,
+  // and the turns rarely read themselves: each cell ahead holds its text and
+  // tables until its turn.
+  const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(threads) * 8, 32);
   platform::OrderedWork<ReadAhead> work(names.size(), threads, window, job);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (run.Aborted()) break;

@@ -105,7 +105,10 @@ void AdoptRecords(celldb::CellTables& run, celldb::CellTables& ahead) {
 std::optional<OpenedPxf> OpenPxf(PxfRun& run, const std::string& name, ReadAhead* ahead = nullptr) {
   console::Console& c = *run.console;
   console::PollKeys(c);
-  if (ahead != nullptr && ahead->opened) return std::move(ahead->opened);
+  if (ahead != nullptr && ahead->opened) {
+    run.fileInHand = run.params.sourceDir + name + ".PXF";  // as its reading would have left it
+    return std::move(ahead->opened);
+  }
   if (name.empty()) {
     ShowWarning(c, kBlankCell);
     return std::nullopt;

@@ -244,7 +244,7 @@ void ExportAllCells(PxfRun& run) {
       if (brokenPath != 0) return {};
       FormattedAhead done;
       done.length = text.size();
-      done.file = platform::FileCommit::Prepare(destDir + entry.name + ".PXF", text);
+      done.file = platform::FileCommit::PrepareWritingBack(destDir + entry.name + ".PXF", text);
       return done;
     } catch (const platform::RunTimeError&) {
       return {};  // said in its turn, by the trap

@@ -215,7 +215,7 @@ void AtomicFileWriter::Flush() {
   buffer_.clear();
 }
 
-void AtomicFileWriter::Finish(bool durable, bool writeBackNow) {
+void AtomicFileWriter::Finish(bool durable) {
   if (done_ || finished_) ThrowRunTimeError(kBadFileNumber, target_ + ": committed after it was closed");
   Flush();
   if (durable) {
@@ -224,7 +224,7 @@ void AtomicFileWriter::Finish(bool durable, bool writeBackNow) {
       Abandon();
       ThrowErrno(err, target_);
     }
-  } else if (writeBackNow || sent_ >= kSmallFileBytes) {
+  } else if (sent_ >= kSmallFileBytes) {
 #ifdef SYNC_FILE_RANGE_WRITE
     // Start the write-back now, so that the wait for it at the commit of the
     // whole group finds most of it done. A small file's is started by the

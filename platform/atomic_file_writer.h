@@ -53,9 +53,8 @@ class AtomicFileWriter {
   void Flush();
   void WriteOut(std::string_view bytes);
   // Writes out and closes the temporary; `durable` waits for the data to
-  // reach the disk, otherwise its write-back is only started (a small file's
-  // left to the commit, unless `writeBackNow`).
-  void Finish(bool durable, bool writeBackNow = false);
+  // reach the disk, otherwise its write-back is only started.
+  void Finish(bool durable);
   void PutInPlace();
   std::string target_;
   std::unique_ptr<char[]> temporary_;  // stays put: the signal handler holds it

@@ -48,10 +48,10 @@ class FileCommit {
   void Stage(std::string_view dosPath, std::string_view bytes, int tag = 0);
   // What Stage writes, made on any thread (the writing of many files can
   // then go on side by side), and staged later in its own turn.
-  // `writeBackNow` starts its write-back at once whatever its size, for a
-  // caller that goes on working long after it (a small file's is otherwise
-  // started by the commit, with the others').
-  static PreparedFile Prepare(std::string_view dosPath, std::string_view bytes, bool writeBackNow = false);
+  static PreparedFile Prepare(std::string_view dosPath, std::string_view bytes);
+  // The same, its write-back started at once, a small file's too: for a file
+  // made ahead on a thread of its own, so that the commit finds it started.
+  static PreparedFile PrepareWritingBack(std::string_view dosPath, std::string_view bytes);
   void Stage(PreparedFile file, int tag = 0);
   // Deletes dosPath at the Commit, in its turn; absence is not an error.
   void StageDelete(std::string_view dosPath, int tag = 0);

@@ -333,9 +333,9 @@ std::size_t OpenDescriptors() {
   return n;
 }
 
-// Files prepared on several threads at once, into one directory whose
-// names are matched without regard to case (some with their write-back
-// started at once), are staged in the caller's order; those never staged
+// Files prepared on several threads at once (some with their write-back
+// started at once), into one directory whose names are matched without
+// regard to case, are staged in the caller's order; those never staged
 // leave their old files and no temporary. Every old version replaced is let
 // go of by the commit: no descriptor stays open to keep its blocks.
 TEST(FileCommit, FilesPreparedOnSeveralThreadsAreStagedInTurn) {
@@ -349,7 +349,9 @@ TEST(FileCommit, FilesPreparedOnSeveralThreadsAreStagedInTurn) {
     threads.emplace_back([&, t] {
       for (int i = t; i < kThreads * kEach; i += kThreads) {
         const std::string name = "F" + std::to_string(i) + ".PXF";
-        prepared[static_cast<std::size_t>(i)] = FileCommit::Prepare(dir / name, "new " + name, i % 3 == 0);
+        // Some with their write-back started at once: the same files.
+        prepared[static_cast<std::size_t>(i)] = i % 3 == 0 ? FileCommit::PrepareWritingBack(dir / name, "new " + name)
+                                                           : FileCommit::Prepare(dir / name, "new " + name);
       }
     });
   }

@@ -30,7 +30,8 @@ void NotWritten(StrminRun& run, const std::string& fileName, int code) {
 constexpr std::size_t kWriteBackNowBytes = std::size_t{64} << 10;
 
 platform::PreparedFile Prepared(const std::string& dosPath, std::string_view text) {
-  return platform::FileCommit::Prepare(dosPath, text, text.size() >= kWriteBackNowBytes);
+  return text.size() >= kWriteBackNowBytes ? platform::FileCommit::PrepareWritingBack(dosPath, text)
+                                           : platform::FileCommit::Prepare(dosPath, text);
 }
 
 // Runs a file operation as the writing step; the code of its failure, 0

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/frame.h"
+#include "platform/cached_pages.h"
 #include "platform/serial_port.h"
 #include "plotgl/messages.h"
 
@@ -172,10 +173,19 @@ void OpenPlotFile(OutputLink& link, std::string_view name) {
   link.toFile = true;
   link.file = std::make_unique<platform::AtomicFileWriter>(std::string(name) + ".PGL");
   link.pendingBytes = 0;
+  // A plot replacing one of its size would otherwise wait at the rename for
+  // tens of megabytes of cached pages to be freed. With one thread, no
+  // thread starts and nothing is dropped.
+  link.oldPages = std::make_unique<platform::OrderedWork<bool>>(
+      1, platform::WorkerThreads(), 1, [old = link.file->HostPath()](std::size_t, std::size_t) {
+        platform::DropCachedPages(old);
+        return true;
+      });
 }
 
 void ClosePlotFile(OutputLink& link) {
   if (!link.file) return;
+  link.oldPages.reset();
   FlushPlotLines(link);
   link.file->Commit();
   link.file.reset();

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "platform/files.h"
+#include "platform/ordered_work.h"
 #include "plotgl/command_sink.h"
 #include "plotgl/plot_config.h"
 
@@ -54,6 +55,8 @@ struct OutputLink : CommandSink {
   // Plot file lines not yet handed to `file`.
   std::unique_ptr<char[]> pendingLines;
   std::size_t pendingBytes = 0;
+  // The old plot's cached pages let go of on a quiet thread meanwhile.
+  std::unique_ptr<platform::OrderedWork<bool>> oldPages;
 
   // Port state.
   std::string handshake;      // "X", "H" or what the configuration holds

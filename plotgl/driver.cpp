@@ -311,8 +311,9 @@ class DriverHost : public TraversalHost {
     nextJob_ = 0;
     readers_.clear();
     for (int t = 0; t < threads; ++t) readers_.push_back(std::make_unique<Reader>(run_.tables->limits));
+    const std::size_t count = cells.size();
     ahead_ = std::make_unique<platform::OrderedWork<std::optional<DecodedCells::Geometry>>>(
-        cells.size(), threads, cells.size(), [this, cells = std::move(cells)](std::size_t i, std::size_t t) {
+        count, threads, count, [this, cells = std::move(cells)](std::size_t i, std::size_t t) {
           return ReadOne(cells[i], *readers_[t]);
         });
   }

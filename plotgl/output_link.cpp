@@ -185,10 +185,12 @@ void OpenPlotFile(OutputLink& link, std::string_view name) {
 
 void ClosePlotFile(OutputLink& link) {
   if (!link.file) return;
-  link.oldPages.reset();
   FlushPlotLines(link);
   link.file->Commit();
   link.file.reset();
+  // Joined once the plot is in place: what is left of the old version's
+  // pages is let go of while the commit waits for the disk.
+  link.oldPages.reset();
 }
 
 std::int64_t PlotFileBytes(const OutputLink& link) {

@@ -513,7 +513,14 @@ class PassesAhead {
     if (!pass || pass->tooLarge) {
       walker.PlotCellForLayer({});
     } else {
-      HandOver(*pass, walker);
+      {
+        // The sink may keep the pass's lines where they are until here.
+        struct EndKept {
+          CommandSink& sink;
+          ~EndKept() { sink.EndKept(); }
+        } ended{*walker.encoder.sink};
+        HandOver(*pass, walker);
+      }
       GiveBack(std::move(pass->bytes));
     }
   }
@@ -573,9 +580,9 @@ class PassesAhead {
     }
     const std::string_view bytes(pass.bytes);
     const auto give = [&](std::size_t from, std::size_t to) {
-      if (from < skipFrom && to > from) encoder.sink->SendCommands(bytes.substr(from, std::min(to, skipFrom) - from));
+      if (from < skipFrom && to > from) encoder.sink->SendKeptCommands(bytes.substr(from, std::min(to, skipFrom) - from));
       const std::size_t rest = std::max(from, skipTo);
-      if (to > rest) encoder.sink->SendCommands(bytes.substr(rest, to - rest));
+      if (to > rest) encoder.sink->SendKeptCommands(bytes.substr(rest, to - rest));
     };
     std::size_t at = 0;
     for (const FormedPass::Event& e : pass.events) {

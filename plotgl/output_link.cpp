@@ -116,13 +116,29 @@ void SendHardwired(OutputLink& link, std::string_view text) {
 constexpr std::size_t kPlotFilePiece = 384 * 1024;
 
 void FlushPlotLines(OutputLink& link) {
-  link.file->Write(std::string_view(link.pendingLines.get(), link.pendingBytes));
+  // Nothing is left referring to the kept lines once a write has failed.
+  const std::string_view kept = link.keptLines;
+  link.keptLines = {};
+  const std::size_t copied = link.pendingBytes;
   link.pendingBytes = 0;
+  link.file->Write(std::string_view(link.pendingLines.get(), copied));
+  if (!kept.empty()) link.file->Write(kept);
+}
+
+// The kept lines into the piece after those copied there (they always fit:
+// together they are never more than one piece).
+void CopyKeptLines(OutputLink& link) {
+  if (link.keptLines.empty()) return;
+  if (!link.pendingLines) link.pendingLines = std::make_unique<char[]>(kPlotFilePiece);
+  std::memcpy(link.pendingLines.get() + link.pendingBytes, link.keptLines.data(), link.keptLines.size());
+  link.pendingBytes += link.keptLines.size();
+  link.keptLines = {};
 }
 
 // Bytes of plot file, `lines` and then `end` (CR LF or nothing).
 void WritePlotBytes(OutputLink& link, std::string_view lines, std::string_view end) {
   if (!link.pendingLines) link.pendingLines = std::make_unique<char[]>(kPlotFilePiece);
+  CopyKeptLines(link);
   const std::size_t bytes = lines.size() + end.size();
   if (link.pendingBytes + bytes > kPlotFilePiece) {
     FlushPlotLines(link);
@@ -194,7 +210,8 @@ void ClosePlotFile(OutputLink& link) {
 }
 
 std::int64_t PlotFileBytes(const OutputLink& link) {
-  return link.file ? link.file->BytesWritten() + static_cast<std::int64_t>(link.pendingBytes) : 0;
+  return link.file ? link.file->BytesWritten() + static_cast<std::int64_t>(link.pendingBytes + link.keptLines.size())
+                   : 0;
 }
 
 bool StartPort(OutputLink& link, const PlotConfig& config) {
@@ -271,6 +288,29 @@ void OutputLink::SendCommands(std::string_view lines) {
   }
   CommandSink::SendCommands(lines);
 }
+
+// Lines that stay where they are until EndKept: the pieces go to the file
+// exactly where copied lines would have filled one (so a write fails at the
+// same point), but without the copy, unless they are left over at the end.
+void OutputLink::SendKeptCommands(std::string_view lines) {
+  if (!toFile) {
+    CommandSink::SendCommands(lines);
+    return;
+  }
+  if (lines.empty()) return;
+  if (pendingBytes + keptLines.size() + lines.size() > kPlotFilePiece) {
+    FlushPlotLines(*this);
+    if (lines.size() > kPlotFilePiece) {
+      file->Write(lines);
+      return;
+    }
+  } else if (!keptLines.empty() && keptLines.data() + keptLines.size() != lines.data()) {
+    CopyKeptLines(*this);
+  }
+  keptLines = keptLines.empty() ? lines : std::string_view(keptLines.data(), keptLines.size() + lines.size());
+}
+
+void OutputLink::EndKept() { CopyKeptLines(*this); }
 
 void ClosePort(OutputLink& link) {
   if (!link.portOpen) return;

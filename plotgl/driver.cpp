@@ -318,6 +318,10 @@ class DriverHost : public TraversalHost {
         });
   }
 
+  // The plot is over (an abort in the first pass among the ways): nothing
+  // more is read ahead.
+  void StopReadingAhead() { ahead_.reset(); }
+
  private:
   // What one thread reads cell files into.
   struct Reader {
@@ -428,6 +432,7 @@ int Plot(PlotglRun& run) {
     }
     encoder.EmitPlotEnd(run.Aborted());
   });
+  host.StopReadingAhead();
   bool written = !failed;
   if (failed) run.link.file.reset();
 

@@ -185,13 +185,13 @@ std::optional<int> LineParams(int baudRate, int dataBits, int stopBits, std::str
   return speed + parityBits + stopBit + dataBitsValue;
 }
 
-void OpenPlotFile(OutputLink& link, std::string_view name) {
-  link.toFile = true;
-  link.file = std::make_unique<platform::AtomicFileWriter>(std::string(name) + ".PGL");
-  link.pendingBytes = 0;
-  // A plot replacing one of its size would otherwise wait at the rename for
-  // tens of megabytes of cached pages to be freed. With one thread, no
-  // thread starts and nothing is dropped.
+namespace {
+
+// A plot replacing one of its size would otherwise wait at the rename for
+// tens of megabytes of cached pages to be freed. With one thread, no thread
+// starts and nothing is dropped.
+void DropOldPlotPages(OutputLink& link) {
+  if (link.oldPages || !link.file) return;
   link.oldPages = std::make_unique<platform::OrderedWork<bool>>(
       1, platform::WorkerThreads(), 1, [old = link.file->HostPath()](std::size_t, std::size_t) {
         platform::DropCachedPages(old);
@@ -199,8 +199,22 @@ void OpenPlotFile(OutputLink& link, std::string_view name) {
       });
 }
 
+}  // namespace
+
+void OpenPlotFile(OutputLink& link, std::string_view name) {
+  link.toFile = true;
+  link.file = std::make_unique<platform::AtomicFileWriter>(std::string(name) + ".PGL");
+  link.pendingBytes = 0;
+  link.oldPages.reset();
+  // With a processor to spare beside the two that form the plot, the old
+  // plot's pages are let go of while it is formed.
+  if (platform::WorkerThreads() > 2) DropOldPlotPages(link);
+}
+
 void ClosePlotFile(OutputLink& link) {
   if (!link.file) return;
+  // Otherwise now, beside the last writes and the wait for the disk.
+  DropOldPlotPages(link);
   FlushPlotLines(link);
   link.file->Commit();
   link.file.reset();

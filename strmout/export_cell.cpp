@@ -1,6 +1,7 @@
 #include "strmout/export_cell.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <optional>
 
@@ -41,11 +42,30 @@ struct CellWriter {
   ConversionScratch& scratch;
   CellExport& out;
   const std::string& name;
-  stream::StreamWriter w;
+  // The structure's bytes are composed in place: `bytes` is kept at its
+  // full size from cell to cell, `used` of it hold records.
+  std::string bytes;
+  std::size_t used = 0;
+  stream::StreamWriter side;  // records written by the writer's own calls
+
+  // Room for n more bytes; the records stored there count once Used.
+  char* Room(std::size_t n) {
+    if (used + n > bytes.size()) bytes.resize(std::max(bytes.size() * 2, used + n + (1 << 16)));
+    return bytes.data() + used;
+  }
+  void Used(const char* end) { used = static_cast<std::size_t>(end - bytes.data()); }
+  // What the writer's calls put into `side` since the last time.
+  void TakeSide() {
+    const std::string& b = side.bytes;
+    char* p = Room(b.size());
+    std::memcpy(p, b.data(), b.size());
+    used += b.size();
+    side.bytes.clear();
+  }
 
   void Check(std::string text, int colour, bool namesCell, int repeat = 1) {
     CellCheck check;
-    check.offset = w.bytes.size();
+    check.offset = used;
     check.counts = out.counts;
     check.text = std::move(text);
     check.colour = colour;
@@ -94,14 +114,48 @@ void ConvertBox(CellWriter& cw, int number, const celldb::BoxRecord& b) {
   }
   ++cw.out.counts.boundaries;
   // (x1, y1), (x2, y1), (x2, y2), (x1, y2), and (x1, y1) again: closed.
-  char records[64];
-  char* p = cw.StoreElementStart(records, RecordType::kBoundary, layer);
+  char* p = cw.StoreElementStart(cw.Room(64), RecordType::kBoundary, layer);
   p = stream::StoreRecordHeader(p, stream::kHeaderBytes + 40, RecordType::kXy, DataType::kInt32);
   const std::int32_t xy[10] = {x1, y1, x2, y1, x2, y2, x1, y2, x1, y1};
   for (std::int32_t v : xy) p = stream::StoreInt32(p, v);
-  p = stream::StoreRecordHeader(p, stream::kHeaderBytes, RecordType::kEndEl, DataType::kNoData);
-  stream::PutRecords(cw.w, std::string_view(records, static_cast<std::size_t>(p - records)));
+  cw.Used(stream::StoreRecordHeader(p, stream::kHeaderBytes, RecordType::kEndEl, DataType::kNoData));
 }
+
+}  // namespace
+
+std::size_t ChainPoints(const celldb::CellTables& t, int first, std::int16_t* xs, std::int16_t* ys) {
+  const std::size_t loaded = std::min(t.nVertices < 0 ? std::size_t{1} : static_cast<std::size_t>(t.nVertices) + 1,
+                                      t.vertices.size());
+  const unsigned n = loaded == 0 ? 0u : static_cast<unsigned>(loaded - 1);
+  const std::size_t most = static_cast<std::size_t>(std::max(0, std::min(kMaxPoints + 1, t.nVertices)));
+  const celldb::VertexRecord* const table = t.vertices.data();
+  std::size_t length = 0;
+  int v = first;
+  while (length < most && static_cast<unsigned>(v) - 1u < n) {
+    // A run of vertices that follow one another in the table, as the editor
+    // stores them: the next one's place is known before its link is read.
+    for (;;) {
+      const celldb::VertexRecord& r = table[v];
+      xs[length] = r.x;
+      ys[length] = r.y;
+      ++length;
+      // The place of the vertex after v, hidden from the compiler, which
+      // would otherwise take the link read for it, being equal, and so wait
+      // for each link again.
+      int following = v + 1;
+      asm("" : "+r"(following));
+      const int next = r.next;
+      if (next != following || length == most || static_cast<unsigned>(v) >= n) {
+        v = next;
+        break;
+      }
+      v = following;
+    }
+  }
+  return length;
+}
+
+namespace {
 
 void ConvertPath(CellWriter& cw, int number) {
   ConversionScratch& s = cw.scratch;
@@ -111,16 +165,10 @@ void ConvertPath(CellWriter& cw, int number) {
   const bool polygon = rec.width == 0;
   std::int16_t* const xs = s.xs;
   std::int16_t* const ys = s.ys;
-  const celldb::VertexRecord* const vertices = t.vertices.data();
-  std::size_t n = 0;
-  for (int v : WalkVertexChain(t, number, s.walker)) {
-    if (n == kMaxPoints) {
-      cw.Check(cw.CheckAt(kTooManyVertices, xs[0], ys[0], layer), kYellow, true);
-      break;
-    }
-    xs[n] = vertices[v].x;
-    ys[n] = vertices[v].y;
-    ++n;
+  std::size_t n = ChainPoints(t, rec.firstVertex, xs, ys);
+  if (n > kMaxPoints) {
+    cw.Check(cw.CheckAt(kTooManyVertices, xs[0], ys[0], layer), kYellow, true);
+    n = kMaxPoints;
   }
   if (n == 0) {
     // No point to show, and an element without points is no element.
@@ -147,8 +195,8 @@ void ConvertPath(CellWriter& cw, int number) {
   }
   // The element's records, composed whole: the longest is a path of 201
   // points.
-  char records[16 + 6 + 8 + 4 + 8 * (kMaxPoints + 1) + 4];
-  char* p = cw.StoreElementStart(records, polygon ? RecordType::kBoundary : RecordType::kPath, layer);
+  char* p = cw.StoreElementStart(cw.Room(16 + 6 + 8 + 4 + 8 * (kMaxPoints + 1) + 4),
+                                 polygon ? RecordType::kBoundary : RecordType::kPath, layer);
   std::int32_t width = 0;
   const bool widthFits = cw.Scale(std::abs(static_cast<int>(rec.width)), width);
   if (!polygon) {
@@ -177,13 +225,12 @@ void ConvertPath(CellWriter& cw, int number) {
   if (!fits || !widthFits) {
     return cw.Refuse(OutOfRangeMessage(cw.name, polygon ? kElementPolygon : kElementPath, number));
   }
-  p = stream::StoreRecordHeader(p, stream::kHeaderBytes, RecordType::kEndEl, DataType::kNoData);
+  cw.Used(stream::StoreRecordHeader(p, stream::kHeaderBytes, RecordType::kEndEl, DataType::kNoData));
   if (polygon) {
     ++cw.out.counts.boundaries;
   } else {
     ++cw.out.counts.paths;
   }
-  stream::PutRecords(cw.w, std::string_view(records, static_cast<std::size_t>(p - records)));
 }
 
 void ConvertReference(CellWriter& cw, int ownRank, int number, const celldb::CellRefRecord& r) {
@@ -204,7 +251,7 @@ void ConvertReference(CellWriter& cw, int ownRank, int number, const celldb::Cel
   }
   const int k = celldb::OrientationOf(r);
   ++cw.out.counts.srefs;
-  stream::StreamWriter& w = cw.w;
+  stream::StreamWriter& w = cw.side;
   stream::PutNoDataRecord(w, RecordType::kSref);
   stream::PutTextRecord(w, RecordType::kSname, placed.name);
   stream::PutBitArrayRecord(w, RecordType::kStrans, k >= 4 ? stream::kStransReflect : 0);
@@ -212,6 +259,7 @@ void ConvertReference(CellWriter& cw, int ownRank, int number, const celldb::Cel
   stream::PutReal8Record(w, RecordType::kAngle, 90.0 * (k % 4));
   stream::PutXyRecord(w, std::span<const std::int32_t>(xy, 1), std::span<const std::int32_t>(xy + 1, 1));
   stream::PutNoDataRecord(w, RecordType::kEndEl);
+  cw.TakeSide();
 }
 
 void ConvertReferences(CellWriter& cw, int index) {
@@ -227,7 +275,7 @@ void ConvertReferences(CellWriter& cw, int index) {
     // Its failure shows here, through the trap, when the cell is written.
     t.refLists[0].count = 0;
     CellCheck check;
-    check.offset = cw.w.bytes.size();
+    check.offset = cw.used;
     check.counts = cw.out.counts;
     check.refsRead = std::move(attempt);
     cw.out.checks.push_back(std::move(check));
@@ -395,16 +443,18 @@ CellExport ConvertCell(const CellConversion& conversion, ConversionScratch& scra
     t.nBoxes = t.nPaths = t.nVertices = 0;
     t.loadedCell = 0;
   }
-  CellWriter cw{conversion, scratch, out, name, {}};
-  cw.w.bytes = pool.Take();
-  stream::OpenMemoryStream(cw.w);
-  stream::PutInt16Record(cw.w, RecordType::kBgnStr, conversion.stamp);
-  stream::PutTextRecord(cw.w, RecordType::kStrName, name);
+  CellWriter cw{conversion, scratch, out, name, pool.Take(), 0, {}};
+  stream::OpenMemoryStream(cw.side);
+  stream::PutInt16Record(cw.side, RecordType::kBgnStr, conversion.stamp);
+  stream::PutTextRecord(cw.side, RecordType::kStrName, name);
+  cw.TakeSide();
   for (int i = 1; i <= t.nBoxes; ++i) ConvertBox(cw, i, t.boxes[static_cast<std::size_t>(i)]);
   for (int i = 1; i <= t.nPaths; ++i) ConvertPath(cw, i);
   ConvertReferences(cw, index);
-  stream::PutNoDataRecord(cw.w, RecordType::kEndStr);
-  out.bytes = std::move(cw.w.bytes);
+  stream::PutNoDataRecord(cw.side, RecordType::kEndStr);
+  cw.TakeSide();
+  out.bytes = std::move(cw.bytes);
+  out.length = cw.used;
   return out;
 }
 
@@ -465,7 +515,7 @@ void ExportCell(StrmoutRun& run, CellExport& cell) {
   }
 
   // Each part of the structure reaches the file before what shows after it.
-  const std::string_view bytes = cell.bytes;
+  const std::string_view bytes = std::string_view(cell.bytes).substr(0, cell.length);
   std::size_t written = 0;
   const auto writeTo = [&](std::size_t offset) {
     if (offset <= written) return;

@@ -34,6 +34,10 @@ inline constexpr int kMaxPoints = 200;
 // leaving them; held by `walker` until its next walk.
 std::span<const int> WalkVertexChain(const celldb::CellTables& t, int path, celldb::VertexChainWalker& walker);
 
+// The points of the chain WalkVertexChain gives, walked once: how many, at
+// most kMaxPoints + 1, into xs and ys.
+std::size_t ChainPoints(const celldb::CellTables& t, int first, std::int16_t* xs, std::int16_t* ys);
+
 // Finds repeated points of one list without sorting; one per thread, since
 // it keeps its table from list to list.
 struct RepeatTable {
@@ -82,7 +86,6 @@ struct ConversionScratch {
       : own(std::make_unique<celldb::CellTables>(limits)), tables(own.get()) {}
   std::unique_ptr<celldb::CellTables> own;
   celldb::CellTables* tables;
-  celldb::VertexChainWalker walker;
   std::int16_t xs[kMaxPoints + 1] = {}, ys[kMaxPoints + 1] = {};
   std::vector<int> repeats;
   RepeatTable repeatTable;
@@ -106,7 +109,8 @@ struct CellCheck {
 struct CellExport {
   int index = 0;
   CellFileAttempt geometry;  // the .BPV read, which comes before the structure
-  std::string bytes;
+  std::string bytes;          // the first `length` of them
+  std::size_t length = 0;
   std::vector<CellCheck> checks;
   StructureCounts counts;    // at ENDSTR
   bool refused = false;      // an element or reference was left out

@@ -251,8 +251,13 @@ CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index,
 
 CellFileWritten WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t,
                                   platform::FileCommit* commit) {
+  (void)EntryFor(cat, index);  // a bad index is refused before anything is encoded
+  return WriteEncodedGeometry(dir, cat, index, t, EncodeGeometry(t), commit);
+}
+
+CellFileWritten WriteEncodedGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t,
+                                     std::string_view bytes, platform::FileCommit* commit) {
   const CatalogueEntry& checked = EntryFor(cat, index);
-  std::string bytes = EncodeGeometry(t);
   CatalogueEntry& e = cat.slots[index];
   e.boxCount = static_cast<std::int16_t>(t.nBoxes);
   e.pathCount = static_cast<std::int16_t>(t.nPaths);

@@ -60,6 +60,10 @@ CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index,
 // and put in place by its Commit.
 CellFileWritten WriteCellGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t,
                                   platform::FileCommit* commit = nullptr);
+// The same with `bytes`, EncodeGeometry (t) made before (on another thread,
+// while the tables were not in use).
+CellFileWritten WriteEncodedGeometry(std::string_view dir, Catalogue& cat, int index, const CellTables& t,
+                                     std::string_view bytes, platform::FileCommit* commit = nullptr);
 // Replaces dir + name + ".CEL" from list `level`; with no references the old
 // file is deleted (when present) and none is written (length 0).
 CellFileWritten WriteCellRefs(std::string_view dir, Catalogue& cat, int index, int level, const CellTables& t,

@@ -1,8 +1,11 @@
 // PXF: a cell's text as `pxf }` reads it (the header, the placed names, the
 // records into the tables) and as strmin probes a file already present,
 // then what `pxf }` stores: the vertex chains the reader made are whole,
-// and the cell files written from the tables read back.
+// and the cell files written from the tables read back. Records read ahead
+// without the catalogue and placed later, where `pxf }` takes them, are the
+// records read with it.
 #include <string>
+#include <vector>
 
 #include "celldb/catalogue.h"
 #include "celldb/cell_files.h"
@@ -20,12 +23,17 @@ struct Drawing {
   celldb::Catalogue cat;
   celldb::CellTables small;
   celldb::CellTables large;
+  // What a cell read ahead of its turn is read into, for each of the two.
+  celldb::CellTables smallAhead;
+  celldb::CellTables largeAhead;
 };
 
 Drawing& TheDrawing() {
   static Drawing* d = [] {
-    auto* drawing = new Drawing{{}, celldb::CellTables(celldb::FormLimits{5, 20, 20, 200, 20}),
-                                celldb::CellTables(celldb::FormLimits{5, 4680, 4095, 32766, 2000})};
+    const celldb::FormLimits small{5, 20, 20, 200, 20};
+    const celldb::FormLimits large{5, 4680, 4095, 32766, 2000};
+    auto* drawing = new Drawing{{}, celldb::CellTables(small), celldb::CellTables(large), celldb::CellTables(small),
+                                celldb::CellTables(large)};
     const char* names[] = {"INV", "NAND2", "TOP", "LEAF", "inv"};
     drawing->cat.count = 5;
     for (int k = 1; k <= 5; ++k) drawing->cat.SetName(k, names[k - 1]);
@@ -34,14 +42,34 @@ Drawing& TheDrawing() {
   return *d;
 }
 
-void ReadRecords(std::string_view text, Drawing& d, celldb::CellTables& t) {
+void ReadRecords(std::string_view text, Drawing& d, celldb::CellTables& t, celldb::CellTables& ahead) {
   const int level = 1;  // the import's own level
+  // Read ahead first: taken only when it read without a word and every
+  // placed cell is known.
+  pxfformat::CellRecords aheadRec;
+  bool taken = false;
+  try {
+    std::vector<std::string> names;
+    bool high = false;
+    pxfformat::ReadPxfRecordsUnplaced(text, ahead, level, aheadRec, names, high);
+    taken = aheadRec.stop == pxfformat::RecordStop::kNone && !high &&
+            pxfformat::PlaceReferences(d.cat, ahead, level, names);
+  } catch (const platform::RunTimeError&) {
+    // read again in its turn
+  }
   pxfformat::CellRecords rec;
   int highLayers = 0;
   try {
     pxfformat::ReadPxfRecords(text, d.cat, t, level, rec, [&] { ++highLayers; });
   } catch (const platform::RunTimeError&) {
+    FUZZ_CHECK(!taken);
     return;  // cut: not stored
+  }
+  if (taken) {
+    FUZZ_CHECK(rec.stop == pxfformat::RecordStop::kNone && highLayers == 0);
+    for (int k = 0; k < pxfformat::kRecordKinds; ++k) FUZZ_CHECK(aheadRec.counters[k] == rec.counters[k]);
+    FUZZ_CHECK(celldb::EncodeGeometry(ahead) == celldb::EncodeGeometry(t));
+    FUZZ_CHECK(celldb::EncodeRefs(ahead, level) == celldb::EncodeRefs(t, level));
   }
   FUZZ_CHECK(t.nBoxes <= t.limits.box && t.nPaths <= t.limits.path && t.nVertices <= t.limits.vtx);
   FUZZ_CHECK(t.refLists[level].count <= t.limits.cell);
@@ -89,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const platform::RunTimeError&) {
     // "=C" on the last line.
   }
-  ReadRecords(text, d, d.small);
-  ReadRecords(text, d, d.large);
+  ReadRecords(text, d, d.small, d.smallAhead);
+  ReadRecords(text, d, d.large, d.largeAhead);
   return 0;
 }

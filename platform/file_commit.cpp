@@ -45,6 +45,19 @@ PreparedFile FileCommit::Prepare(std::string_view dosPath, std::string_view byte
   return file;
 }
 
+PreparedFile FileCommit::PrepareWritingBack(std::string_view dosPath, std::string_view bytes) {
+  PreparedFile file;
+  file.writer_ = std::make_unique<AtomicFileWriter>(dosPath);
+  file.writer_->written_ += static_cast<std::int64_t>(bytes.size());
+  file.writer_->WriteOut(bytes);
+#ifdef SYNC_FILE_RANGE_WRITE
+  // A failure shows in the commit's wait.
+  (void)::sync_file_range(file.writer_->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  file.writer_->Finish(false);
+  return file;
+}
+
 void FileCommit::Stage(PreparedFile file, int tag) {
   if (file) staged_.push_back({std::move(file.writer_), {}, tag});
 }

@@ -49,6 +49,9 @@ class FileCommit {
   // What Stage writes, made on any thread (the writing of many files can
   // then go on side by side), and staged later in its own turn.
   static PreparedFile Prepare(std::string_view dosPath, std::string_view bytes);
+  // The same, its write-back started at once, a small file's too: for a file
+  // made ahead on a thread of its own, so that the commit finds it started.
+  static PreparedFile PrepareWritingBack(std::string_view dosPath, std::string_view bytes);
   void Stage(PreparedFile file, int tag = 0);
   // Deletes dosPath at the Commit, in its turn; absence is not an error.
   void StageDelete(std::string_view dosPath, int tag = 0);

@@ -355,9 +355,10 @@ TEST(FileCommit, AFileThatCannotBePutInPlaceFailsAlone) {
   EXPECT_EQ(Listing(dir.path()), "A.BPV B.BPV");
 }
 
-// Files prepared on several threads at once, into one directory whose
-// names are matched without regard to case, are staged in the caller's
-// order; those never staged leave their old files and no temporary.
+// Files prepared on several threads at once (some with their write-back
+// started at once), into one directory whose names are matched without
+// regard to case, are staged in the caller's order; those never staged
+// leave their old files and no temporary.
 TEST(FileCommit, FilesPreparedOnSeveralThreadsAreStagedInTurn) {
   testkit::TempDir dir;
   constexpr int kThreads = 6, kEach = 40;
@@ -368,7 +369,9 @@ TEST(FileCommit, FilesPreparedOnSeveralThreadsAreStagedInTurn) {
     threads.emplace_back([&, t] {
       for (int i = t; i < kThreads * kEach; i += kThreads) {
         const std::string name = "F" + std::to_string(i) + ".PXF";
-        prepared[static_cast<std::size_t>(i)] = FileCommit::Prepare(dir / name, "new " + name);
+        // Some with their write-back started at once: the same files.
+        prepared[static_cast<std::size_t>(i)] = i % 3 == 0 ? FileCommit::PrepareWritingBack(dir / name, "new " + name)
+                                                           : FileCommit::Prepare(dir / name, "new " + name);
       }
     });
   }

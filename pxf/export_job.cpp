@@ -1,10 +1,15 @@
 #include "pxf/export_job.h"
 
+#include <algorithm>
+
 #include "celldb/cell_files.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/ordered_work.h"
+#include "platform/run_time_error.h"
+#include "platform/threads.h"
 #include "pxf/messages.h"
 #include "pxfformat/cells_ref.h"
 #include "pxfformat/pxf_writer.h"
@@ -40,6 +45,30 @@ bool ReadCellFile(PxfRun& run, int index, int level, bool refs) {
 }
 
 void ClearGeometry(celldb::CellTables& t) { t.nBoxes = t.nPaths = t.nVertices = 0; }
+
+// The text of the cell's PXF file from the tables it was read into.
+std::string FormatCell(const celldb::DrawingConstants& constants, const std::string& versionText,
+                       const celldb::Catalogue& cat, const celldb::CatalogueEntry& entry, const std::string& name,
+                       const celldb::CellTables& t, int level, int* brokenPath) {
+  pxfformat::PxfHeader h;
+  h.name = name;
+  h.drawingVersion = constants.versionText;
+  h.converterVersion = versionText;
+  h.unitsPerPhysical = constants.unitsPerPhysical;
+  h.unitName = constants.unitName;
+  h.date = platform::DateText();
+  h.time = platform::TimeText();
+  h.rank = entry.Rank();
+  for (int k = 0; k < 4; ++k) h.outline[k] = entry.outline[k];
+  return pxfformat::FormatPxfCell(h, cat, t, level, entry.refCount, brokenPath);
+}
+
+void RecordWritten(PxfRun& run, const std::string& name, const std::string& fullName, std::size_t length) {
+  run.writtenNames.push_back(name);
+  run.writtenSet.insert(name);
+  ShowFilesLine(run, FilesGeneratedText(fullName, static_cast<std::int64_t>(length)));
+  console::BlinkMarker(*run.console);
+}
 
 bool Written(const PxfRun& run, const std::string& name) { return run.writtenSet.contains(name); }
 
@@ -79,7 +108,8 @@ void Visit(PxfRun& run, int index, int depth) {
 
 }  // namespace
 
-void WritePxfCell(PxfRun& run, const std::string& name, int level) {
+void WritePxfCell(PxfRun& run, const std::string& name, int level,
+                  const std::function<std::optional<FormattedAhead>()>& ahead) {
   console::Console& c = *run.console;
   ShowStepLine(run, DoingConversionsText(name));
   console::PollKeys(c);
@@ -95,6 +125,20 @@ void WritePxfCell(PxfRun& run, const std::string& name, int level) {
     run.cellsSkipped = true;
     return;
   }
+  const std::string fullName = run.params.destDir + name + ".PXF";
+  if (std::optional<FormattedAhead> done = ahead ? ahead() : std::nullopt; done && done->file) {
+    // Read, formatted and written without a word to say: only staging is left.
+    run.fileInHand = fullName;
+    const std::size_t length = done->length;
+    if (!console::RunStep(c, kStepReplacing, [&] {
+          run.commit.Stage(std::move(done->file), static_cast<int>(run.writtenNames.size()));
+        })) {
+      run.cellsSkipped = true;
+      return;
+    }
+    RecordWritten(run, name, fullName, length);
+    return;
+  }
   const celldb::CatalogueEntry& entry = run.catalogue.slots[index];
   celldb::CellTables& t = run.tables;
   if (!ReadCellFile(run, index, level, false)) {
@@ -108,18 +152,8 @@ void WritePxfCell(PxfRun& run, const std::string& name, int level) {
     list.count = 0;
   }
 
-  pxfformat::PxfHeader h;
-  h.name = name;
-  h.drawingVersion = run.constants.versionText;
-  h.converterVersion = c.versionText;
-  h.unitsPerPhysical = run.constants.unitsPerPhysical;
-  h.unitName = run.constants.unitName;
-  h.date = platform::DateText();
-  h.time = platform::TimeText();
-  h.rank = entry.Rank();
-  for (int k = 0; k < 4; ++k) h.outline[k] = entry.outline[k];
   int brokenPath = 0;
-  const std::string text = pxfformat::FormatPxfCell(h, run.catalogue, t, level, entry.refCount, &brokenPath);
+  const std::string text = FormatCell(run.constants, c.versionText, run.catalogue, entry, name, t, level, &brokenPath);
   // A damaged .BPV is no reason to lose the rest of the cell, but the run
   // must not pass for a clean one.
   if (brokenPath != 0) {
@@ -127,7 +161,6 @@ void WritePxfCell(PxfRun& run, const std::string& name, int level) {
     run.majorError = true;
   }
 
-  const std::string fullName = run.params.destDir + name + ".PXF";
   run.fileInHand = fullName;
   // Staged: every PXF file of the run is put in place at its end, together.
   if (!console::RunStep(c, kStepReplacing, [&] {
@@ -136,10 +169,7 @@ void WritePxfCell(PxfRun& run, const std::string& name, int level) {
     run.cellsSkipped = true;
     return;
   }
-  run.writtenNames.push_back(name);
-  run.writtenSet.insert(name);
-  ShowFilesLine(run, FilesGeneratedText(fullName, static_cast<std::int64_t>(text.size())));
-  console::BlinkMarker(c);
+  RecordWritten(run, name, fullName, text.size());
 }
 
 void ExportWithLesser(PxfRun& run, const std::string& name) {
@@ -172,6 +202,64 @@ void ExportJob(PxfRun& run) {
 
 namespace {
 
+// Job 1's cells in catalogue order. The cells are read, formatted and
+// written to their temporaries ahead, side by side on the threads the run
+// may use; each is staged in its own turn, after its step line and key
+// poll, so the screens, messages and files are those of one cell after the
+// other. A cell with anything to say (a file missing or refused, a damaged
+// chain, any error) is left to its turn and done there as ever.
+void ExportAllCells(PxfRun& run) {
+  const celldb::Catalogue& cat = run.catalogue;
+  const int count = cat.count;
+  const int threads = platform::WorkerThreads();
+  if (threads < 2 || count < 2) {
+    for (int i = 1; i <= count && !run.Aborted(); ++i) WritePxfCell(run, cat.slots[i].name, kScratchLevel);
+    return;
+  }
+  // What the threads share is only read while they run: the entries the
+  // names find, looked up here once (the lookup builds its index lazily).
+  std::vector<int> found(static_cast<std::size_t>(count) + 1, 0);
+  for (int i = 1; i <= count; ++i) {
+    if (celldb::IsValidCellName(cat.slots[i].name)) found[i] = cat.FindCell(cat.slots[i].name);
+  }
+  std::vector<celldb::CellTables> scratch(static_cast<std::size_t>(threads), celldb::CellTables(run.tables.limits));
+  const std::string sourceDir = run.params.sourceDir;
+  const std::string destDir = run.params.destDir;
+  const std::string versionText = run.console->versionText;
+  const celldb::DrawingConstants& constants = run.constants;
+  const auto job = [&](std::size_t i, std::size_t thread) -> FormattedAhead {
+    const int index = found[i + 1];
+    if (index == 0) return {};
+    const celldb::CatalogueEntry& entry = cat.slots[index];
+    celldb::CellTables& t = scratch[thread];
+    try {
+      if (celldb::ReadCellGeometry(sourceDir, cat, index, t).status != celldb::CellFileStatus::kLoaded) return {};
+      t.refLists[kScratchLevel].count = 0;
+      if (entry.refCount > 0 && celldb::ReadCellRefs(sourceDir, cat, index, kScratchLevel, t).status !=
+                                    celldb::CellFileStatus::kLoaded) {
+        return {};
+      }
+      int brokenPath = 0;
+      const std::string text = FormatCell(constants, versionText, cat, entry, entry.name, t, kScratchLevel, &brokenPath);
+      if (brokenPath != 0) return {};
+      FormattedAhead done;
+      done.length = text.size();
+      done.file = platform::FileCommit::PrepareWritingBack(destDir + entry.name + ".PXF", text);
+      return done;
+    } catch (const platform::RunTimeError&) {
+      return {};  // said in its turn, by the trap
+    }
+  };
+  // Far enough ahead that no thread waits for the turns: each cell ahead
+  // waits as a temporary on the disk for its turn.
+  const std::size_t ahead = std::min<std::size_t>(static_cast<std::size_t>(threads) * 8, 32);
+  platform::OrderedWork<FormattedAhead> work(static_cast<std::size_t>(count), threads, ahead, job);
+  for (int i = 1; i <= count && !run.Aborted(); ++i) {
+    const auto turn = static_cast<std::size_t>(i - 1);
+    WritePxfCell(run, cat.slots[i].name, kScratchLevel, [&] { return work.Take(turn); });
+  }
+}
+
 void ExportCells(PxfRun& run) {
   bool failed = false;
   if (LoadCatalogue(run, run.params.sourceDir, failed) != celldb::CatalogueStatus::kLoaded) {
@@ -185,9 +273,7 @@ void ExportCells(PxfRun& run) {
 
   if (run.params.job == kAllToPxf) {
     if (!AskReplaceQuestion(run)) return;
-    for (int i = 1; i <= run.catalogue.count && !run.Aborted(); ++i) {
-      WritePxfCell(run, run.catalogue.slots[i].name, kScratchLevel);
-    }
+    ExportAllCells(run);
     if (!run.Aborted()) {
       // CELLS.REF names the PXF files: it goes into place with them, as one.
       // One that cannot be written fails the run; the PXF files still go.

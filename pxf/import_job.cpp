@@ -1,6 +1,9 @@
 #include "pxf/import_job.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "celldb/cell_files.h"
@@ -8,7 +11,11 @@
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "platform/dos_path.h"
+#include "platform/file_reads.h"
 #include "platform/files.h"
+#include "platform/ordered_work.h"
+#include "platform/run_time_error.h"
+#include "platform/threads.h"
 #include "pxf/messages.h"
 #include "pxf/run_steps.h"
 #include "pxf/screen_rows.h"
@@ -35,11 +42,73 @@ struct OpenedPxf {
   PxfHeader header;
 };
 
+// A cell of job 3 read ahead of its turn on another thread: its file, its
+// header and, when they read without a word to say, its records in tables
+// of its own. Nothing at all when its file or header has anything to say:
+// its turn then opens it as ever.
+struct ReadAhead {
+  std::optional<OpenedPxf> opened;
+  bool recordsRead = false;
+  CellRecords rec;
+  std::vector<std::string> placedNames;
+  std::unique_ptr<celldb::CellTables> tables;
+  // Made from those records, which the cell's turn stores as they are.
+  std::string encoded;
+  celldb::OutlineParts bounds;
+};
+
+using TakeAhead = std::function<std::optional<ReadAhead>()>;
+
+// Tables for the cells read ahead, given back once a cell's turn has taken
+// its records, so that they are made (and their memory faulted in) once.
+class TablesPool {
+ public:
+  explicit TablesPool(const celldb::FormLimits& limits) : limits_(limits) {}
+  std::unique_ptr<celldb::CellTables> Take() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (!free_.empty()) {
+        std::unique_ptr<celldb::CellTables> t = std::move(free_.back());
+        free_.pop_back();
+        return t;
+      }
+    }
+    return std::make_unique<celldb::CellTables>(limits_);
+  }
+  void Give(std::unique_ptr<celldb::CellTables> t) {
+    if (!t) return;
+    const std::lock_guard<std::mutex> hold(lock_);
+    free_.push_back(std::move(t));
+  }
+
+ private:
+  celldb::FormLimits limits_;
+  std::mutex lock_;
+  std::vector<std::unique_ptr<celldb::CellTables>> free_;
+};
+
+// The records read ahead into the run's tables, the run's old ones going
+// back in their place: what ReadPxfRecords leaves there, by swapping.
+void AdoptRecords(celldb::CellTables& run, celldb::CellTables& ahead) {
+  std::swap(run.boxes, ahead.boxes);
+  std::swap(run.paths, ahead.paths);
+  std::swap(run.vertices, ahead.vertices);
+  std::swap(run.nBoxes, ahead.nBoxes);
+  std::swap(run.nPaths, ahead.nPaths);
+  std::swap(run.nVertices, ahead.nVertices);
+  std::swap(run.loadedCell, ahead.loadedCell);
+  std::swap(run.refLists[kRecordLevel], ahead.refLists[kRecordLevel]);
+}
+
 // Opening and ReadHeader: the file's text and header, or nothing after the
-// warning that says why.
-std::optional<OpenedPxf> OpenPxf(PxfRun& run, const std::string& name) {
+// warning that says why. `ahead` holds them when they were read ahead.
+std::optional<OpenedPxf> OpenPxf(PxfRun& run, const std::string& name, ReadAhead* ahead = nullptr) {
   console::Console& c = *run.console;
   console::PollKeys(c);
+  if (ahead != nullptr && ahead->opened) {
+    run.fileInHand = run.params.sourceDir + name + ".PXF";  // as its reading would have left it
+    return std::move(ahead->opened);
+  }
   if (name.empty()) {
     ShowWarning(c, kBlankCell);
     return std::nullopt;
@@ -112,8 +181,11 @@ bool HeaderOutline(const PxfHeader& h, std::int16_t outline[4]) {
 // catalogue is written. On a failed write the entry and the count are put
 // back and what was staged for the cell is dropped, so the catalogue never
 // names a cell whose files were not replaced.
+// `encoded` and `bounds`, when given, are the .BPV bytes and the outline's
+// bounds made from the same tables ahead of the cell's turn.
 bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader& h, const CellRecords& rec,
-               const std::int16_t outline[4]) {
+               const std::int16_t outline[4], const std::string* encoded = nullptr,
+               const celldb::OutlineParts* bounds = nullptr) {
   celldb::Catalogue& cat = run.catalogue;
   const celldb::CatalogueEntry old = cat.slots[target];
   const int oldCount = cat.count;
@@ -136,7 +208,8 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
   const console::StepOutcome written = console::RunStep(*run.console, kStepReplacing, [&] {
     run.fileInHand = run.params.destDir + name + ".BPV";
     const celldb::CellFileWritten geometry =
-        celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables, &run.commit);
+        encoded != nullptr ? celldb::WriteEncodedGeometry(run.params.destDir, cat, target, run.tables, *encoded, &run.commit)
+                           : celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables, &run.commit);
     files = FilesGeneratedText(geometry.fileName, static_cast<std::int64_t>(geometry.length));
     ShowFilesLine(run, files);
     console::BlinkMarker(*run.console);
@@ -159,10 +232,23 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
     return false;
   }
   // The outline comes from the tables now in hand, not from the files read back.
-  run.outlineParts[target] = celldb::OutlinePartsOfLoadedCell(run.tables, rec.counters[pxfformat::kRefKind] > 0);
+  const bool withRefs = rec.counters[pxfformat::kRefKind] > 0;
+  if (bounds != nullptr) {
+    celldb::OutlineParts& parts = run.outlineParts[target];
+    std::copy(bounds->bounds, bounds->bounds + 4, parts.bounds);
+    parts.refs.clear();
+    if (withRefs) {
+      const auto& list = run.tables.refLists[kRecordLevel];
+      parts.refs.assign(list.refs.begin() + 1, list.refs.begin() + 1 + list.count);
+    }
+  } else {
+    run.outlineParts[target] = celldb::OutlinePartsOfLoadedCell(run.tables, withRefs);
+  }
   ShowFilesLine(run, files);
   return true;
 }
+
+ImportResult ImportCellOf(PxfRun& run, const std::string& name, const TakeAhead& takeAhead, TablesPool* pool);
 
 bool TouchedInCatalogue(const celldb::Catalogue& cat, int index) {
   return index > 0 && cat.slots[index].Touched();
@@ -376,7 +462,11 @@ void CommitStoredCells(PxfRun& run) {
 
 }  // namespace
 
-ImportResult ImportCell(PxfRun& run, const std::string& name) {
+ImportResult ImportCell(PxfRun& run, const std::string& name) { return ImportCellOf(run, name, {}, nullptr); }
+
+namespace {
+
+ImportResult ImportCellOf(PxfRun& run, const std::string& name, const TakeAhead& takeAhead, TablesPool* pool) {
   console::Console& c = *run.console;
   ShowStepLine(run, DoingConversionsText(name));
   console::PollKeys(c);
@@ -388,7 +478,8 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
     run.Abort();
     return ImportResult::kAborted;
   }
-  std::optional<OpenedPxf> opened = OpenPxf(run, name);
+  std::optional<ReadAhead> ahead = takeAhead ? takeAhead() : std::nullopt;
+  std::optional<OpenedPxf> opened = OpenPxf(run, name, ahead ? &*ahead : nullptr);
   if (!opened) {
     run.cellsSkipped = true;
     return ImportResult::kMissing;
@@ -396,10 +487,20 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
   if (target == 0) target = run.catalogue.count + 1;
 
   CellRecords rec;
-  const console::StepOutcome read = console::RunStep(c, kStepOther, [&] {
-    pxfformat::ReadPxfRecords(opened->text, run.catalogue, run.tables, kRecordLevel, rec,
-                              [&] { ShowWarning(c, kLayerError); });
-  });
+  console::StepOutcome read;
+  bool adopted = false;
+  if (ahead && ahead->recordsRead &&
+      pxfformat::PlaceReferences(run.catalogue, *ahead->tables, kRecordLevel, ahead->placedNames)) {
+    AdoptRecords(run.tables, *ahead->tables);
+    rec = ahead->rec;
+    adopted = true;
+  } else {
+    read = console::RunStep(c, kStepOther, [&] {
+      pxfformat::ReadPxfRecords(opened->text, run.catalogue, run.tables, kRecordLevel, rec,
+                                [&] { ShowWarning(c, kLayerError); });
+    });
+  }
+  if (ahead && pool != nullptr) pool->Give(std::move(ahead->tables));
   // A file read past its end is not stored: its cut-off records would replace a whole cell.
   if (!read) {
     run.majorError = true;
@@ -440,13 +541,16 @@ ImportResult ImportCell(PxfRun& run, const std::string& name) {
     run.majorError = true;
     return ImportResult::kNotStored;
   }
-  if (!StoreCell(run, name, target, opened->header, rec, outline)) {
+  if (!StoreCell(run, name, target, opened->header, rec, outline, adopted ? &ahead->encoded : nullptr,
+                 adopted ? &ahead->bounds : nullptr)) {
     run.majorError = true;
     return ImportResult::kNotStored;
   }
   ++run.cellsStored;
   return ImportResult::kStored;
 }
+
+}  // namespace
 
 void ImportWithLesser(PxfRun& run, const std::string& name) {
   std::optional<OpenedPxf> opened = OpenPxf(run, name);
@@ -459,6 +563,74 @@ void ImportWithLesser(PxfRun& run, const std::string& name) {
   Visit(run, name, *opened, 0, levelFailed);
   if (levelFailed[0]) run.majorError = true;
 }
+
+namespace {
+
+// Job 3's cells in list order. Each cell's file is read, its header found
+// and its records read ahead, side by side on the threads the run may use,
+// while the cells before it are stored; in its own turn it takes what was
+// read. What depends on the cells stored before it (the placed cells'
+// entries, the rank rule, the catalogue) is done in its turn, and a cell
+// with anything to say (a file missing or refused, no header, a rank
+// refused, a record refused, a table full, a layer above 32) is read again
+// in its turn as ever, so the screens, messages and files are those of one
+// cell after the other.
+void ImportAllCells(PxfRun& run) {
+  console::Console& c = *run.console;
+  const std::vector<std::string>& names = run.params.nameList;
+  const int threads = platform::WorkerThreads();
+  if (threads < 2 || names.size() < 2) {
+    for (const std::string& name : names) {
+      if (run.Aborted()) break;
+      ImportCell(run, name);
+      console::PollKeys(c);
+    }
+    return;
+  }
+  TablesPool pool(run.tables.limits);
+  const std::string sourceDir = run.params.sourceDir;
+  const celldb::FormLimits limits = run.tables.limits;
+  const auto job = [&](std::size_t i, std::size_t) -> ReadAhead {
+    ReadAhead ahead;
+    const std::string& name = names[i];
+    if (name.empty() || !celldb::IsValidCellName(name)) return ahead;
+    try {
+      std::optional<std::string> text = platform::ReadWholeFileUpTo(sourceDir + name + ".PXF", MaxPxfFileBytes(limits));
+      if (!text) return ahead;
+      std::optional<PxfHeader> header = pxfformat::ReadPxfHeader(*text);
+      if (!header || header->rank > limits.rank || header->rank < 1) return ahead;
+      ahead.opened = OpenedPxf{std::move(*text), std::move(*header)};
+    } catch (const platform::RunTimeError&) {
+      return ahead;  // said in its turn, by the trap
+    }
+    ahead.tables = pool.Take();
+    try {
+      bool highLayer = false;
+      pxfformat::ReadPxfRecordsUnplaced(ahead.opened->text, *ahead.tables, kRecordLevel, ahead.rec, ahead.placedNames,
+                                        highLayer);
+      ahead.recordsRead = ahead.rec.stop == pxfformat::RecordStop::kNone && !highLayer;
+      if (ahead.recordsRead) {
+        ahead.encoded = celldb::EncodeGeometry(*ahead.tables);
+        ahead.bounds = celldb::OutlinePartsOfLoadedCell(*ahead.tables, false);
+      }
+    } catch (const platform::RunTimeError&) {
+      ahead.recordsRead = false;  // read past the end: its turn reads it again
+    }
+    return ahead;
+  };
+  // Far enough ahead that the thread reading rarely waits for the turns,
+  // and the turns rarely read themselves: each cell ahead holds its text and
+  // tables until its turn.
+  const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(threads) * 8, 32);
+  platform::OrderedWork<ReadAhead> work(names.size(), threads, window, job);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (run.Aborted()) break;
+    ImportCellOf(run, names[i], [&] { return work.Take(i); }, &pool);
+    console::PollKeys(c);
+  }
+}
+
+}  // namespace
 
 void ImportJob(PxfRun& run) {
   console::Console& c = *run.console;
@@ -503,14 +675,14 @@ void ImportJob(PxfRun& run) {
     ShowStepLine(run, kMakingDestinationCatalogue);
   }
   run.majorError = false;
-  for (const std::string& name : run.params.nameList) {
-    if (run.Aborted()) break;
-    if (run.params.job == kNamedFromPxf) {
+  if (run.params.job == kNamedFromPxf) {
+    for (const std::string& name : run.params.nameList) {
+      if (run.Aborted()) break;
       ImportWithLesser(run, name);
-    } else {
-      ImportCell(run, name);
+      console::PollKeys(c);
     }
-    console::PollKeys(c);
+  } else {
+    ImportAllCells(run);
   }
 
   // A catalogue that cannot be replaced would leave new cell files beside

@@ -52,11 +52,12 @@ namespace {
 
 struct RecordReader {
   platform::ItemReader& r;
-  const celldb::Catalogue& cat;
+  const celldb::Catalogue* cat;  // none: names kept in `placedNames`, found later
   celldb::CellTables& t;
   int level;
   CellRecords& out;
   const std::function<void()>& onHighLayer;
+  std::vector<std::string>* placedNames = nullptr;
 
   bool Stopped() const { return out.stop != RecordStop::kNone; }
 
@@ -119,11 +120,17 @@ struct RecordReader {
     auto& list = t.refLists[level];
     if (out.counters[kRefKind] >= t.limits.cell) return Full(kRefKind);
     const int n = static_cast<int>(++out.counters[kRefKind]);
-    const std::string placed = r.NextText();
-    const int index = cat.FindCell(placed);
+    std::string placed = r.NextText();
+    const int index = cat != nullptr ? cat->FindCell(placed) : 0;
     celldb::CellRefRecord& ref = list.refs[n];
     std::int16_t value = 0;
     if (!Word(value) || !Word(ref.dx) || !Word(ref.dy) || !Word(ref.reserved)) return;
+    if (cat == nullptr && value >= 0 && value <= 15) {
+      ref.refWord = static_cast<std::int16_t>(value * 512);
+      placedNames->push_back(std::move(placed));
+      list.count = n;
+      return;
+    }
     // Index 0 would end the .CEL list; an orientation value beyond 4 bits
     // would spill into the bits that must stay 0.
     if (index == 0 || value < 0 || value > 15) {
@@ -189,13 +196,16 @@ struct RecordReader {
 
 }  // namespace
 
-void ReadPxfRecords(std::string_view text, const celldb::Catalogue& cat, celldb::CellTables& t, int level,
-                    CellRecords& out, const std::function<void()>& onHighLayer) {
+namespace {
+
+void ReadRecords(std::string_view text, const celldb::Catalogue* cat, celldb::CellTables& t, int level,
+                 CellRecords& out, const std::function<void()>& onHighLayer,
+                 std::vector<std::string>* placedNames) {
   t.nBoxes = t.nPaths = t.nVertices = 0;
   t.loadedCell = 0;
   t.refLists[level].count = 0;
   platform::ItemReader r(text);
-  RecordReader reader{r, cat, t, level, out, onHighLayer};
+  RecordReader reader{r, cat, t, level, out, onHighLayer, placedNames};
   while (!r.AtEnd() && !reader.Stopped()) {
     const std::string_view line = r.NextLineView();
     if (line == kReferenceMarker) {
@@ -206,6 +216,33 @@ void ReadPxfRecords(std::string_view text, const celldb::Catalogue& cat, celldb:
       reader.Path();
     }
   }
+}
+
+}  // namespace
+
+void ReadPxfRecords(std::string_view text, const celldb::Catalogue& cat, celldb::CellTables& t, int level,
+                    CellRecords& out, const std::function<void()>& onHighLayer) {
+  ReadRecords(text, &cat, t, level, out, onHighLayer, nullptr);
+}
+
+void ReadPxfRecordsUnplaced(std::string_view text, celldb::CellTables& t, int level, CellRecords& out,
+                            std::vector<std::string>& placedNames, bool& highLayer) {
+  placedNames.clear();
+  highLayer = false;
+  ReadRecords(text, nullptr, t, level, out, [&] { highLayer = true; }, &placedNames);
+}
+
+bool PlaceReferences(const celldb::Catalogue& cat, celldb::CellTables& t, int level,
+                     const std::vector<std::string>& placedNames) {
+  auto& list = t.refLists[level];
+  if (static_cast<std::size_t>(list.count) != placedNames.size()) return false;
+  for (int k = 1; k <= list.count; ++k) {
+    const int index = cat.FindCell(placedNames[static_cast<std::size_t>(k - 1)]);
+    if (index == 0) return false;
+    auto& ref = list.refs[static_cast<std::size_t>(k)];
+    ref.refWord = static_cast<std::int16_t>(ref.refWord + index);
+  }
+  return true;
 }
 
 std::vector<std::string> CollectReferenceNames(std::string_view text, int limit) {

@@ -51,6 +51,20 @@ struct CellRecords {
 void ReadPxfRecords(std::string_view text, const celldb::Catalogue& cat, celldb::CellTables& t, int level,
                     CellRecords& out, const std::function<void()>& onHighLayer);
 
+// ReadPxfRecords without a catalogue, for a cell read before the cells it
+// places are known (ahead of its turn, on another thread): each reference
+// holds its orientation value alone, its placed cell's name the entry of
+// `placedNames` in list order. A reference reading stops at is one whose
+// value is out of range. `highLayer` tells whether a layer above 32 was read.
+void ReadPxfRecordsUnplaced(std::string_view text, celldb::CellTables& t, int level, CellRecords& out,
+                            std::vector<std::string>& placedNames, bool& highLayer);
+// Then, once they are known, the placed cells' indices put into the list as
+// ReadPxfRecords would have. False, the list half done, when a name is not
+// in `cat`: the records must then be read again with it, to stop where
+// ReadPxfRecords stops.
+bool PlaceReferences(const celldb::Catalogue& cat, celldb::CellTables& t, int level,
+                     const std::vector<std::string>& placedNames);
+
 // The name after every "=C" marker, at most `limit` of them.
 std::vector<std::string> CollectReferenceNames(std::string_view text, int limit);
 

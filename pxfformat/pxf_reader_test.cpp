@@ -143,5 +143,56 @@ TEST(PxfReader, CollectsPlacedNamesUpToTheLimit) {
   EXPECT_EQ(CollectReferenceNames(many, 20).size(), 20u);
 }
 
+// Read without a catalogue and then placed, a cell's records are what the
+// reading with it gives; where a placed cell is unknown, placing says so.
+TEST(PxfReader, RecordsReadUnplacedAndThenPlacedAreTheSame) {
+  struct Case {
+    std::string records;
+    bool placed;     // every placed cell is known
+    bool highLayer;  // a layer above 32 is read
+  } cases[] = {
+      {"=C\r\nB\r\n 11 -100 40 0\r\n=B\r\n 5 0 0 10 20\r\n=C\r\nA\r\n 0 1 2 3\r\n", true, false},
+      {"=P\r\n 2 4 3\r\n 0 0 1 1 2 2\r\n=C\r\nA\r\n 15 0 0 0\r\n=B\r\n 33 0 0 1 1\r\n", true, true},
+      {"=C\r\nA\r\n 0 0 0 0\r\n=C\r\nGHOST\r\n 0 0 0 0\r\n=B\r\n 1 0 0 1 1\r\n", false, false},
+      {"=B\r\n 1 0 0 1 1\r\n", true, false},
+  };
+  for (const Case& c : cases) {
+    celldb::Catalogue cat;
+    cat.count = 2;
+    cat.SetName(1, "A");
+    cat.SetName(2, "B");
+    celldb::CellTables with(SmallLimits());
+    CellRecords withRec;
+    ReadPxfRecords(c.records, cat, with, 0, withRec, {});
+    celldb::CellTables without(SmallLimits());
+    CellRecords withoutRec;
+    std::vector<std::string> names;
+    bool high = false;
+    ReadPxfRecordsUnplaced(c.records, without, 0, withoutRec, names, high);
+    EXPECT_EQ(withoutRec.stop, RecordStop::kNone) << c.records;
+    EXPECT_EQ(high, c.highLayer) << c.records;
+    ASSERT_EQ(PlaceReferences(cat, without, 0, names), c.placed) << c.records;
+    if (!c.placed) {
+      EXPECT_EQ(withRec.stop, RecordStop::kBadReference);
+      continue;
+    }
+    EXPECT_EQ(withRec.stop, RecordStop::kNone);
+    for (int k = 0; k < kRecordKinds; ++k) EXPECT_EQ(withoutRec.counters[k], withRec.counters[k]) << c.records;
+    ASSERT_EQ(without.refLists[0].count, with.refLists[0].count);
+    for (int k = 1; k <= with.refLists[0].count; ++k) {
+      const celldb::CellRefRecord& a = with.refLists[0].refs[k];
+      const celldb::CellRefRecord& b = without.refLists[0].refs[k];
+      EXPECT_EQ(b.refWord, a.refWord) << c.records << k;
+      EXPECT_EQ(b.dx, a.dx);
+      EXPECT_EQ(b.dy, a.dy);
+      EXPECT_EQ(b.reserved, a.reserved);
+    }
+    ASSERT_EQ(without.nBoxes, with.nBoxes);
+    for (int k = 1; k <= with.nBoxes; ++k) EXPECT_EQ(without.boxes[k].layerWord, with.boxes[k].layerWord);
+    ASSERT_EQ(without.nVertices, with.nVertices);
+    for (int k = 1; k <= with.nVertices; ++k) EXPECT_EQ(without.vertices[k].y, with.vertices[k].y);
+  }
+}
+
 }  // namespace
 }  // namespace pxfformat

@@ -118,6 +118,17 @@ CellFileStatus ReadRecordBytes(const std::string& fileName, std::int64_t maxByte
   return CellFileStatus::kTooLarge;
 }
 
+// ReadRecordBytes through a buffer kept from file to file.
+CellFileStatus ReadRecordBytes(const std::string& fileName, std::int64_t maxBytes, std::vector<char>& buffer,
+                               std::string_view& bytes) {
+  switch (platform::ReadFileIfPresentInto(fileName, buffer, bytes, maxBytes)) {
+    case platform::FileRead::kRead: return bytes.empty() ? CellFileStatus::kMissing : CellFileStatus::kLoaded;
+    case platform::FileRead::kMissing: return CellFileStatus::kMissing;
+    case platform::FileRead::kTooLarge: break;
+  }
+  return CellFileStatus::kTooLarge;
+}
+
 }  // namespace
 
 CellFileStatus DecodeGeometry(std::string_view bytes, CellTables& t, FormLimit* exceeded) {
@@ -244,6 +255,35 @@ CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index,
   t.refLists[level].count = 0;
   std::string bytes;
   result.status = ReadRecordBytes(result.fileName, MaxRefsFileBytes(t.limits), bytes);
+  if (result.status != CellFileStatus::kLoaded) return result;
+  result.status = DecodeRefs(bytes, t, level, &result.exceeded);
+  return result;
+}
+
+CellFileRead ReadCellGeometry(std::string_view dir, const Catalogue& cat, int index, CellTables& t,
+                              std::vector<char>& buffer) {
+  const CatalogueEntry& e = EntryFor(cat, index);
+  CellFileRead result;
+  result.fileName = std::string(dir) + e.name + ".BPV";
+  t.nBoxes = t.nPaths = t.nVertices = 0;
+  t.loadedCell = 0;
+  std::string_view bytes;
+  result.status = ReadRecordBytes(result.fileName, MaxGeometryFileBytes(t.limits), buffer, bytes);
+  if (result.status != CellFileStatus::kLoaded) return result;
+  result.status = DecodeGeometry(bytes, t, &result.exceeded);
+  t.loadedCell = result.status == CellFileStatus::kLoaded ? index : 0;
+  return result;
+}
+
+CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index, int level, CellTables& t,
+                          std::vector<char>& buffer) {
+  const CatalogueEntry& e = EntryFor(cat, index);
+  CheckLevel(t, level);
+  CellFileRead result;
+  result.fileName = std::string(dir) + e.name + ".CEL";
+  t.refLists[level].count = 0;
+  std::string_view bytes;
+  result.status = ReadRecordBytes(result.fileName, MaxRefsFileBytes(t.limits), buffer, bytes);
   if (result.status != CellFileStatus::kLoaded) return result;
   result.status = DecodeRefs(bytes, t, level, &result.exceeded);
   return result;

@@ -2,6 +2,7 @@
 // The .BPV and .CEL record files: reading into and writing from the tables.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "celldb/catalogue.h"
 #include "celldb/cell_tables.h"
@@ -54,6 +55,13 @@ CellFileRead ReadCellGeometry(std::string_view dir, const Catalogue& cat, int in
 // dir + name + ".CEL" into reference list `level`.
 CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index, int level,
                           CellTables& t);
+// The same two, reading through `buffer`, which keeps its memory from one
+// file to the next: for a run that reads many cells, each file read into
+// fresh memory costs a page fault every 4 KiB.
+CellFileRead ReadCellGeometry(std::string_view dir, const Catalogue& cat, int index, CellTables& t,
+                              std::vector<char>& buffer);
+CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index, int level, CellTables& t,
+                          std::vector<char>& buffer);
 
 // Stores the counts in the entry and replaces dir + name + ".BPV"
 // atomically. With a commit the file is staged there (tagged with `index`)

@@ -185,6 +185,34 @@ FileRead ReadFileIfPresent(std::string_view dosPath, std::string& bytes, std::in
   }
 }
 
+FileRead ReadFileIfPresentInto(std::string_view dosPath, std::vector<char>& buffer, std::string_view& bytes,
+                               std::int64_t maxBytes) {
+  bytes = {};
+  try {
+    std::string host;
+    struct stat st {};
+    const int fd = ResolveAndOpen(dosPath, host, st);
+    // As ReadWholeFileUpTo: refused by its length unread, and never read
+    // beyond one byte more than maxBytes.
+    const std::size_t cap = maxBytes < 0 ? std::numeric_limits<std::size_t>::max()
+                                         : static_cast<std::size_t>(maxBytes) + 1;
+    if (maxBytes >= 0 && st.st_size > maxBytes) {
+      ::close(fd);
+      return FileRead::kTooLarge;
+    }
+    const std::size_t wanted = std::min(cap, st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : kBlock);
+    if (buffer.size() < wanted) SizeFor(fd, host, buffer, wanted);
+    const std::optional<std::size_t> used = ReadToEnd(
+        fd, host, buffer, [cap](std::size_t size) { return size >= cap ? 0 : std::min(cap, std::max(size * 2, kBlock)); });
+    if (!used || *used >= cap) return FileRead::kTooLarge;
+    bytes = std::string_view(buffer.data(), *used);
+    return FileRead::kRead;
+  } catch (const RunTimeError& e) {
+    if (e.code != kFileNotFound) throw;
+    return FileRead::kMissing;
+  }
+}
+
 std::string ReadSmallFile(std::string_view dosPath, std::int64_t maxBytes) {
   std::optional<std::string> read = ReadWholeFileUpTo(dosPath, maxBytes);
   if (!read) ThrowTooLarge(dosPath, maxBytes);

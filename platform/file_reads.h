@@ -42,6 +42,11 @@ FileText ReadFileTailFirst(std::string_view dosPath, std::size_t tailBytes, std:
 // A negative maxBytes reads the file whatever its length.
 enum class FileRead { kRead, kMissing, kTooLarge };
 FileRead ReadFileIfPresent(std::string_view dosPath, std::string& bytes, std::int64_t maxBytes = -1);
+// ReadFileIfPresent through a buffer that keeps its memory from one file to
+// the next (as ReadWholeFileInto), for a run that reads many files in turn:
+// `bytes` views what was read, valid until the buffer is used again.
+FileRead ReadFileIfPresentInto(std::string_view dosPath, std::vector<char>& buffer, std::string_view& bytes,
+                               std::int64_t maxBytes = -1);
 
 // The longest a FORM.DBD, a CONSTS.DBD or a .PCF can be: each has a few
 // dozen short lines, so 64 KiB is many times what any holds.

@@ -142,6 +142,40 @@ TEST(Files, AFileThatMayBeAbsentIsReadMissingOrTooLarge) {
   EXPECT_EQ(CodeOf([&] { ReadFileIfPresent(dir / "NODIR/TOP.BPV", bytes); }), kPathNotFound);
 }
 
+// Through a kept buffer the answers are those of ReadFileIfPresent, whatever
+// the buffer held before (longer files, a buffer already larger than the limit).
+TEST(Files, AFileMayBeReadThroughABufferKeptFromFileToFile) {
+  testkit::TempDir dir;
+  Put(dir / "big.bpv", std::string(200000, 'b'));
+  Put(dir / "top.bpv", "abc");
+  Put(dir / "empty.bpv", "");
+  std::vector<char> buffer;
+  std::string_view bytes;
+  struct Case {
+    const char* file;
+    std::int64_t maxBytes;
+    FileRead read;
+    std::size_t length;
+  } cases[] = {
+      {"BIG.BPV", -1, FileRead::kRead, 200000}, {"TOP.BPV", -1, FileRead::kRead, 3},
+      {"TOP.BPV", 3, FileRead::kRead, 3},       {"TOP.BPV", 2, FileRead::kTooLarge, 0},
+      {"BIG.BPV", 199999, FileRead::kTooLarge, 0}, {"BIG.BPV", 200000, FileRead::kRead, 200000},
+      {"EMPTY.BPV", 10, FileRead::kRead, 0},    {"NONE.BPV", 10, FileRead::kMissing, 0},
+      {"TOP.BPV", 0, FileRead::kTooLarge, 0},
+  };
+  for (const Case& c : cases) {
+    std::string whole;
+    EXPECT_EQ(ReadFileIfPresent(dir / c.file, whole, c.maxBytes), c.read) << c.file << " " << c.maxBytes;
+    EXPECT_EQ(ReadFileIfPresentInto(dir / c.file, buffer, bytes, c.maxBytes), c.read) << c.file << " " << c.maxBytes;
+    EXPECT_EQ(bytes.size(), c.length) << c.file << " " << c.maxBytes;
+    if (c.read == FileRead::kRead) {
+      EXPECT_EQ(std::string(bytes), whole) << c.file;
+    }
+  }
+  EXPECT_GE(buffer.size(), 200000u);
+  EXPECT_EQ(CodeOf([&] { ReadFileIfPresentInto(dir / "NODIR/TOP.BPV", buffer, bytes); }), kPathNotFound);
+}
+
 TEST(Files, RealFailuresReachTheirRunTimeCodes) {
   testkit::TempDir dir;
   std::filesystem::create_directory(dir / "sub");

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,29 @@ namespace plotgl {
 namespace {
 
 constexpr int kMaxLevels = 16;
+
+// A path's chain as the indices of its vertices in the table.
+struct IndexChain {
+  std::span<const int> chain;
+  const celldb::VertexRecord* vertices;
+  int first;
+  std::size_t size() const { return chain.size(); }
+  OutlinePoint At(std::size_t k) const {
+    const celldb::VertexRecord& r = vertices[chain[k]];
+    return {r.x, r.y};
+  }
+  bool IsFirst(std::size_t k) const { return chain[k] == first; }
+};
+
+// The same chain as walked once, when its cell was decoded: its points one
+// after the other, so that a pass reads them in one sweep instead of looking
+// each vertex up wherever it lies in the table.
+struct PointChain {
+  std::span<const ChainPoint> points;
+  std::size_t size() const { return points.size(); }
+  OutlinePoint At(std::size_t k) const { return {points[k].x, points[k].y}; }
+  bool IsFirst(std::size_t k) const { return points[k].first; }
+};
 
 struct Walker {
   Walker(const celldb::Catalogue& c, celldb::CellTables& t, const TraversalSettings& s, HpglEncoder& e,
@@ -95,9 +119,14 @@ struct Walker {
   void WalkLevel(int level);
   void DrawCellGeometry(const PlacementFrame* frame);
   void DrawBox(const celldb::BoxRecord& box, const PlacementFrame* frame);
-  void DrawPath(const celldb::PathRecord& path, const PlacementFrame* frame);
-  void DrawPolygonPath(const celldb::PathRecord& path, const PlacementFrame* frame,
-                       const ElementStyle& style);
+  // `walked`: the path's chain as walked when its cell was decoded; without
+  // it the chain is walked here through the vertex table.
+  void DrawPath(const celldb::PathRecord& path, const PlacementFrame* frame,
+                const std::optional<std::span<const ChainPoint>>& walked = std::nullopt);
+  template <typename Chain>
+  void DrawPathAlong(const celldb::PathRecord& path, const PlacementFrame* frame, const Chain& chain);
+  template <typename Chain>
+  void DrawPolygonPath(const PlacementFrame* frame, const ElementStyle& style, const Chain& chain);
   void PrefetchVertices(int first) const {
     if (first < 1 || first > nVertices) return;
     const celldb::VertexRecord* v = vertices + first;
@@ -118,11 +147,10 @@ struct Walker {
   std::size_t SegmentsOf(std::span<const int> chain) const {
     return chain.empty() ? 0 : std::min(chain.size() - 1, static_cast<std::size_t>(nVertices));
   }
-  OutlinePoint MapVertex(int v, const PlacementFrame* frame) const {
-    const celldb::VertexRecord& r = vertices[v];
-    if (frame == nullptr) return {r.x, r.y};
+  static OutlinePoint Map(OutlinePoint p, const PlacementFrame* frame) {
+    if (frame == nullptr) return p;
     int x, y;
-    frame->Map(r.x, r.y, x, y);
+    frame->Map(p.x, p.y, x, y);
     return {Saturate16(x), Saturate16(y)};
   }
   bool SegmentCulled(OutlinePoint p1, OutlinePoint p2, int m) const {
@@ -218,12 +246,18 @@ void Walker::DrawCellGeometry(const PlacementFrame* frame) {
       DrawBox(box, frame);
     }
     const std::span<const celldb::PathRecord> paths = own->paths;
+    const bool walked = own->chainStarts.size() == paths.size() + 1;
     for (std::size_t i = 0; i < paths.size(); ++i) {
       if (Poll()) return;
-      // The next path's vertices are fetched while this one is drawn: a
-      // pass finds few of them in the cache.
-      if (i + 1 < paths.size()) PrefetchVertices(paths[i + 1].firstVertex);
-      DrawPath(paths[i], frame);
+      if (walked) {
+        const std::size_t from = own->chainStarts[i];
+        DrawPath(paths[i], frame, own->points.subspan(from, own->chainStarts[i + 1] - from));
+      } else {
+        // The next path's vertices are fetched while this one is drawn: a
+        // pass finds few of them in the cache.
+        if (i + 1 < paths.size()) PrefetchVertices(paths[i + 1].firstVertex);
+        DrawPath(paths[i], frame);
+      }
       if (aborted) return;
     }
     return;
@@ -262,9 +296,19 @@ void Walker::DrawBox(const celldb::BoxRecord& box, const PlacementFrame* frame) 
   ++result.counts.boxesDrawn;
 }
 
-void Walker::DrawPath(const celldb::PathRecord& path, const PlacementFrame* frame) {
+void Walker::DrawPath(const celldb::PathRecord& path, const PlacementFrame* frame,
+                      const std::optional<std::span<const ChainPoint>>& walked) {
   const int first = path.firstVertex;
   if (first < 1 || first > nVertices) return;
+  if (walked) {
+    DrawPathAlong(path, frame, PointChain{*walked});
+  } else {
+    DrawPathAlong(path, frame, IndexChain{WalkChain(first), vertices, first});
+  }
+}
+
+template <typename Chain>
+void Walker::DrawPathAlong(const celldb::PathRecord& path, const PlacementFrame* frame, const Chain& chain) {
   const ElementStyle& style = StyleOf(path.layerWord);
   const int w = path.width;
   const int m = std::abs(w);
@@ -272,17 +316,13 @@ void Walker::DrawPath(const celldb::PathRecord& path, const PlacementFrame* fram
   outline.bevelPending = false;
   encoder.SendCommand("PU;");
   if (w == 0 && settings.polyMode) {
-    DrawPolygonPath(path, frame, style);
+    DrawPolygonPath(frame, style, chain);
     return;
   }
-  const std::span<const int> chain = WalkChain(first);
-  const std::size_t segments = SegmentsOf(chain);
+  const std::size_t segments = chain.size() == 0 ? 0 : std::min(chain.size() - 1, static_cast<std::size_t>(nVertices));
   for (std::size_t k = 0; k < segments && !aborted; ++k) {
-    const int v = chain[k];
-    const int v2 = chain[k + 1];
-    const int v3 = k + 2 < chain.size() ? chain[k + 2] : 0;
-    const OutlinePoint p1 = MapVertex(v, frame);
-    const OutlinePoint p2 = MapVertex(v2, frame);
+    const OutlinePoint p1 = Map(chain.At(k), frame);
+    const OutlinePoint p2 = Map(chain.At(k + 1), frame);
     if (SegmentCulled(p1, p2, m)) {
       segmentSkipped = true;
     } else {
@@ -291,9 +331,9 @@ void Walker::DrawPath(const celldb::PathRecord& path, const PlacementFrame* fram
         OutlineSegmentInput seg;
         seg.p1 = p1;
         seg.p2 = p2;
-        seg.hasP3 = v3 != 0;
-        if (seg.hasP3) seg.p3 = MapVertex(v3, frame);
-        seg.firstVertex = v == first;
+        seg.hasP3 = k + 2 < chain.size();
+        if (seg.hasP3) seg.p3 = Map(chain.At(k + 2), frame);
+        seg.firstVertex = chain.IsFirst(k);
         seg.segmentSkipped = segmentSkipped;
         seg.width = path.width;
         OutlineSegment(outline, seg, style, encoder);
@@ -309,27 +349,23 @@ void Walker::DrawPath(const celldb::PathRecord& path, const PlacementFrame* fram
 
 // A zero-width path in polygon mode is one polygon: it is culled whole, so
 // that a culled segment never takes the start or the end out of it.
-void Walker::DrawPolygonPath(const celldb::PathRecord& path, const PlacementFrame* frame,
-                             const ElementStyle& style) {
-  const int first = path.firstVertex;
-  const std::span<const int> chain = WalkChain(first);
-  const std::size_t segments = SegmentsOf(chain);
+template <typename Chain>
+void Walker::DrawPolygonPath(const PlacementFrame* frame, const ElementStyle& style, const Chain& chain) {
+  const std::size_t segments = chain.size() == 0 ? 0 : std::min(chain.size() - 1, static_cast<std::size_t>(nVertices));
   bool anyVisible = false;
   for (std::size_t k = 0; k < segments; ++k) {
-    if (!SegmentCulled(MapVertex(chain[k], frame), MapVertex(chain[k + 1], frame), 0)) {
+    if (!SegmentCulled(Map(chain.At(k), frame), Map(chain.At(k + 1), frame), 0)) {
       anyVisible = true;
       break;
     }
   }
   if (!anyVisible) return;
   for (std::size_t k = 0; k < segments; ++k) {
-    const int v = chain[k];
-    const int v2 = chain[k + 1];
     const bool last = k + 2 >= chain.size() || k + 1 == static_cast<std::size_t>(nVertices);
-    const OutlinePoint p1 = MapVertex(v, frame);
-    const OutlinePoint p2 = MapVertex(v2, frame);
+    const OutlinePoint p1 = Map(chain.At(k), frame);
+    const OutlinePoint p2 = Map(chain.At(k + 1), frame);
     ++result.counts.segmentsDrawn;
-    if (v == first) {
+    if (chain.IsFirst(k)) {
       encoder.DrawElement({DrawMode::kPolygonStart, p1.x, p1.y, p2.x, p2.y}, style);
       // A single segment still needs its end, or the plotter stays in
       // polygon mode.
@@ -477,7 +513,15 @@ class PassesAhead {
     if (!pass || pass->tooLarge) {
       walker.PlotCellForLayer({});
     } else {
-      HandOver(*pass, walker);
+      {
+        // The sink may keep the pass's lines where they are until here.
+        struct EndKept {
+          CommandSink& sink;
+          ~EndKept() { sink.EndKept(); }
+        } ended{*walker.encoder.sink};
+        HandOver(*pass, walker);
+      }
+      GiveBack(std::move(pass->bytes));
     }
   }
 
@@ -485,6 +529,7 @@ class PassesAhead {
   // Given up when the pass grows too large to keep, or the plot stops.
   FormedPass Form(int layer, celldb::CellTables& tables) {
     FormedPass pass;
+    pass.bytes = Spare();
     // Passes are much alike in size: room for the largest so far saves
     // copying the bytes as they grow.
     pass.bytes.reserve(std::min(largestPass_.load(std::memory_order_relaxed), static_cast<std::size_t>(kMostPassBytes)));
@@ -535,9 +580,9 @@ class PassesAhead {
     }
     const std::string_view bytes(pass.bytes);
     const auto give = [&](std::size_t from, std::size_t to) {
-      if (from < skipFrom && to > from) encoder.sink->SendCommands(bytes.substr(from, std::min(to, skipFrom) - from));
+      if (from < skipFrom && to > from) encoder.sink->SendKeptCommands(bytes.substr(from, std::min(to, skipFrom) - from));
       const std::size_t rest = std::max(from, skipTo);
-      if (to > rest) encoder.sink->SendCommands(bytes.substr(rest, to - rest));
+      if (to > rest) encoder.sink->SendKeptCommands(bytes.substr(rest, to - rest));
     };
     std::size_t at = 0;
     for (const FormedPass::Event& e : pass.events) {
@@ -558,6 +603,21 @@ class PassesAhead {
     walker.result.counts.outlinesDrawn += pass.counts.outlinesDrawn;
   }
 
+  // The memory of a pass handed over is the next one's: a pass of megabytes
+  // in fresh memory costs a page fault for every 4 KiB it fills.
+  std::string Spare() {
+    const std::lock_guard<std::mutex> hold(spareLock_);
+    if (spare_.empty()) return {};
+    std::string bytes = std::move(spare_.back());
+    spare_.pop_back();
+    bytes.clear();
+    return bytes;
+  }
+  void GiveBack(std::string bytes) {
+    const std::lock_guard<std::mutex> hold(spareLock_);
+    spare_.push_back(std::move(bytes));
+  }
+
   const celldb::Catalogue& catalogue_;
   const TraversalSettings& settings_;
   const HpglSettings encoding_;
@@ -568,6 +628,8 @@ class PassesAhead {
   std::vector<std::unique_ptr<celldb::CellTables>> ownTables_;
   std::atomic<bool> stop_{false};
   std::atomic<std::size_t> largestPass_{0};
+  std::mutex spareLock_;
+  std::vector<std::string> spare_;
   std::unique_ptr<platform::OrderedWork<FormedPass>> work_;
 };
 
@@ -600,6 +662,63 @@ std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue
 }
 
 }  // namespace
+
+namespace {
+
+// Sends nothing anywhere: the walk that only finds the cells of a pass.
+class NoSink : public CommandSink {
+ public:
+  void SendCommand(std::string_view) override {}
+  void SendRaw(std::string_view) override {}
+};
+
+// Geometry loads are noted, not made, and nothing is drawn.
+class FindingHost : public TraversalHost {
+ public:
+  FindingHost(celldb::CellTables& tables, int catalogued,
+              const std::function<bool(int, int, celldb::CellTables&)>& readRefs)
+      : tables_(tables), readRefs_(readRefs), noted_(static_cast<std::size_t>(catalogued) + 1, false) {}
+  bool PollAbort() override { return false; }
+  bool LoadCellRefs(int cell, int level) override {
+    if (readRefs_(cell, level, tables_)) return true;
+    tables_.refLists[static_cast<std::size_t>(level)].count = 0;
+    return false;
+  }
+  void LoadCellGeometry(int cell) override {
+    tables_.nBoxes = tables_.nPaths = tables_.nVertices = 0;
+    tables_.loadedCell = cell;
+    if (cell >= 1 && static_cast<std::size_t>(cell) < noted_.size() && !noted_[static_cast<std::size_t>(cell)]) {
+      noted_[static_cast<std::size_t>(cell)] = true;
+      cells.push_back(cell);
+    }
+  }
+  std::optional<LayerElements> ElementsOfLayer(int) override { return LayerElements{}; }
+  std::vector<int> cells;
+
+ private:
+  celldb::CellTables& tables_;
+  const std::function<bool(int, int, celldb::CellTables&)>& readRefs_;
+  std::vector<bool> noted_;
+};
+
+}  // namespace
+
+std::vector<int> CellsOfAPass(const celldb::Catalogue& catalogue, const celldb::CellTables& tables,
+                              const std::string& cellName, const TraversalSettings& settings,
+                              const std::function<bool(int, int, celldb::CellTables&)>& readRefs) {
+  celldb::CellTables own;
+  own.limits = tables.limits;
+  own.refLists = tables.refLists;
+  NoSink none;
+  HpglEncoder encoder(none, HpglSettings{});
+  FindingHost host(own, catalogue.count, readRefs);
+  Walker walker(catalogue, own, settings, encoder, host);
+  walker.Prepare();
+  walker.firstPass = false;
+  walker.SetPass(1);
+  walker.PlotCellForLayer(cellName);
+  return std::move(host.cells);
+}
 
 TraversalResult PlotAllLayers(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
                               const std::string& cellName, const TraversalSettings& settings,

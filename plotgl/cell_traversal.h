@@ -5,9 +5,11 @@
 // rest handed to the HP-GL encoder (wide paths through the outliner).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "celldb/catalogue.h"
 #include "celldb/cell_tables.h"
@@ -41,12 +43,24 @@ struct TraversalSettings {
 // The element style of a layer: pen, line type, dashed, fill and its angle.
 ElementStyle StyleOfLayer(const TraversalSettings& settings, int layer);
 
+// One point of a path's vertex chain as walked: the vertex's coordinates,
+// and whether it is the path's first vertex (a looping chain may come back
+// to it).
+struct ChainPoint {
+  std::int16_t x = 0, y = 0;
+  bool first = false;
+};
+
 // The elements of one layer pass in a cell: its boxes and paths whose masks
 // hold the pass's layer, in table order; the paths' vertices are those of
-// the tables.
+// the tables. Where the chains were walked when the cell was decoded, the
+// chain of path i is points[chainStarts[i]] up to points[chainStarts[i + 1]]
+// (chainStarts then holds one entry more than paths; otherwise none).
 struct LayerElements {
   std::span<const celldb::BoxRecord> boxes;
   std::span<const celldb::PathRecord> paths;
+  std::span<const std::uint32_t> chainStarts;
+  std::span<const ChainPoint> points;
 };
 
 // The cells as decoded in the first pass, for the passes after it formed
@@ -101,6 +115,16 @@ struct TraversalResult {
   bool aborted = false;
   TraversalCounts counts;
 };
+
+// The cells whose geometry a layer pass draws, each once, in the order the
+// pass first loads them (the plotted cell last): what may be read ahead of the
+// first pass. The walk is the passes' own, culling included; each reference
+// list it needs comes from `readRefs` (cell, level, tables: true when read
+// into tables.refLists[level]), which says nothing of a list it cannot read,
+// so that the pass itself reads it again, in its place.
+std::vector<int> CellsOfAPass(const celldb::Catalogue& catalogue, const celldb::CellTables& tables,
+                              const std::string& cellName, const TraversalSettings& settings,
+                              const std::function<bool(int, int, celldb::CellTables&)>& readRefs);
 
 // All layer passes for the cell named `cellName` (looked up again in each
 // pass, the last entry of that name counting). `tables` are the geometry and

@@ -597,6 +597,98 @@ TEST(CellTraversal, PassesOverElementsGroupedByLayerDrawWhatLookingAtEveryElemen
   }
 }
 
+// Damaged vertex links (a loop back into the path, a link to no vertex, one
+// to a vertex of another path) on every third path of each cell.
+class DamagedDrawing : public GroupedDrawing {
+ public:
+  DamagedDrawing(std::vector<MemCell> cells, bool grouped) : GroupedDrawing(std::move(cells)), grouped_(grouped) {}
+  void LoadCellGeometry(int cell) override {
+    if (grouped_ && decoded.LendGeometry(cell, tables)) return;
+    decoded.Reclaim(tables);
+    MaskedDrawing::LoadCellGeometry(cell);
+    for (int p = 1; p <= tables.nPaths; p += 3) {
+      const celldb::PathRecord& path = tables.paths[static_cast<std::size_t>(p)];
+      int last = path.firstVertex;
+      while (tables.vertices[static_cast<std::size_t>(last)].next != 0) last = tables.vertices[static_cast<std::size_t>(last)].next;
+      const int links[] = {path.firstVertex, -3, tables.nVertices + 5, 1, 0};
+      tables.vertices[static_cast<std::size_t>(last)].next = static_cast<std::int16_t>(links[(p / 3 + cell) % 5]);
+    }
+    if (grouped_) decoded.KeepGeometry(cell, tables);
+  }
+  std::optional<LayerElements> ElementsOfLayer(int layer) override {
+    if (!grouped_) return std::nullopt;
+    return GroupedDrawing::ElementsOfLayer(layer);
+  }
+
+ private:
+  bool grouped_;
+};
+
+TEST(CellTraversal, ChainsWalkedOnceWhenDecodedDrawWhatTheWalkThroughTheTableDraws) {
+  std::mt19937 random(6);
+  const auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::int64_t segments = 0;
+  for (int round = 0; round < 16; ++round) {
+    const std::vector<MemCell> cells = RandomHierarchy(any, 3, 30, false);
+    TraversalSettings s = Window(static_cast<float>(any(-8000, 0)), static_cast<float>(any(0, 8000)), -6000, 6000);
+    s.selectLow = -1;
+    s.selectHigh = -1;
+    s.polyMode = round % 2 == 1;
+    s.centreLine = round % 4 == 3;
+    DamagedDrawing walked(cells, false);
+    DamagedDrawing decoded(cells, true);
+    const Plot a = PlotCell(walked, "TOP", s);
+    const Plot b = PlotCell(decoded, "TOP", s);
+    EXPECT_EQ(a.log.Texts(), b.log.Texts()) << "round " << round;
+    EXPECT_EQ(a.result.counts.segmentsDrawn, b.result.counts.segmentsDrawn) << "round " << round;
+    segments += b.result.counts.segmentsDrawn;
+  }
+  EXPECT_GT(segments, 1000);
+}
+
+// What is read ahead of the first pass is what the pass loads, in its order:
+// the walk culls as the pass does and never goes inside an outline drawn.
+TEST(CellTraversal, TheCellsOfAPassAreThoseItLoadsInTheOrderItLoadsThem) {
+  std::mt19937 random(31);
+  const auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int round = 0; round < 16; ++round) {
+    const std::vector<MemCell> cells = RandomHierarchy(any, 6, 3, true);
+    TraversalSettings s = Window(static_cast<float>(any(-8000, 0)), static_cast<float>(any(0, 8000)), -6000, 6000);
+    s.fullyDrawOutlined = round % 2 == 0;
+    MemDrawing pass(cells);
+    PlotCell(pass, "TOP", s);
+    Lines loaded;
+    for (const std::string& load : pass.loads) {
+      if (load.starts_with("bpv ") && std::find(loaded.begin(), loaded.end(), load.substr(4)) == loaded.end()) {
+        loaded.push_back(load.substr(4));
+      }
+    }
+    MemDrawing lists(cells);
+    Lines refsRead;
+    const std::vector<int> found = CellsOfAPass(lists.catalogue, lists.tables, "TOP", s,
+                                                [&](int cell, int level, celldb::CellTables& t) {
+                                                  refsRead.push_back(lists.Cell(cell).name);
+                                                  lists.LoadCellRefs(cell, level);
+                                                  t.refLists[static_cast<std::size_t>(level)] =
+                                                      lists.tables.refLists[static_cast<std::size_t>(level)];
+                                                  return true;
+                                                });
+    Lines names;
+    for (int cell : found) names.push_back(lists.Cell(cell).name);
+    EXPECT_EQ(names, loaded) << "round " << round;
+    EXPECT_EQ(names.back(), "TOP");
+    // MID's list is needed only while it is drawn whole.
+    const bool midVisibleWhole = std::find(names.begin(), names.end(), "MID") != names.end();
+    EXPECT_EQ(std::count(refsRead.begin(), refsRead.end(), "MID") > 0, midVisibleWhole) << "round " << round;
+  }
+  // A list that cannot be read is one without cells: the pass reads it again.
+  MemDrawing d({{"LEAF", 1, {0, 0, 10, 10}, {{1, 0, 0, 5, 5}}, {}, {}},
+                {"TOP", 2, {0, 0, 100, 100}, {}, {}, {{"LEAF", 0, 0, 0}}}});
+  const std::vector<int> none =
+      CellsOfAPass(d.catalogue, d.tables, "TOP", kWide, [](int, int, celldb::CellTables&) { return false; });
+  EXPECT_EQ(none, (std::vector<int>{2}));
+}
+
 // As the driver lends its decoded cells after the first pass, with a sink
 // that takes units in bulk as a plot file does: the later passes are formed
 // ahead on other threads. Screen events are logged in order.

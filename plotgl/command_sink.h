@@ -28,6 +28,11 @@ class CommandSink {
       lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
     }
   }
+  // As SendCommands, for lines whose memory stays as it is until EndKept:
+  // the sink may keep them where they are instead of copying them.
+  virtual void SendKeptCommands(std::string_view lines) { SendCommands(lines); }
+  // The lines kept are about to go: whatever still refers to them is copied.
+  virtual void EndKept() {}
 };
 
 // Keeps every unit in order; for tests and for building a plot in memory.

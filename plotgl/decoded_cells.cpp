@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "celldb/vertex_chain.h"
+
 namespace plotgl {
 
 void DecodedCells::Swap(Geometry& g, celldb::CellTables& t) {
@@ -36,8 +38,11 @@ void DecodedCells::Reclaim(celldb::CellTables& t) {
 
 void DecodedCells::KeepGeometry(int cell, const celldb::CellTables& t) {
   if (cell < 1 || lent_ != 0) return;
-  if (static_cast<std::size_t>(cell) >= geometry_.size()) geometry_.resize(static_cast<std::size_t>(cell) + 1);
-  Geometry& g = geometry_[cell];
+  Adopt(cell, FromTables(t));
+}
+
+DecodedCells::Geometry DecodedCells::FromTables(const celldb::CellTables& t) {
+  Geometry g;
   // Entry 0 stays unused, as in the tables.
   g.boxes.assign(t.boxes.begin(), t.boxes.begin() + t.nBoxes + 1);
   g.paths.assign(t.paths.begin(), t.paths.begin() + t.nPaths + 1);
@@ -47,6 +52,13 @@ void DecodedCells::KeepGeometry(int cell, const celldb::CellTables& t) {
   g.nVertices = t.nVertices;
   g.kept = true;
   GroupByLayer(g);
+  return g;
+}
+
+void DecodedCells::Adopt(int cell, Geometry&& g) {
+  if (cell < 1 || cell == lent_) return;
+  if (static_cast<std::size_t>(cell) >= geometry_.size()) geometry_.resize(static_cast<std::size_t>(cell) + 1);
+  geometry_[static_cast<std::size_t>(cell)] = std::move(g);
 }
 
 namespace {
@@ -87,6 +99,39 @@ void Group(const std::vector<Record>& records, int count, std::vector<Record>& o
 void DecodedCells::GroupByLayer(Geometry& g) {
   Group(g.boxes, g.nBoxes, g.boxesByLayer, g.boxStarts);
   Group(g.paths, g.nPaths, g.pathsByLayer, g.pathStarts);
+  WalkChains(g);
+}
+
+void DecodedCells::WalkChains(Geometry& g) {
+  // The rule of the pass's own walk: a chain ends at 0 or at a link outside
+  // the table, and a looping one is cut at as many vertices as the table
+  // holds, and two more.
+  const int n = g.nVertices;
+  const std::span<const celldb::VertexRecord> table(g.vertices);
+  const celldb::ChainRule rule{.maxVertices = n + 2};
+  // Sound chains hold each vertex once, for every layer its path is in; far
+  // more than that is a damaged file's loops, walked by the pass instead.
+  std::size_t most = 4 * (static_cast<std::size_t>(std::max(n, 0)) + 2 * g.pathsByLayer.size()) + 1024;
+  celldb::VertexChainWalker walker;
+  g.chainStarts.reserve(g.pathsByLayer.size() + 1);
+  g.chainStarts.push_back(0);
+  for (const celldb::PathRecord& path : g.pathsByLayer) {
+    const int first = path.firstVertex;
+    if (first >= 1 && first <= n) {
+      walker.Walk(table, first, rule);
+      const std::span<const int> chain = walker.Chain();
+      if (g.points.size() + chain.size() > most) {
+        g.points = {};
+        g.chainStarts = {};
+        return;
+      }
+      for (const int v : chain) {
+        const celldb::VertexRecord& r = table[static_cast<std::size_t>(v)];
+        g.points.push_back({r.x, r.y, v == first});
+      }
+    }
+    g.chainStarts.push_back(static_cast<std::uint32_t>(g.points.size()));
+  }
 }
 
 std::optional<LayerElements> DecodedCells::ElementsOfLayer(int cell, int layer) const {
@@ -96,10 +141,17 @@ std::optional<LayerElements> DecodedCells::ElementsOfLayer(int cell, int layer) 
   const std::size_t l = static_cast<std::size_t>(layer - 1);
   const std::span<const celldb::BoxRecord> boxes(g.boxesByLayer);
   const std::span<const celldb::PathRecord> paths(g.pathsByLayer);
-  return LayerElements{
+  LayerElements own{
       boxes.subspan(static_cast<std::size_t>(g.boxStarts[l]), static_cast<std::size_t>(g.boxStarts[l + 1] - g.boxStarts[l])),
       paths.subspan(static_cast<std::size_t>(g.pathStarts[l]),
-                    static_cast<std::size_t>(g.pathStarts[l + 1] - g.pathStarts[l]))};
+                    static_cast<std::size_t>(g.pathStarts[l + 1] - g.pathStarts[l])),
+      {}, {}};
+  if (!g.chainStarts.empty()) {
+    own.chainStarts = std::span<const std::uint32_t>(g.chainStarts)
+                          .subspan(static_cast<std::size_t>(g.pathStarts[l]), own.paths.size() + 1);
+    own.points = g.points;
+  }
+  return own;
 }
 
 std::span<const celldb::VertexRecord> DecodedCells::VerticesOf(int cell) const {

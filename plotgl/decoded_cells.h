@@ -5,6 +5,7 @@
 // kept (255 cells of at most BOX, PATH and VTX entries each). Each cell's
 // elements are grouped by layer as well, so that a pass walks only its own.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,12 @@ class DecodedCells : public DecodedGeometry {
   void Reclaim(celldb::CellTables& t);
   // Keeps the geometry just read into `t` for `cell`.
   void KeepGeometry(int cell, const celldb::CellTables& t);
+
+  // A cell's geometry decoded apart, on any thread, from tables a read of its
+  // .BPV filled; kept by Adopt on the thread that owns these cells.
+  struct Geometry;
+  static Geometry FromTables(const celldb::CellTables& t);
+  void Adopt(int cell, Geometry&& g);
   // The elements of `cell` in layer pass `layer` (1 to 32), when its
   // geometry was kept.
   std::optional<LayerElements> ElementsOfLayer(int cell, int layer) const override;
@@ -34,7 +41,7 @@ class DecodedCells : public DecodedGeometry {
   // Keeps list `level`, just read for `cell`.
   void KeepRefs(int cell, int level, const celldb::CellTables& t);
 
- private:
+ public:
   struct Geometry {
     bool kept = false;
     std::vector<celldb::BoxRecord> boxes;
@@ -48,8 +55,18 @@ class DecodedCells : public DecodedGeometry {
     std::vector<celldb::BoxRecord> boxesByLayer;
     std::vector<celldb::PathRecord> pathsByLayer;
     std::array<int, 33> boxStarts{}, pathStarts{};
+    // The vertex chain of each path of pathsByLayer, walked as a pass walks
+    // it, one after the other: a pass sweeps through its paths' points
+    // instead of looking up vertices all over the table. Path i's points
+    // from chainStarts[i] to chainStarts[i + 1]; both empty where a damaged
+    // file's chains (loops) would take many times the table.
+    std::vector<ChainPoint> points;
+    std::vector<std::uint32_t> chainStarts;
   };
+
+ private:
   static void GroupByLayer(Geometry& g);
+  static void WalkChains(Geometry& g);
   struct Refs {
     bool kept = false;
     std::vector<celldb::CellRefRecord> refs;  // 1..count, as in the tables

@@ -16,6 +16,9 @@
 #include "platform/dos_path.h"
 #include "platform/key_codes.h"
 #include "platform/number_form.h"
+#include "platform/ordered_work.h"
+#include "platform/run_time_error.h"
+#include "platform/threads.h"
 #include "plotgl/cell_traversal.h"
 #include "plotgl/configure_dialogue.h"
 #include "plotgl/decoded_cells.h"
@@ -203,7 +206,10 @@ SetupProblem ComputePlotSetup(PlotglRun& run, int lastQuestionRow) {
 class DriverHost : public TraversalHost {
  public:
   explicit DriverHost(PlotglRun& run) : run_(run), c_(*run.console) {}
-  ~DriverHost() override { decoded_.Reclaim(*run_.tables); }
+  ~DriverHost() override {
+    ahead_.reset();
+    decoded_.Reclaim(*run_.tables);
+  }
   DriverHost(const DriverHost&) = delete;
   DriverHost& operator=(const DriverHost&) = delete;
 
@@ -219,7 +225,8 @@ class DriverHost : public TraversalHost {
     if (decoded_.CopyRefs(cell, level, *run_.tables)) return true;
     celldb::CellFileRead read;
     bool failed = false;
-    console::RunStep(c_, failed, kStepOther, [&] { read = celldb::ReadCellRefs("", run_.catalogue, cell, level, *run_.tables); });
+    console::RunStep(c_, failed, kStepOther,
+                     [&] { read = celldb::ReadCellRefs("", run_.catalogue, cell, level, *run_.tables, buffer_); });
     if (!failed && read.status == celldb::CellFileStatus::kLoaded) {
       decoded_.KeepRefs(cell, level, *run_.tables);
       return true;
@@ -231,10 +238,16 @@ class DriverHost : public TraversalHost {
 
   void LoadCellGeometry(int cell) override {
     if (decoded_.LendGeometry(cell, *run_.tables)) return;
+    if (std::optional<DecodedCells::Geometry> read = TakeReadAhead(cell)) {
+      decoded_.Adopt(cell, std::move(*read));
+      decoded_.LendGeometry(cell, *run_.tables);
+      return;
+    }
     decoded_.Reclaim(*run_.tables);
     celldb::CellFileRead read;
     bool failed = false;
-    console::RunStep(c_, failed, kStepOther, [&] { read = celldb::ReadCellGeometry("", run_.catalogue, cell, *run_.tables); });
+    console::RunStep(c_, failed, kStepOther,
+                     [&] { read = celldb::ReadCellGeometry("", run_.catalogue, cell, *run_.tables, buffer_); });
     if (!failed && read.status == celldb::CellFileStatus::kLoaded) {
       decoded_.KeepGeometry(cell, *run_.tables);
       return;
@@ -266,12 +279,80 @@ class DriverHost : public TraversalHost {
   // Every cell file of the walk was read and decoded: the later passes may
   // read what was decoded on other threads, which the tables no longer borrow.
   const DecodedGeometry* CellsForPassesAhead() override {
+    ahead_.reset();
     if (anyFailed_) return nullptr;
     decoded_.Reclaim(*run_.tables);
     return &decoded_;
   }
 
+  // The cells of the first pass read and decoded ahead of it on other
+  // threads, in the order it takes them, so that it finds most of them ready.
+  // The reference lists the walk needs to know its cells are read first, here;
+  // a file that cannot be read ahead says nothing: the pass reads it again in
+  // its place, where it is reported as before.
+  void ReadAhead(const std::string& cellName, const TraversalSettings& settings) {
+    const int threads = platform::WorkerThreads();
+    if (threads < 2) return;
+    std::vector<int> cells = CellsOfAPass(run_.catalogue, *run_.tables, cellName, settings,
+                                          [this](int cell, int level, celldb::CellTables& t) {
+                                            try {
+                                              const celldb::CellFileRead read =
+                                                  celldb::ReadCellRefs("", run_.catalogue, cell, level, t, buffer_);
+                                              if (read.status != celldb::CellFileStatus::kLoaded) return false;
+                                            } catch (const platform::RunTimeError&) {
+                                              return false;
+                                            }
+                                            decoded_.KeepRefs(cell, level, t);
+                                            return true;
+                                          });
+    if (cells.empty()) return;
+    jobOf_.assign(static_cast<std::size_t>(run_.catalogue.count) + 1, -1);
+    for (std::size_t i = 0; i < cells.size(); ++i) jobOf_[static_cast<std::size_t>(cells[i])] = static_cast<int>(i);
+    nextJob_ = 0;
+    readers_.clear();
+    for (int t = 0; t < threads; ++t) readers_.push_back(std::make_unique<Reader>(run_.tables->limits));
+    const std::size_t count = cells.size();
+    ahead_ = std::make_unique<platform::OrderedWork<std::optional<DecodedCells::Geometry>>>(
+        count, threads, count, [this, cells = std::move(cells)](std::size_t i, std::size_t t) {
+          return ReadOne(cells[i], *readers_[t]);
+        });
+  }
+
+  // The plot is over (an abort in the first pass among the ways): nothing
+  // more is read ahead.
+  void StopReadingAhead() { ahead_.reset(); }
+
  private:
+  // What one thread reads cell files into.
+  struct Reader {
+    explicit Reader(const celldb::FormLimits& limits) : tables(limits) {}
+    celldb::CellTables tables;
+    std::vector<char> buffer;
+  };
+
+  std::optional<DecodedCells::Geometry> ReadOne(int cell, Reader& reader) const {
+    try {
+      const celldb::CellFileRead read = celldb::ReadCellGeometry("", run_.catalogue, cell, reader.tables, reader.buffer);
+      if (read.status != celldb::CellFileStatus::kLoaded) return std::nullopt;
+    } catch (const platform::RunTimeError&) {
+      return std::nullopt;
+    }
+    return DecodedCells::FromTables(reader.tables);
+  }
+
+  // The geometry of `cell` as read ahead, when it was, once, in order.
+  std::optional<DecodedCells::Geometry> TakeReadAhead(int cell) {
+    if (!ahead_ || cell < 1 || static_cast<std::size_t>(cell) >= jobOf_.size()) return std::nullopt;
+    const int job = jobOf_[static_cast<std::size_t>(cell)];
+    // A job passed by is not begun again: what the pass takes out of order
+    // it reads itself.
+    if (job < nextJob_) return std::nullopt;
+    nextJob_ = job + 1;
+    std::optional<std::optional<DecodedCells::Geometry>> done = ahead_->Take(static_cast<std::size_t>(job));
+    if (!done || !*done) return std::nullopt;
+    return std::move(**done);
+  }
+
   std::string CellName(int cell) const { return run_.catalogue.slots[static_cast<std::size_t>(cell)].name; }
 
   // The walk goes on without the file; the run no longer counts as complete.
@@ -300,6 +381,11 @@ class DriverHost : public TraversalHost {
   std::set<std::string> reported_;
   bool anyFailed_ = false;
   DecodedCells decoded_;
+  std::vector<char> buffer_;  // the pass thread's reads
+  std::vector<std::unique_ptr<Reader>> readers_;
+  std::vector<int> jobOf_;  // by catalogue index: its job ahead, -1 none
+  int nextJob_ = 0;
+  std::unique_ptr<platform::OrderedWork<std::optional<DecodedCells::Geometry>>> ahead_;
 };
 
 // Plot steps 1 to 7; the exit status of the run so far.
@@ -335,6 +421,9 @@ int Plot(PlotglRun& run) {
   HpglEncoder encoder(run.link, HpglSettingsFrom(run.config, run.setup));
   const TraversalSettings settings = TraversalSettingsFrom(run.config, run.selection, run.setup);
   DriverHost host(run);
+  // A plot file takes the passes as fast as they come: the cells are read
+  // ahead. A plotter paces the plot, which reads them as it goes.
+  if (run.link.toFile && started && !run.Aborted()) host.ReadAhead(run.cellName, settings);
   // The plot, then the closing of its file: why the output was lost.
   console::StepOutcome output = console::RunStep(c, failed, kStepOther, [&] {
     if (started && !run.Aborted()) {
@@ -343,6 +432,7 @@ int Plot(PlotglRun& run) {
     }
     encoder.EmitPlotEnd(run.Aborted());
   });
+  host.StopReadingAhead();
   bool written = !failed;
   if (failed) run.link.file.reset();
 

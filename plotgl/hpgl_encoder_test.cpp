@@ -154,6 +154,32 @@ TEST(HpglEncoder, RequestsGiveTheirInstructionSequences) {
   }
 }
 
+// Every coordinate a request can carry, turned or not, is written as its
+// decimal digits.
+TEST(HpglEncoder, EveryCoordinateIsItsDecimalDigits) {
+  for (const bool rotate : {false, true}) {
+    CommandLog log;
+    HpglSettings settings = DefaultSettings();
+    settings.rotate = rotate;
+    HpglEncoder enc(log, settings);
+    for (int v = -32768; v <= 32767; ++v) {
+      const auto c = static_cast<std::int16_t>(v);
+      enc.DrawElement(Req(DrawMode::kSegment, c, c, c, static_cast<std::int16_t>(-1 - v)), Style(1));
+    }
+    std::size_t at = 0;
+    const std::vector<std::string> texts = log.Texts();
+    for (int v = -32768; v <= 32767; ++v) {
+      // The units of one segment end with "PD;" and its second point.
+      while (at < texts.size() && texts[at] != "PD;") ++at;
+      ASSERT_LT(at + 1, texts.size()) << v;
+      const int x = rotate ? -1 - v : v;
+      const int y = rotate ? std::min(32767, -v) : -1 - v;
+      EXPECT_EQ(texts[at + 1], "PA" + std::to_string(x) + "," + std::to_string(y) + ";") << v << " " << rotate;
+      at += 2;
+    }
+  }
+}
+
 TEST(HpglEncoder, JoinedSegmentsLiftThePenOnlyBeforeTheFirst) {
   CommandLog log;
   HpglEncoder enc(log, DefaultSettings());

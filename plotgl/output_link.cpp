@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/frame.h"
+#include "platform/cached_pages.h"
 #include "platform/serial_port.h"
 #include "plotgl/messages.h"
 
@@ -115,13 +116,29 @@ void SendHardwired(OutputLink& link, std::string_view text) {
 constexpr std::size_t kPlotFilePiece = 384 * 1024;
 
 void FlushPlotLines(OutputLink& link) {
-  link.file->Write(std::string_view(link.pendingLines.get(), link.pendingBytes));
+  // Nothing is left referring to the kept lines once a write has failed.
+  const std::string_view kept = link.keptLines;
+  link.keptLines = {};
+  const std::size_t copied = link.pendingBytes;
   link.pendingBytes = 0;
+  link.file->Write(std::string_view(link.pendingLines.get(), copied));
+  if (!kept.empty()) link.file->Write(kept);
+}
+
+// The kept lines into the piece after those copied there (they always fit:
+// together they are never more than one piece).
+void CopyKeptLines(OutputLink& link) {
+  if (link.keptLines.empty()) return;
+  if (!link.pendingLines) link.pendingLines = std::make_unique<char[]>(kPlotFilePiece);
+  std::memcpy(link.pendingLines.get() + link.pendingBytes, link.keptLines.data(), link.keptLines.size());
+  link.pendingBytes += link.keptLines.size();
+  link.keptLines = {};
 }
 
 // Bytes of plot file, `lines` and then `end` (CR LF or nothing).
 void WritePlotBytes(OutputLink& link, std::string_view lines, std::string_view end) {
   if (!link.pendingLines) link.pendingLines = std::make_unique<char[]>(kPlotFilePiece);
+  CopyKeptLines(link);
   const std::size_t bytes = lines.size() + end.size();
   if (link.pendingBytes + bytes > kPlotFilePiece) {
     FlushPlotLines(link);
@@ -168,21 +185,47 @@ std::optional<int> LineParams(int baudRate, int dataBits, int stopBits, std::str
   return speed + parityBits + stopBit + dataBitsValue;
 }
 
+namespace {
+
+// A plot replacing one of its size would otherwise wait at the rename for
+// tens of megabytes of cached pages to be freed. With one thread, no thread
+// starts and nothing is dropped.
+void DropOldPlotPages(OutputLink& link) {
+  if (link.oldPages || !link.file) return;
+  link.oldPages = std::make_unique<platform::OrderedWork<bool>>(
+      1, platform::WorkerThreads(), 1, [old = link.file->HostPath()](std::size_t, std::size_t) {
+        platform::DropCachedPages(old);
+        return true;
+      });
+}
+
+}  // namespace
+
 void OpenPlotFile(OutputLink& link, std::string_view name) {
   link.toFile = true;
   link.file = std::make_unique<platform::AtomicFileWriter>(std::string(name) + ".PGL");
   link.pendingBytes = 0;
+  link.oldPages.reset();
+  // With a processor to spare beside the two that form the plot, the old
+  // plot's pages are let go of while it is formed.
+  if (platform::WorkerThreads() > 2) DropOldPlotPages(link);
 }
 
 void ClosePlotFile(OutputLink& link) {
   if (!link.file) return;
+  // Otherwise now, beside the last writes and the wait for the disk.
+  DropOldPlotPages(link);
   FlushPlotLines(link);
   link.file->Commit();
   link.file.reset();
+  // Joined once the plot is in place: what is left of the old version's
+  // pages is let go of while the commit waits for the disk.
+  link.oldPages.reset();
 }
 
 std::int64_t PlotFileBytes(const OutputLink& link) {
-  return link.file ? link.file->BytesWritten() + static_cast<std::int64_t>(link.pendingBytes) : 0;
+  return link.file ? link.file->BytesWritten() + static_cast<std::int64_t>(link.pendingBytes + link.keptLines.size())
+                   : 0;
 }
 
 bool StartPort(OutputLink& link, const PlotConfig& config) {
@@ -259,6 +302,29 @@ void OutputLink::SendCommands(std::string_view lines) {
   }
   CommandSink::SendCommands(lines);
 }
+
+// Lines that stay where they are until EndKept: the pieces go to the file
+// exactly where copied lines would have filled one (so a write fails at the
+// same point), but without the copy, unless they are left over at the end.
+void OutputLink::SendKeptCommands(std::string_view lines) {
+  if (!toFile) {
+    CommandSink::SendCommands(lines);
+    return;
+  }
+  if (lines.empty()) return;
+  if (pendingBytes + keptLines.size() + lines.size() > kPlotFilePiece) {
+    FlushPlotLines(*this);
+    if (lines.size() > kPlotFilePiece) {
+      file->Write(lines);
+      return;
+    }
+  } else if (!keptLines.empty() && keptLines.data() + keptLines.size() != lines.data()) {
+    CopyKeptLines(*this);
+  }
+  keptLines = keptLines.empty() ? lines : std::string_view(keptLines.data(), keptLines.size() + lines.size());
+}
+
+void OutputLink::EndKept() { CopyKeptLines(*this); }
 
 void ClosePort(OutputLink& link) {
   if (!link.portOpen) return;

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "platform/files.h"
+#include "platform/ordered_work.h"
 #include "plotgl/command_sink.h"
 #include "plotgl/plot_config.h"
 
@@ -45,6 +46,8 @@ struct OutputLink : CommandSink {
   // A plot file takes the lines as they are, as many at once as come.
   bool TakesCommandsInBulk() const override { return toFile; }
   void SendCommands(std::string_view lines) override;
+  void SendKeptCommands(std::string_view lines) override;
+  void EndKept() override;
 
   console::Console* console = nullptr;
   PortOps ports;
@@ -54,6 +57,11 @@ struct OutputLink : CommandSink {
   // Plot file lines not yet handed to `file`.
   std::unique_ptr<char[]> pendingLines;
   std::size_t pendingBytes = 0;
+  // Plot file lines after those, not yet handed to `file` either, still in
+  // the memory of the one who formed them (SendKeptCommands).
+  std::string_view keptLines;
+  // The old plot's cached pages let go of on a quiet thread meanwhile.
+  std::unique_ptr<platform::OrderedWork<bool>> oldPages;
 
   // Port state.
   std::string handshake;      // "X", "H" or what the configuration holds

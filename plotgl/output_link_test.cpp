@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <sys/resource.h>
 
 #include <deque>
@@ -284,6 +286,49 @@ TEST(PlotFile, APlotNeverClosedLeavesTheOldFileWhole) {
 // A plot of many pieces through the encoder, which hands its units over in
 // bulk, with raw units and a line longer than a piece between them: the
 // file holds every line in order, and its size is known throughout.
+// Lines handed over where they lie reach the file as copied ones do, and
+// at the same moments: after every call the file holds as many bytes.
+TEST(PlotFile, KeptLinesGoOutWhereCopiedOnesWould) {
+  testkit::TempDir dir;
+  LinkFixture copied, kept;
+  OpenPlotFile(copied.link, dir / "COPIED");
+  OpenPlotFile(kept.link, dir / "KEPT");
+  std::mt19937 random(7);
+  const auto any = [&](std::size_t lo, std::size_t hi) { return std::uniform_int_distribution<std::size_t>(lo, hi)(random); };
+  std::string expected;
+  for (int round = 0; round < 40; ++round) {
+    // A pass formed apart: lines of every size, handed over in pieces.
+    std::string pass;
+    const std::size_t size = any(1, 900 * 1024);
+    const char letter = static_cast<char>('a' + round % 26);
+    while (pass.size() < size) pass += std::string(any(0, round % 3 == 0 ? 600 * 1024 : 5000), letter) + "\r\n";
+    for (std::size_t at = 0; at < pass.size();) {
+      const std::size_t n = std::min(pass.size() - at, any(0, round % 2 == 0 ? 8000 : 500 * 1024));
+      const std::string_view piece = std::string_view(pass).substr(at, n);
+      copied.link.SendCommands(piece);
+      kept.link.SendKeptCommands(piece);
+      ASSERT_EQ(kept.link.file->BytesWritten(), copied.link.file->BytesWritten()) << round << " " << at;
+      ASSERT_EQ(PlotFileBytes(kept.link), PlotFileBytes(copied.link));
+      at += n;
+      // Now and then a piece is passed by, as a pass's first pen unit is.
+      if (any(0, 9) == 0) at += std::min(pass.size() - at, any(0, 40));
+      expected.append(piece);
+    }
+    kept.link.EndKept();
+    std::fill(pass.begin(), pass.end(), '#');  // the pass's memory is used again
+    if (round % 4 == 1) {
+      SendCommand(copied.link, "SP2;");
+      SendCommand(kept.link, "SP2;");
+      expected += "SP2;\r\n";
+    }
+    ASSERT_EQ(kept.link.file->BytesWritten(), copied.link.file->BytesWritten()) << round;
+  }
+  ClosePlotFile(copied.link);
+  ClosePlotFile(kept.link);
+  EXPECT_EQ(testkit::ReadBytes(dir / "KEPT.PGL"), expected);
+  EXPECT_EQ(testkit::ReadBytes(dir / "COPIED.PGL"), expected);
+}
+
 TEST(PlotFile, PiecesGoOutInOrder) {
   testkit::TempDir dir;
   LinkFixture f;

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #ifdef __linux__
 #include <sys/vfs.h>
 #endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -255,6 +258,81 @@ void AtomicFileWriter::PutInPlace() {
   ForgetPending(temporary_.get());
 }
 
+namespace {
+
+// An old version this large costs tens of milliseconds to free (its cached
+// pages, its blocks); a child process lets go of it instead.
+constexpr std::int64_t kReleasedElsewhereBytes = std::int64_t{16} << 20;
+
+// Closes `fd`, the last reference to a replaced file, by handing it to a
+// process of its own that lets go of it and ends, so that the run does not
+// wait for the file's freeing; the new version is in place already, and
+// nothing of the old one is seen again. Returns once that process holds no
+// other file of the run's (a lock must not outlive the run), and once this
+// one's reference is gone, so that the other's is the last. Where no process
+// can be made the file is closed here. The child of a threaded process
+// makes only calls that are safe there; it is a grandchild, so that nothing
+// has to wait for it.
+void ReleaseInOtherProcess(int fd) {
+  rlimit files{};
+  const unsigned most = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                            ? static_cast<unsigned>(std::min<rlim_t>(files.rlim_cur, 1 << 20))
+                            : 1u << 16;
+  int held[2], go[2];
+  if (::pipe2(held, O_CLOEXEC) != 0) {
+    ::close(fd);
+    return;
+  }
+  if (::pipe2(go, O_CLOEXEC) != 0) {
+    ::close(held[0]);
+    ::close(held[1]);
+    ::close(fd);
+    return;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, nullptr);  // no handler of the run's runs here
+    int keep[3] = {fd, held[1], go[0]};
+    std::sort(std::begin(keep), std::end(keep));
+    const auto closeFrom = [&](unsigned from, unsigned to) {
+      if (from > to) return;
+      if (::close_range(from, to, 0) != 0) {
+        for (unsigned f = from; f <= to && f < most; ++f) ::close(static_cast<int>(f));
+      }
+    };
+    unsigned from = 0;
+    for (const int k : keep) {
+      if (static_cast<unsigned>(k) > from) closeFrom(from, static_cast<unsigned>(k) - 1);
+      from = static_cast<unsigned>(k) + 1;
+    }
+    closeFrom(from, ~0u);
+    if (::_Fork() != 0) ::_exit(0);  // the grandchild, or none: the old version then goes with this one
+    ::close(held[1]);
+    char byte = 0;
+    while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(fd);  // the last reference: the old version is freed here
+    ::_exit(0);
+  }
+  ::close(fd);
+  ::close(go[1]);  // the other may let go of it now
+  ::close(go[0]);
+  ::close(held[1]);
+  if (child > 0) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    char byte = 0;
+    while (::read(held[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(held[0]);
+}
+
+}  // namespace
+
 void AtomicFileWriter::Commit() {
   // Where one journal commit carries every change (ext4, XFS), the file's
   // data is only waited for here, and the directory's fsync after the rename
@@ -281,7 +359,17 @@ void AtomicFileWriter::Commit() {
     throw;
   }
   // The old version is let go of beside the directory's sync; if no thread
-  // began that, it is let go of here.
+  // began that, it is let go of here. A large one is held until the sync is
+  // done (its freeing would join the journal commit the sync waits for), and
+  // then goes to a process of its own, which lets go of it while this one
+  // ends.
+  struct stat old {};
+  if (oldVersion >= 0 && ::fstat(oldVersion, &old) == 0 && old.st_nlink == 0 &&
+      old.st_size >= kReleasedElsewhereBytes) {
+    SyncDirectory(DirectoryOf(target_));
+    ReleaseInOtherProcess(oldVersion);
+    return;
+  }
   std::optional<OrderedWork<bool>> release;
   if (oldVersion >= 0) {
     release.emplace(1, 2, 1, [oldVersion](std::size_t, std::size_t) { return ::close(oldVersion) == 0; });

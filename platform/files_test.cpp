@@ -1,7 +1,10 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -229,6 +232,31 @@ TEST(AtomicFileWriter, AnUncommittedWriteLeavesTheOldFileAndNoTemporary) {
   }
   EXPECT_EQ(testkit::ReadBytes(dir / "TOP.BPV"), "good");
   EXPECT_EQ(Listing(dir.path()), "TOP.BPV");
+}
+
+TEST(AtomicFileWriter, ALargeOldVersionIsLetGoOfElsewhereHoldingNothingOfTheRuns) {
+  // The old version is freed by a process of its own; by the time Commit
+  // returns that process holds no other file of ours, so a lock given up
+  // now is free at once for the next run.
+  testkit::TempDir dir;
+  ReplaceFile(dir / "BIG.CSF", std::string(20 << 20, 'o'));  // on the disk: its freeing takes a while
+  Put(dir / "LOCK", "");
+  const int lock = ::open((dir / "LOCK").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  const std::string bytes(17 << 20, 'n');
+  {
+    AtomicFileWriter writer(dir / "BIG.CSF");
+    writer.Write(bytes);
+    writer.Commit();
+  }
+  ::close(lock);
+  const int again = ::open((dir / "LOCK").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(again, 0);
+  EXPECT_EQ(::flock(again, LOCK_EX | LOCK_NB), 0) << "a copy of the lock is still held";
+  ::close(again);
+  EXPECT_TRUE(testkit::ReadBytes(dir / "BIG.CSF") == bytes);
+  EXPECT_EQ(Listing(dir.path()), "BIG.CSF LOCK");
 }
 
 TEST(AtomicFileWriter, AFullDiskLeavesTheOldFileWhole) {

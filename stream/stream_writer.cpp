@@ -216,6 +216,17 @@ void PutXyRecord(StreamWriter& w, std::span<const std::int32_t> xs, std::span<co
   EndRecord(w);
 }
 
+void PutRecords(StreamWriter& w, std::string_view records) {
+  if (!w.file || w.bytes.size() + records.size() < kFlushBytes) {
+    Append(w, records.data(), records.size());
+    EndRecord(w);
+    return;
+  }
+  Flush(w);
+  w.byteCount += static_cast<std::int64_t>(records.size());
+  w.file->Write(records);
+}
+
 std::int64_t PaddedLength(std::int64_t dataBytes) {
   // The block in hand is written even when empty, then whole units.
   const std::int64_t blocks = dataBytes / kBlockBytes + 1;

@@ -15,7 +15,9 @@
 //
 // File failures throw platform::RunTimeError (61 disk full, 76 path, ...) for
 // the caller's error trap; the temporary file is then removed.
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -68,6 +70,33 @@ void PutInt32Value(StreamWriter& w, std::int32_t value);
 // The start of a boundary or path element: its BOUNDARY or PATH record, then
 // LAYER and DATATYPE, written in one piece.
 void PutElementStart(StreamWriter& w, RecordType kind, std::int16_t layer, std::int16_t datatype);
+
+// Whole records composed elsewhere (a structure converted on another
+// thread into a stream of its own), put as they are; `records` ends where a
+// record ends. A large piece goes to the file without a copy.
+void PutRecords(StreamWriter& w, std::string_view records);
+
+// Records composed in place by a caller that writes many of one shape: each
+// stores its value big-endian at p and returns the place after it; the bytes
+// then go in with PutRecords.
+inline char* StoreInt16(char* p, std::int16_t value) {
+  auto v = static_cast<std::uint16_t>(value);
+  if constexpr (std::endian::native == std::endian::little) v = static_cast<std::uint16_t>((v << 8) | (v >> 8));
+  std::memcpy(p, &v, 2);
+  return p + 2;
+}
+inline char* StoreInt32(char* p, std::int32_t value) {
+  auto v = static_cast<std::uint32_t>(value);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
+  return p + 4;
+}
+inline char* StoreRecordHeader(char* p, int length, RecordType type, DataType dataType) {
+  p = StoreInt16(p, static_cast<std::int16_t>(length));
+  p[0] = static_cast<char>(type);
+  p[1] = static_cast<char>(dataType);
+  return p + 2;
+}
 
 // Record length of a text record (pad byte included).
 int TextRecordLength(std::string_view text);

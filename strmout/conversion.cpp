@@ -1,11 +1,17 @@
 #include "strmout/conversion.h"
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "celldb/cell_files.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/report_printer.h"
 #include "platform/clock.h"
 #include "platform/number_form.h"
+#include "platform/ordered_work.h"
+#include "platform/threads.h"
 #include "stream/records.h"
 #include "strmout/dialogue.h"
 #include "strmout/export_cell.h"
@@ -70,8 +76,34 @@ bool IsChosen(const StrmoutRun& run, int index, int rank) {
   return run.catalogue.FindCell(e.name) == index;
 }
 
+// The chosen cells are converted ahead on the run's threads, each into a
+// buffer of its own, and written and shown here in order; a cell no thread
+// has begun is converted here. What shows, and when the keys are polled,
+// is the same whatever the number of threads.
 void ConvertRanks(StrmoutRun& run) {
   console::Console& c = *run.console;
+  std::vector<int> chosen;
+  for (int rank = 1; rank <= run.limits.rank; ++rank) {
+    for (int index = 1; index <= run.catalogue.count; ++index) {
+      if (IsChosen(run, index, rank)) chosen.push_back(index);
+    }
+  }
+  const CellConversion conversion = ConversionOf(run);
+  const int threads = platform::WorkerThreads();
+  BufferPool pool;
+  // Thread 0 is this one and reads into the run's tables; the others make
+  // their own on their first cell.
+  std::vector<std::unique_ptr<ConversionScratch>> scratch(static_cast<std::size_t>(threads));
+  scratch[0] = std::make_unique<ConversionScratch>(*run.tables);
+  const auto convert = [&](std::size_t job, std::size_t thread) {
+    std::unique_ptr<ConversionScratch>& own = scratch[thread];
+    if (!own) own = std::make_unique<ConversionScratch>(run.limits);
+    return ConvertCell(conversion, *own, pool, chosen[job]);
+  };
+  // A few cells a thread ahead: enough to keep every one busy, few enough
+  // that an abort drops little.
+  platform::OrderedWork<CellExport> work(chosen.size(), threads, 2 * static_cast<std::size_t>(threads), convert);
+  std::size_t next = 0;
   for (int rank = 1; rank <= run.limits.rank; ++rank) {
     console::PollKeys(c);
     if (run.Stopping()) break;
@@ -80,26 +112,11 @@ void ConvertRanks(StrmoutRun& run) {
       console::PollKeys(c);
       if (run.Stopping()) break;
       if (!IsChosen(run, index, rank)) continue;
-      celldb::CellTables& t = *run.tables;
-      const CellFileOutcome outcome =
-          ReadCellFile(run, run.job.drawingPath + run.catalogue.slots[static_cast<std::size_t>(index)].name + ".BPV",
-                            [&] { return celldb::ReadCellGeometry(run.job.drawingPath, run.catalogue, index, t); });
-      const celldb::CellFileRead& read = outcome.read;
-      if (!outcome.damage.empty()) {
-        // The structure is still written, with its references, so that the
-        // cells placing it keep a structure to name.
-        t.nBoxes = t.nPaths = t.nVertices = 0;
-        t.loadedCell = 0;
-      } else if (read.status == celldb::CellFileStatus::kMissing) {
-        run.missingFile = true;
-        run.missingFileName = read.fileName;
-      }
-      ExportCell(run, index);
-      if (!outcome.damage.empty()) ReportDamagedFile(run, outcome);
-      if (IsRefusedFile(read)) {
-        ShowCheckMessage(run, RefusedFileMessage(read), 12);
-        run.elementRefused = true;
-      }
+      const std::size_t job = next++;
+      std::optional<CellExport> ahead = work.Take(job);
+      CellExport cell = ahead ? std::move(*ahead) : convert(job, 0);
+      ExportCell(run, cell);
+      pool.Give(std::move(cell.bytes));
     }
   }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace strmout {
@@ -59,6 +60,37 @@ TEST(WalkVertexChain, StopsAtTheEndOutsideTheTableAfter201AndOnALoop) {
   t.nVertices = 3;  // a loop of a cell with fewer vertices: as many as it has
   const std::span<const int> loop = WalkVertexChain(t, 1, walker);
   EXPECT_EQ(std::vector<int>(loop.begin(), loop.end()), (std::vector<int>{2, 3, 2}));
+}
+
+TEST(ChainPoints, TakesThePointsOfTheChainTheWalkGives) {
+  // Runs in table order broken by jumps, loops, links to 0, to negative
+  // vertices and past the loaded ones, chains longer than 201.
+  std::mt19937 rng(7);
+  celldb::FormLimits limits{5, 10, 10, 600, 10};
+  celldb::CellTables t(limits);
+  celldb::VertexChainWalker walker;
+  for (int round = 0; round < 400; ++round) {
+    t.nPaths = 1;
+    t.nVertices = std::uniform_int_distribution<int>(0, 600)(rng);
+    const int jumps = std::uniform_int_distribution<int>(0, 40)(rng);
+    for (int v = 1; v <= 600; ++v) {
+      std::int16_t next = static_cast<std::int16_t>(v + 1);
+      if (std::uniform_int_distribution<int>(0, 599)(rng) < jumps) {
+        next = static_cast<std::int16_t>(std::uniform_int_distribution<int>(-3, 620)(rng));
+      }
+      t.vertices[static_cast<std::size_t>(v)] = {1, static_cast<std::int16_t>(v), static_cast<std::int16_t>(-v), next};
+    }
+    t.paths[1].firstVertex = static_cast<std::int16_t>(std::uniform_int_distribution<int>(-1, 601)(rng));
+    const std::span<const int> chain = WalkVertexChain(t, 1, walker);
+    std::int16_t xs[kMaxPoints + 1], ys[kMaxPoints + 1];
+    const std::size_t n = ChainPoints(t, t.paths[1].firstVertex, xs, ys);
+    ASSERT_EQ(n, chain.size()) << "round " << round;
+    for (std::size_t i = 0; i < n; ++i) {
+      const celldb::VertexRecord& v = t.vertices[static_cast<std::size_t>(chain[i])];
+      ASSERT_EQ(xs[i], v.x) << "round " << round << ", point " << i;
+      ASSERT_EQ(ys[i], v.y) << "round " << round << ", point " << i;
+    }
+  }
 }
 
 }  // namespace

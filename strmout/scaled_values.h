@@ -43,6 +43,12 @@ struct ScaledValues {
     SetGrid(std::gcd(grid, static_cast<std::int64_t>(v)));
   }
 
+  // Takes in the values another ScaledValues of the same scale has seen.
+  void Add(const ScaledValues& other) {
+    rounded += other.rounded;
+    if (other.grid != 0) SetGrid(grid == 0 ? other.grid : std::gcd(grid, other.grid));
+  }
+
  private:
   std::uint32_t lowMask = 0, shift = 0, inverse = 0, most = 0;
   void SetGrid(std::int64_t g) {

@@ -62,7 +62,6 @@ struct StrmoutRun {
   celldb::Catalogue catalogue;
   celldb::DrawingConstants constants;
   std::unique_ptr<celldb::CellTables> tables;
-  celldb::VertexChainWalker chainWalker;  // the chain of the path being written
 
   platform::DirectoryLock drawingLock;  // shared: the drawing is only read
   platform::FileNameLock streamFileLock;  // no other run writes the stream file meanwhile

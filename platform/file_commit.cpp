@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -16,7 +18,6 @@
 #include "platform/dos_path.h"
 #include "platform/errno_codes.h"
 #include "platform/files_internal.h"
-#include "platform/ordered_work.h"
 #include "platform/run_time_error.h"
 #include "platform/threads.h"
 
@@ -71,41 +72,103 @@ void FileCommit::StageDelete(std::string_view dosPath, int tag) {
 
 namespace {
 
-// The old versions the renames and deletions of a commit let go of, held
-// until all are done and then let go of side by side: freeing the blocks of
-// a replaced file is most of what replacing it costs, and separate files
-// are freed in parallel.
+// The old versions the renames and deletions of a commit let go of: each is
+// held from before its rename and let go of as soon as it is renamed over,
+// on threads of their own while the renames go on. Freeing the blocks of a
+// replaced file is most of what replacing it costs; separate files are freed
+// in parallel, and much of it is a wait for the disk (where the file system
+// discards freed blocks at once), so more threads let go of files than the
+// run keeps busy with work of its own. With one thread allowed, the caller
+// lets go of them all at the end.
 class OldVersions {
  public:
-  OldVersions() = default;
+  explicit OldVersions(std::size_t files) : files_(files) {}
   OldVersions(const OldVersions&) = delete;
   OldVersions& operator=(const OldVersions&) = delete;
   ~OldVersions() { Release(); }
 
-  void Hold(const std::string& hostPath) {
-    if (held_.size() >= kMostHeld) return;
+  // Before the rename or deletion that lets go of hostPath: the descriptor
+  // that keeps its old version, or -1.
+  int Hold(const std::string& hostPath) {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (outstanding_ >= kMostHeld) return -1;
+      ++outstanding_;
+    }
     const int fd = ::open(hostPath.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) held_.push_back(fd);
+    if (fd < 0) {
+      const std::lock_guard<std::mutex> hold(lock_);
+      --outstanding_;
+    }
+    return fd;
   }
 
-  void Release() {
-    constexpr std::size_t kFilesPerThread = 16;
-    const std::size_t threads =
-        std::min<std::size_t>(static_cast<std::size_t>(WorkerThreads()), held_.size() / kFilesPerThread);
+  // After the rename or deletion (done or failed): the old version is let go of.
+  void LetGo(int fd) {
+    if (fd < 0) return;
     {
-      OrderedWork<bool> work(held_.size(), static_cast<int>(threads), held_.size(),
-                             [this](std::size_t i, std::size_t) { return ::close(held_[i]) == 0; });
-      // One no thread has begun is the caller's to let go of.
-      for (std::size_t i = 0; i < held_.size(); ++i) {
-        if (!work.Take(i)) ::close(held_[i]);
-      }
+      const std::lock_guard<std::mutex> hold(lock_);
+      queue_.push_back(fd);
+      if (!started_) Start();
     }
-    held_.clear();
+    changed_.notify_one();
+  }
+
+  // Every old version let go of; returns once all are.
+  void Release() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      finished_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    // What no thread took (none could be started, or one thread is allowed).
+    for (std::size_t i = next_; i < queue_.size(); ++i) ::close(queue_[i]);
+    queue_.clear();
+    next_ = 0;
+    outstanding_ = 0;
   }
 
  private:
   static constexpr std::size_t kMostHeld = 256;  // well within the open-file limit
-  std::vector<int> held_;
+  static constexpr std::size_t kFilesPerThread = 8;
+  static constexpr std::size_t kMostThreads = 16;
+
+  // Under the lock, at the first file let go of.
+  void Start() {
+    started_ = true;
+    if (WorkerThreads() < 2) return;
+    const std::size_t threads = std::min(kMostThreads, (files_ + kFilesPerThread - 1) / kFilesPerThread);
+    try {
+      for (std::size_t t = 0; t < threads; ++t) threads_.push_back(StartQuietThread([this] { Work(); }));
+    } catch (const std::system_error&) {
+      // Fewer threads only take longer; with none, Release lets go of them all.
+    }
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      changed_.wait(hold, [&] { return finished_ || next_ < queue_.size(); });
+      if (next_ == queue_.size()) return;  // finished, and nothing is left
+      const int fd = queue_[next_++];
+      hold.unlock();
+      ::close(fd);
+      hold.lock();
+      --outstanding_;
+    }
+  }
+
+  const std::size_t files_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<int> queue_;   // let go of, in order; those before next_ taken by a thread
+  std::size_t next_ = 0;
+  std::size_t outstanding_ = 0;  // held and not yet closed
+  bool started_ = false;
+  bool finished_ = false;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace
@@ -349,17 +412,18 @@ bool FileCommit::WriteRecords(Progress& p) {
 
 void FileCommit::PutStagedInPlace(Progress& p) {
   std::vector<std::string> directories;
-  OldVersions old;
+  OldVersions old(staged_.size());
   for (Staged& s : staged_) {
     std::string dir;
+    int oldVersion = -1;
     try {
       if (s.writer) {
         dir = DirectoryOf(s.writer->target_);
-        old.Hold(s.writer->target_);
+        oldVersion = old.Hold(s.writer->target_);
         s.writer->PutInPlace();
       } else if (!s.deletion.empty()) {
         dir = DirectoryOf(s.deletion);
-        old.Hold(s.deletion);
+        oldVersion = old.Hold(s.deletion);
         const OwnChange change = BeginOwnChange(s.deletion);
         const int rc = ::unlink(s.deletion.c_str());
         const int err = errno;
@@ -369,6 +433,7 @@ void FileCommit::PutStagedInPlace(Progress& p) {
     } catch (const RunTimeError& e) {
       Fail(p, e, s.tag);
     }
+    old.LetGo(oldVersion);
     if (!dir.empty() && std::find(directories.begin(), directories.end(), dir) == directories.end()) {
       directories.push_back(dir);
     }

@@ -389,12 +389,20 @@ TEST(FileCommit, AFileThatCannotBePutInPlaceFailsAlone) {
   EXPECT_EQ(Listing(dir.path()), "A.BPV B.BPV");
 }
 
+std::size_t OpenDescriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
 // Files prepared on several threads at once (some with their write-back
 // started at once), into one directory whose names are matched without
 // regard to case, are staged in the caller's order; those never staged
-// leave their old files and no temporary.
+// leave their old files and no temporary. Every old version replaced is let
+// go of by the commit: no descriptor stays open to keep its blocks.
 TEST(FileCommit, FilesPreparedOnSeveralThreadsAreStagedInTurn) {
   testkit::TempDir dir;
+  const std::size_t descriptors = OpenDescriptors();
   constexpr int kThreads = 6, kEach = 40;
   for (int i = 0; i < kThreads * kEach; i += 2) Put(dir / ("f" + std::to_string(i) + ".pxf"), "old");
   std::vector<PreparedFile> prepared(kThreads * kEach);
@@ -417,6 +425,7 @@ TEST(FileCommit, FilesPreparedOnSeveralThreadsAreStagedInTurn) {
     prepared.clear();
     commit.Commit();
     EXPECT_TRUE(commit.FailedTags().empty());
+    EXPECT_EQ(OpenDescriptors(), descriptors);
   }
   for (int i = 0; i < kThreads * kEach; ++i) {
     const bool old = i % 2 == 0;

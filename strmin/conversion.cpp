@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/clock.h"
 #include "platform/number_form.h"
@@ -297,16 +301,28 @@ class StructureConverter {
   // An XY record: its first points (at most kMaxPoints are kept), and what
   // was not kept said.
   void SetPoints(const RecordHeader& h) {
-    std::int32_t xs[kMaxPoints], ys[kMaxPoints];
-    const int whole = stream::ReadXy(r_, h.length, kMaxPoints, xs, ys);
     if (!set_.points) set_.points.emplace();
     std::vector<Point>& points = *set_.points;
-    const auto n = static_cast<std::size_t>(std::clamp(whole, 0, kMaxPoints));
-    points.resize(n);
     const double cpd = settings_.calmaPerDrav;
     long long limited = 0, rounded = 0;
-    for (std::size_t i = 0; i < n; ++i)
-      points[i] = {ToDravCounting(xs[i], cpd, limited, rounded), ToDravCounting(ys[i], cpd, limited, rounded)};
+    int whole = 0;
+    const std::size_t payload = static_cast<std::size_t>(Payload(h));
+    if (!r_.vaxFilter && r_.position + payload <= r_.data.size()) {
+      // Nearly always: the points straight from the file's bytes.
+      whole = static_cast<int>(payload / 8);
+      const auto n = static_cast<std::size_t>(std::min(whole, kMaxPoints));
+      points.resize(n);
+      PointsToDrav(reinterpret_cast<const unsigned char*>(r_.data.data() + r_.position), n, cpd, points.data(),
+                   limited, rounded);
+      r_.position += payload;
+    } else {
+      std::int32_t xs[kMaxPoints], ys[kMaxPoints];
+      whole = stream::ReadXy(r_, h.length, kMaxPoints, xs, ys);
+      const auto n = static_cast<std::size_t>(std::clamp(whole, 0, kMaxPoints));
+      points.resize(n);
+      for (std::size_t i = 0; i < n; ++i)
+        points[i] = {ToDravCounting(xs[i], cpd, limited, rounded), ToDravCounting(ys[i], cpd, limited, rounded)};
+    }
     pending_.limited += limited;
     pending_.rounded += rounded;
     if (whole > kMaxPoints) SayWithReport(TooManyPointsMessage(entry_.structName, kMaxPoints));
@@ -537,6 +553,50 @@ class StructureConverter {
 }  // namespace
 
 std::int16_t ToDrav(double streamValue, double calmaPerDrav) { return Limited(streamValue / calmaPerDrav); }
+
+// The inner loop of the conversion: with SSE2 the x and y of a point go
+// side by side through one division, limit and rounding.
+void PointsToDrav(const unsigned char* bytes, std::size_t n, double calmaPerDrav, Point* out, long long& limited,
+                  long long& rounded) {
+#ifdef __SSE2__
+  const __m128d scale = _mm_set1_pd(calmaPerDrav);
+  const __m128d low = _mm_set1_pd(-32768.0), high = _mm_set1_pd(32767.0);
+  const __m128d rounder = _mm_set1_pd(6755399441055744.0);  // as in ToDravCounting
+  const __m128d hair = _mm_set1_pd(1e-6);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  __m128i outside = _mm_setzero_si128(), inexact = _mm_setzero_si128();
+  for (std::size_t i = 0; i < n; ++i, bytes += 8) {
+    std::uint64_t pair;
+    std::memcpy(&pair, bytes, 8);
+    // y in the low half, x in the high one; the shuffle puts x first.
+    const std::uint64_t swapped = __builtin_bswap64(pair);
+    const __m128i xy = _mm_shuffle_epi32(_mm_cvtsi64_si128(static_cast<long long>(swapped)), 0x01);
+    const __m128d v = _mm_div_pd(_mm_cvtepi32_pd(xy), scale);
+    // The quotient of a 32-bit value and a finite scale above 0 is never
+    // NaN, so the limit is the plain max and min.
+    outside = _mm_sub_epi64(outside, _mm_castpd_si128(_mm_or_pd(_mm_cmplt_pd(v, low), _mm_cmpgt_pd(v, high))));
+    const __m128d c = _mm_min_pd(_mm_max_pd(v, low), high);
+    const __m128d r = _mm_sub_pd(_mm_add_pd(c, rounder), rounder);
+    inexact = _mm_sub_epi64(inexact, _mm_castpd_si128(_mm_cmpgt_pd(_mm_andnot_pd(sign, _mm_sub_pd(c, r)), hair)));
+    const __m128i whole = _mm_cvttpd_epi32(r);
+    const auto packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packs_epi32(whole, whole)));
+    out[i] = {static_cast<std::int16_t>(packed & 0xFFFF), static_cast<std::int16_t>(packed >> 16)};
+  }
+  alignas(16) long long counts[2][2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(counts[0]), outside);
+  _mm_store_si128(reinterpret_cast<__m128i*>(counts[1]), inexact);
+  limited += counts[0][0] + counts[0][1];
+  rounded += counts[1][0] + counts[1][1];
+#else
+  auto word = [](const unsigned char* b) {
+    return static_cast<std::int32_t>((std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                     (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]});
+  };
+  for (std::size_t i = 0; i < n; ++i, bytes += 8)
+    out[i] = {ToDravCounting(word(bytes), calmaPerDrav, limited, rounded),
+              ToDravCounting(word(bytes + 4), calmaPerDrav, limited, rounded)};
+#endif
+}
 
 template <class Sink>
 StructureResult ConvertStructure(stream::StreamReader& r, const ConversionSettings& settings, int entry,

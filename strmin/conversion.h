@@ -29,6 +29,12 @@ namespace strmin {
 // 16-bit range, rounded half to even.
 std::int16_t ToDrav(double streamValue, double calmaPerDrav);
 
+// The n points of an XY payload at `bytes` (big-endian 32-bit x, y pairs) in
+// DRAV units, into `out`: each value as ToDravCounting makes it, and what it
+// limited and rounded added to the counts as it counts them.
+void PointsToDrav(const unsigned char* bytes, std::size_t n, double calmaPerDrav, Point* out, long long& limited,
+                  long long& rounded);
+
 // A structure's counts as the counter panel shows them: the four counts, and
 // the four as they were when an element was last written, from which the
 // run's maxima grow.

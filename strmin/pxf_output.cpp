@@ -24,6 +24,16 @@ void NotWritten(StrminRun& run, const std::string& fileName, int code) {
   PrintStructureWarning(run, m.text);
 }
 
+// A file this large is worth a request of its own to the disk as soon as it
+// is written, so that the disk writes it while the next ones are converted;
+// smaller ones go to the disk together at the commit.
+constexpr std::size_t kWriteBackNowBytes = std::size_t{64} << 10;
+
+platform::PreparedFile Prepared(const std::string& dosPath, std::string_view text) {
+  return text.size() >= kWriteBackNowBytes ? platform::FileCommit::PrepareWritingBack(dosPath, text)
+                                           : platform::FileCommit::Prepare(dosPath, text);
+}
+
 // Runs a file operation as the writing step; the code of its failure, 0
 // when it completed.
 int RunWriting(console::Console& c, const std::function<void()>& operation) {
@@ -37,7 +47,7 @@ int RunWriting(console::Console& c, const std::function<void()>& operation) {
 PreparedPxf PreparePxfFile(const std::string& dosPath, std::string_view text) {
   PreparedPxf prepared;
   try {
-    prepared.file = platform::FileCommit::Prepare(dosPath, text);
+    prepared.file = Prepared(dosPath, text);
   } catch (...) {
     prepared.error = std::current_exception();
   }
@@ -50,7 +60,7 @@ bool WritePxfFile(StrminRun& run, std::string_view text, PreparedPxf* ahead) {
   const std::string fileName = run.structure.dosName + ".PXF";
   const int code = RunWriting(c, [&] {
     if (ahead == nullptr) {
-      run.pxfFiles->Stage(run.params.destPath + fileName, text, run.structure.tableIndex);
+      run.pxfFiles->Stage(Prepared(run.params.destPath + fileName, text), run.structure.tableIndex);
       return;
     }
     // Its failure reaches the trap here, in its turn, as if it happened now.

@@ -3,7 +3,10 @@
 // context standard error adds to the screen's words.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "strmin/conversion.h"
 #include "strmin/value_checks.h"
@@ -42,6 +45,43 @@ TEST(ValueChecks, ToDravCountsWhatItLimitsAndRounds) {
     EXPECT_EQ(checks.rounded, c.rounded) << c.value;
     // And the value is ToDrav's.
     EXPECT_EQ(strmin::ToDrav(c.value, c.calmaPerDrav), c.drav) << c.value;
+  }
+}
+
+// The points of an XY record are converted side by side, straight from its
+// bytes: every value and every count as ToDravCounting gives them one by
+// one, at the limits, at the halves and anywhere between, at any scale.
+TEST(ValueChecks, PointsOfAnXyRecordAreConvertedAsEachValueAlone) {
+  std::vector<std::int32_t> values = {0,       1,       -1,      124,     125,      625,         -625,
+                                      875,     -875,    1001,    8191750, 8191800,  8191875,     -8192000,
+                                      -8192125, 55750,  10000000, -10000000, 2147483647, -2147483647 - 1};
+  std::mt19937 random(22);
+  for (int i = 0; i < 4000; ++i) {
+    values.push_back(static_cast<std::int32_t>(random()));
+    values.push_back(static_cast<std::int32_t>(random() % 20000000) - 10000000);
+    values.push_back(static_cast<std::int32_t>(random() % 2001) * 125 - 125000);  // halves at 250
+  }
+  if (values.size() % 2 != 0) values.push_back(7);
+  std::string bytes;
+  for (const std::int32_t v : values) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<char>((u >> shift) & 0xFF));
+  }
+  const std::size_t n = values.size() / 2;
+  for (const double scale : {250.0, 1.0, 0.001, 1.0000000000000002, 2.5, 0.3, 1e-7, 40.96, 1e9}) {
+    std::vector<strmin::Point> points(n);
+    long long limited = 3, rounded = 5;  // added to, not set
+    strmin::PointsToDrav(reinterpret_cast<const unsigned char*>(bytes.data()), n, scale, points.data(), limited,
+                         rounded);
+    long long oneLimited = 3, oneRounded = 5;
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(points[i].x, strmin::ToDravCounting(values[2 * i], scale, oneLimited, oneRounded))
+          << values[2 * i] << " at " << scale;
+      ASSERT_EQ(points[i].y, strmin::ToDravCounting(values[2 * i + 1], scale, oneLimited, oneRounded))
+          << values[2 * i + 1] << " at " << scale;
+    }
+    EXPECT_EQ(limited, oneLimited) << scale;
+    EXPECT_EQ(rounded, oneRounded) << scale;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -427,14 +428,53 @@ void ReplaceFile(std::string_view dosPath, std::string_view bytes) {
 
 namespace files_detail {
 
+namespace {
+
+#ifdef __linux__
+constexpr long kExt4 = 0xEF53;
+
+// Whether the ext4 file system holding `path` runs without a journal: its
+// own word in /sys/fs/ext4/DEVICE/journal_task. Where that cannot be read,
+// a journal is taken, as ext4 keeps one unless made without.
+bool Ext4WithoutJournal(const char* path) {
+  struct stat st {};
+  if (::stat(path, &st) != 0) return false;
+  const std::string device = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  char link[512];
+  const ssize_t n = ::readlink(device.c_str(), link, sizeof link - 1);
+  if (n <= 0) return false;
+  const std::string_view target(link, static_cast<std::size_t>(n));
+  const std::string_view name = target.substr(target.rfind('/') + 1);
+  const std::string task = "/sys/fs/ext4/" + std::string(name) + "/journal_task";
+  const int fd = ::open(task.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char word[32];
+  const ssize_t got = ::read(fd, word, sizeof word);
+  ::close(fd);
+  return got > 0 && std::string_view(word, static_cast<std::size_t>(got)).starts_with("<none>");
+}
+#endif
+
+}  // namespace
+
 bool JournalCoversAllFiles(const char* path) {
 #ifdef __linux__
   struct statfs fs {};
   if (::statfs(path, &fs) != 0) return false;
-  constexpr long kExt4 = 0xEF53;
   constexpr long kXfs = 0x58465342;
   constexpr long kTmpfs = 0x01021994;  // nothing to make durable
-  return fs.f_type == kExt4 || fs.f_type == kXfs || fs.f_type == kTmpfs;
+  if (fs.f_type == kExt4) return !Ext4WithoutJournal(path);
+  return fs.f_type == kXfs || fs.f_type == kTmpfs;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+bool FileSystemSyncCoversAllFiles(const char* path) {
+#ifdef __linux__
+  struct statfs fs {};
+  return ::statfs(path, &fs) == 0 && fs.f_type == kExt4 && Ext4WithoutJournal(path);
 #else
   (void)path;
   return false;

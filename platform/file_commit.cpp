@@ -208,6 +208,7 @@ void StartWriteBack(int fd) {
 }
 
 int SyncFile(int fd) { return ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS ? errno : 0; }
+int SyncFileSystem(int fd) { return ::syncfs(fd) != 0 && errno != EROFS ? errno : 0; }
 
 void RemoveRecord(const std::string& path) {
   const OwnChange change = BeginOwnChange(path);
@@ -222,6 +223,9 @@ struct FileCommit::Progress {
   std::optional<RunTimeError> first;  // thrown at the end
   // Where one journal commit carries the metadata of every file (ext4, XFS).
   bool oneCommitServesAll = true;
+  // Where, without a journal, one sync of the file system does (ext4 made
+  // without a journal).
+  bool oneSyncServesAll = false;
   int last = -1;  // the last staged file whose data is written
   struct Record {
     std::string dir;
@@ -271,8 +275,10 @@ void FileCommit::WaitForData(Progress& p) {
   // Every new file is durable before any is renamed into place. First the
   // wait for the write-back started when each was staged; then, where one
   // journal commit carries the metadata of every file (ext4, XFS), a single
-  // fsync makes them all durable with one flush of the disk's cache;
-  // elsewhere each file gets its own fsync.
+  // fsync makes them all durable with one flush of the disk's cache; where
+  // no journal keeps them but a sync of the whole file system does (ext4
+  // without a journal), that one sync does; elsewhere each file gets its own
+  // fsync.
   // One commit serves only files of one such file system.
   dev_t device = 0;
   bool firstFile = true;
@@ -284,12 +290,17 @@ void FileCommit::WaitForData(Progress& p) {
     if (!firstFile && dir == lastDirectory) continue;
     lastDirectory = std::move(dir);
     struct stat st {};
-    if (!JournalCoversAllFiles(s.writer->temporary_.get()) || ::stat(s.writer->temporary_.get(), &st) != 0 ||
-        (!firstFile && st.st_dev != device)) {
+    const bool journal = JournalCoversAllFiles(s.writer->temporary_.get());
+    const bool wholeSync = !journal && FileSystemSyncCoversAllFiles(s.writer->temporary_.get());
+    if ((!journal && !wholeSync) || ::stat(s.writer->temporary_.get(), &st) != 0 ||
+        (!firstFile && (st.st_dev != device || wholeSync != p.oneSyncServesAll))) {
       p.oneCommitServesAll = false;
+      p.oneSyncServesAll = false;
       break;
     }
     device = st.st_dev;
+    p.oneCommitServesAll = journal;
+    p.oneSyncServesAll = wholeSync;
     firstFile = false;
   }
   // The write-back of every file not yet started (the small ones) is started
@@ -313,7 +324,7 @@ void FileCommit::WaitForData(Progress& p) {
       Staged& s = staged_[o.index];
       int err = o.fd < 0 ? -o.fd : 0;
       if (o.fd >= 0) {
-        err = WaitForWriteBack(o.fd, p.oneCommitServesAll);
+        err = WaitForWriteBack(o.fd, p.oneCommitServesAll || p.oneSyncServesAll);
         ::close(o.fd);
       }
       if (err != 0) {
@@ -370,7 +381,7 @@ bool FileCommit::WriteRecords(Progress& p) {
     }
     r.written = true;
     int err = WriteAll(fd, r.bytes);
-    if (err == 0 && !p.oneCommitServesAll) {
+    if (err == 0 && !p.oneCommitServesAll && !p.oneSyncServesAll) {
       err = SyncFile(fd);
       if (err == 0) SyncDirectory(r.dir);
     }
@@ -382,15 +393,16 @@ bool FileCommit::WriteRecords(Progress& p) {
     if (lastRecordFd >= 0) ::close(lastRecordFd);
     lastRecordFd = fd;
   }
-  // The one flush: of the last record where there is one, else of the last file.
-  if (p.oneCommitServesAll && recordErr == 0) {
+  // The one flush: of the last record where there is one, else of the last
+  // file; without a journal, of the whole file system they lie on.
+  if ((p.oneCommitServesAll || p.oneSyncServesAll) && recordErr == 0) {
     int fd = lastRecordFd;
     if (fd < 0 && p.last >= 0 && staged_[static_cast<std::size_t>(p.last)].writer) {
       fd = ::open(staged_[static_cast<std::size_t>(p.last)].writer->temporary_.get(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) recordErr = errno;
     }
     if (fd >= 0) {
-      recordErr = SyncFile(fd);
+      recordErr = p.oneSyncServesAll ? SyncFileSystem(fd) : SyncFile(fd);
       if (fd != lastRecordFd) ::close(fd);
     }
   }

@@ -97,6 +97,11 @@ void ForgetPending(const char* path);
 // before it, so that an fsync of one file, once the data of all has been
 // written, makes all of them durable.
 bool JournalCoversAllFiles(const char* path);
+// True where no journal orders the changes but one sync of the whole file
+// system (syncfs), once the data of every file has been written, makes all
+// of them durable with one flush: ext4 made without a journal. Each file's
+// own fsync would flush the disk's cache once a file.
+bool FileSystemSyncCoversAllFiles(const char* path);
 // Waits until the file's data has been written; with `dataOnly` false (or
 // where that wait cannot be had) its own fsync makes it durable. The errno,
 // or 0.

@@ -12,9 +12,11 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "tests/testkit/child_process.h"
 #include "platform/errno_codes.h"
+#include "platform/files_internal.h"
 #include "platform/run_time_error.h"
 #include "tests/testkit/temp_dir.h"
 
@@ -439,6 +441,80 @@ TEST(FileCommit, FilesPreparedOnSeveralThreadsAreStagedInTurn) {
   }
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_NE(e.path().filename().string().rfind(".~", 0), 0U) << e.path();
+}
+
+// The file system `folder` lies on, as the mount table names it: its type
+// and its source, read from /proc/self/mountinfo (the longest mount point
+// that holds the folder).
+std::pair<std::string, std::string> MountOf(const std::string& folder) {
+  std::ifstream in("/proc/self/mountinfo");
+  std::string line, type, source;
+  std::size_t longest = 0;
+  const std::string real = std::filesystem::canonical(folder).string();
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string id, parent, numbers, root, point;
+    words >> id >> parent >> numbers >> root >> point;
+    const bool holds = real == point || point == "/" ||
+                       (real.starts_with(point) && real.size() > point.size() && real[point.size()] == '/');
+    if (!holds || point.size() < longest) continue;
+    const std::size_t dash = line.find(" - ");
+    if (dash == std::string::npos) continue;
+    std::istringstream tail(line.substr(dash + 3));
+    tail >> type >> source;
+    longest = point.size();
+  }
+  return {type, source};
+}
+
+// A commit makes its files durable in the way the file system they lie on
+// allows, one flush for all where it can: one journal commit (ext4 with its
+// journal, XFS; tmpfs has nothing to make durable), one sync of the whole
+// file system where ext4 runs without a journal (one fsync would not carry
+// the other files' inodes there), each file's own fsync elsewhere. Run in
+// the system's temporary folder, in one on the build tree's disk and in
+// /dev/shm: the way is the one the mount table and the file system's own
+// word give, and the commit puts every file in place either way.
+TEST(FileCommit, EveryFileIsMadeDurableTheWayItsFileSystemAllows) {
+  std::vector<std::string> folders = {std::filesystem::temp_directory_path().string(),
+                                      std::filesystem::current_path().string()};
+  if (std::filesystem::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0) folders.push_back("/dev/shm");
+  for (const std::string& under : folders) {
+    testkit::TempDir dir(under);
+    const auto [type, source] = MountOf(dir.path());
+    bool journal = type == "xfs" || type == "tmpfs";
+    bool wholeSync = false;
+    if (type == "ext4") {
+      std::ifstream task("/sys/fs/ext4/" + std::filesystem::path(source).filename().string() + "/journal_task");
+      std::string word;
+      const bool none = task && std::getline(task, word) && word == "<none>";
+      journal = !none;
+      wholeSync = none;
+    }
+    const std::string probe = dir / "probe";
+    Put(probe, "");
+    EXPECT_EQ(files_detail::JournalCoversAllFiles(probe.c_str()), journal) << under << " " << type << " " << source;
+    EXPECT_EQ(files_detail::FileSystemSyncCoversAllFiles(probe.c_str()), wholeSync)
+        << under << " " << type << " " << source;
+    for (int i = 0; i < 40; i += 2) Put(dir / ("F" + std::to_string(i) + ".BPV"), "old");
+    {
+      FileCommit commit;
+      for (int i = 0; i < 40; ++i) {
+        commit.Stage(dir / ("F" + std::to_string(i) + ".BPV"), i % 3 == 0 ? std::string(2 << 20, 'n') : "new", i);
+      }
+      commit.StageDelete(probe, 40);
+      commit.Commit();
+      EXPECT_TRUE(commit.FailedTags().empty()) << under;
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 40u) << under;  // no temporary, no record left
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_EQ(testkit::ReadBytes(dir / ("F" + std::to_string(i) + ".BPV")),
+                i % 3 == 0 ? std::string(2 << 20, 'n') : "new")
+          << under << " " << i;
+    }
+  }
 }
 
 }  // namespace

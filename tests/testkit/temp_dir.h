@@ -8,6 +8,9 @@ namespace testkit {
 class TempDir {
  public:
   TempDir();
+  // A fresh folder inside `under` instead of the system's temporary folder
+  // (often a tmpfs), for a test that needs the file system of a disk.
+  explicit TempDir(const std::string& under);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -108,17 +108,7 @@ void CheckLevel(const CellTables& t, int level) {
 
 // Reads one record file for the readers below: kLoaded when `bytes` holds
 // it, kMissing when it is absent or empty, kTooLarge when it is longer than
-// maxBytes (then it is not read).
-CellFileStatus ReadRecordBytes(const std::string& fileName, std::int64_t maxBytes, std::string& bytes) {
-  switch (platform::ReadFileIfPresent(fileName, bytes, maxBytes)) {
-    case platform::FileRead::kRead: return bytes.empty() ? CellFileStatus::kMissing : CellFileStatus::kLoaded;
-    case platform::FileRead::kMissing: return CellFileStatus::kMissing;
-    case platform::FileRead::kTooLarge: break;
-  }
-  return CellFileStatus::kTooLarge;
-}
-
-// ReadRecordBytes through a buffer kept from file to file.
+// maxBytes (then it is not read); `buffer` is kept from file to file.
 CellFileStatus ReadRecordBytes(const std::string& fileName, std::int64_t maxBytes, std::vector<char>& buffer,
                                std::string_view& bytes) {
   switch (platform::ReadFileIfPresentInto(fileName, buffer, bytes, maxBytes)) {
@@ -233,31 +223,14 @@ std::int64_t MaxRefsFileBytes(const FormLimits& limits) {
 }
 
 CellFileRead ReadCellGeometry(std::string_view dir, const Catalogue& cat, int index, CellTables& t) {
-  const CatalogueEntry& e = EntryFor(cat, index);
-  CellFileRead result;
-  result.fileName = std::string(dir) + e.name + ".BPV";
-  t.nBoxes = t.nPaths = t.nVertices = 0;
-  t.loadedCell = 0;
-  std::string bytes;
-  result.status = ReadRecordBytes(result.fileName, MaxGeometryFileBytes(t.limits), bytes);
-  if (result.status != CellFileStatus::kLoaded) return result;
-  result.status = DecodeGeometry(bytes, t, &result.exceeded);
-  t.loadedCell = result.status == CellFileStatus::kLoaded ? index : 0;
-  return result;
+  std::vector<char> buffer;
+  return ReadCellGeometry(dir, cat, index, t, buffer);
 }
 
 CellFileRead ReadCellRefs(std::string_view dir, const Catalogue& cat, int index, int level,
                           CellTables& t) {
-  const CatalogueEntry& e = EntryFor(cat, index);
-  CheckLevel(t, level);
-  CellFileRead result;
-  result.fileName = std::string(dir) + e.name + ".CEL";
-  t.refLists[level].count = 0;
-  std::string bytes;
-  result.status = ReadRecordBytes(result.fileName, MaxRefsFileBytes(t.limits), bytes);
-  if (result.status != CellFileStatus::kLoaded) return result;
-  result.status = DecodeRefs(bytes, t, level, &result.exceeded);
-  return result;
+  std::vector<char> buffer;
+  return ReadCellRefs(dir, cat, index, level, t, buffer);
 }
 
 CellFileRead ReadCellGeometry(std::string_view dir, const Catalogue& cat, int index, CellTables& t,

@@ -339,7 +339,7 @@ void AtomicFileWriter::Commit() {
   // data is only waited for here, and the directory's fsync after the rename
   // makes the data, the file and its new name durable with one flush;
   // elsewhere the file gets its own fsync first.
-  if (!done_ && !finished_ && JournalCoversAllFiles(temporary_.get())) {
+  if (!done_ && !finished_ && DurabilityOf(temporary_.get()) == Durability::kOneJournalCommit) {
     Flush();
     if (const int err = WaitForWriteBack(fd_, true); err != 0) {
       Abandon();
@@ -439,7 +439,8 @@ constexpr long kExt4 = 0xEF53;
 bool Ext4WithoutJournal(const char* path) {
   struct stat st {};
   if (::stat(path, &st) != 0) return false;
-  const std::string device = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  const std::string device =
+      "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
   char link[512];
   const ssize_t n = ::readlink(device.c_str(), link, sizeof link - 1);
   if (n <= 0) return false;
@@ -457,27 +458,19 @@ bool Ext4WithoutJournal(const char* path) {
 
 }  // namespace
 
-bool JournalCoversAllFiles(const char* path) {
+Durability DurabilityOf(const char* path) {
 #ifdef __linux__
   struct statfs fs {};
-  if (::statfs(path, &fs) != 0) return false;
+  if (::statfs(path, &fs) != 0) return Durability::kEachFile;
   constexpr long kXfs = 0x58465342;
   constexpr long kTmpfs = 0x01021994;  // nothing to make durable
-  if (fs.f_type == kExt4) return !Ext4WithoutJournal(path);
-  return fs.f_type == kXfs || fs.f_type == kTmpfs;
+  if (fs.f_type == kExt4) {
+    return Ext4WithoutJournal(path) ? Durability::kOneFileSystemSync : Durability::kOneJournalCommit;
+  }
+  return fs.f_type == kXfs || fs.f_type == kTmpfs ? Durability::kOneJournalCommit : Durability::kEachFile;
 #else
   (void)path;
-  return false;
-#endif
-}
-
-bool FileSystemSyncCoversAllFiles(const char* path) {
-#ifdef __linux__
-  struct statfs fs {};
-  return ::statfs(path, &fs) == 0 && fs.f_type == kExt4 && Ext4WithoutJournal(path);
-#else
-  (void)path;
-  return false;
+  return Durability::kEachFile;
 #endif
 }
 

@@ -221,11 +221,9 @@ void RemoveRecord(const std::string& path) {
 // What one Commit learns on its way through its three steps.
 struct FileCommit::Progress {
   std::optional<RunTimeError> first;  // thrown at the end
-  // Where one journal commit carries the metadata of every file (ext4, XFS).
-  bool oneCommitServesAll = true;
-  // Where, without a journal, one sync of the file system does (ext4 made
-  // without a journal).
-  bool oneSyncServesAll = false;
+  // How every file of the commit is made durable: one way for all of them
+  // where they lie on one file system that has one, else each file alone.
+  Durability durability = Durability::kOneJournalCommit;
   int last = -1;  // the last staged file whose data is written
   struct Record {
     std::string dir;
@@ -290,17 +288,14 @@ void FileCommit::WaitForData(Progress& p) {
     if (!firstFile && dir == lastDirectory) continue;
     lastDirectory = std::move(dir);
     struct stat st {};
-    const bool journal = JournalCoversAllFiles(s.writer->temporary_.get());
-    const bool wholeSync = !journal && FileSystemSyncCoversAllFiles(s.writer->temporary_.get());
-    if ((!journal && !wholeSync) || ::stat(s.writer->temporary_.get(), &st) != 0 ||
-        (!firstFile && (st.st_dev != device || wholeSync != p.oneSyncServesAll))) {
-      p.oneCommitServesAll = false;
-      p.oneSyncServesAll = false;
+    const Durability here = DurabilityOf(s.writer->temporary_.get());
+    if (here == Durability::kEachFile || ::stat(s.writer->temporary_.get(), &st) != 0 ||
+        (!firstFile && (st.st_dev != device || here != p.durability))) {
+      p.durability = Durability::kEachFile;
       break;
     }
     device = st.st_dev;
-    p.oneCommitServesAll = journal;
-    p.oneSyncServesAll = wholeSync;
+    p.durability = here;
     firstFile = false;
   }
   // The write-back of every file not yet started (the small ones) is started
@@ -324,7 +319,7 @@ void FileCommit::WaitForData(Progress& p) {
       Staged& s = staged_[o.index];
       int err = o.fd < 0 ? -o.fd : 0;
       if (o.fd >= 0) {
-        err = WaitForWriteBack(o.fd, p.oneCommitServesAll || p.oneSyncServesAll);
+        err = WaitForWriteBack(o.fd, p.durability != Durability::kEachFile);
         ::close(o.fd);
       }
       if (err != 0) {
@@ -381,7 +376,7 @@ bool FileCommit::WriteRecords(Progress& p) {
     }
     r.written = true;
     int err = WriteAll(fd, r.bytes);
-    if (err == 0 && !p.oneCommitServesAll && !p.oneSyncServesAll) {
+    if (err == 0 && p.durability == Durability::kEachFile) {
       err = SyncFile(fd);
       if (err == 0) SyncDirectory(r.dir);
     }
@@ -395,14 +390,14 @@ bool FileCommit::WriteRecords(Progress& p) {
   }
   // The one flush: of the last record where there is one, else of the last
   // file; without a journal, of the whole file system they lie on.
-  if ((p.oneCommitServesAll || p.oneSyncServesAll) && recordErr == 0) {
+  if (p.durability != Durability::kEachFile && recordErr == 0) {
     int fd = lastRecordFd;
     if (fd < 0 && p.last >= 0 && staged_[static_cast<std::size_t>(p.last)].writer) {
       fd = ::open(staged_[static_cast<std::size_t>(p.last)].writer->temporary_.get(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) recordErr = errno;
     }
     if (fd >= 0) {
-      recordErr = p.oneSyncServesAll ? SyncFileSystem(fd) : SyncFile(fd);
+      recordErr = p.durability == Durability::kOneFileSystemSync ? SyncFileSystem(fd) : SyncFile(fd);
       if (fd != lastRecordFd) ::close(fd);
     }
   }
@@ -457,7 +452,7 @@ void FileCommit::PutStagedInPlace(Progress& p) {
   for (Progress::Record& r : p.records) {
     if (!r.written) continue;
     RemoveRecord(r.path);
-    if (!p.oneCommitServesAll) SyncDirectory(r.dir);
+    if (p.durability != Durability::kOneJournalCommit) SyncDirectory(r.dir);
   }
   old.Release();
 }

@@ -93,15 +93,22 @@ std::optional<std::size_t> ReadToEnd(int fd, const std::string& host, Bytes& byt
 // in place or a commit record answers for it.
 void ForgetPending(const char* path);
 
-// True where one journal commit holds the metadata of every file changed
-// before it, so that an fsync of one file, once the data of all has been
-// written, makes all of them durable.
-bool JournalCoversAllFiles(const char* path);
-// True where no journal orders the changes but one sync of the whole file
-// system (syncfs), once the data of every file has been written, makes all
-// of them durable with one flush: ext4 made without a journal. Each file's
-// own fsync would flush the disk's cache once a file.
-bool FileSystemSyncCoversAllFiles(const char* path);
+// How the files of the file system holding `path` are made durable, once
+// the data of every one has been written:
+enum class Durability {
+  // One journal commit holds the metadata of every file changed before it,
+  // so an fsync of one file makes all of them durable (ext4, XFS; tmpfs has
+  // nothing to make durable).
+  kOneJournalCommit,
+  // No journal orders the changes, but one sync of the whole file system
+  // (syncfs) makes all of them durable with one flush: ext4 made without a
+  // journal, where each file's own fsync would flush the disk's cache once a
+  // file.
+  kOneFileSystemSync,
+  // Each file by its own fsync.
+  kEachFile,
+};
+Durability DurabilityOf(const char* path);
 // Waits until the file's data has been written; with `dataOnly` false (or
 // where that wait cannot be had) its own fsync makes it durable. The errno,
 // or 0.

@@ -482,20 +482,18 @@ TEST(FileCommit, EveryFileIsMadeDurableTheWayItsFileSystemAllows) {
   for (const std::string& under : folders) {
     testkit::TempDir dir(under);
     const auto [type, source] = MountOf(dir.path());
-    bool journal = type == "xfs" || type == "tmpfs";
-    bool wholeSync = false;
+    using files_detail::Durability;
+    Durability expected =
+        type == "xfs" || type == "tmpfs" ? Durability::kOneJournalCommit : Durability::kEachFile;
     if (type == "ext4") {
       std::ifstream task("/sys/fs/ext4/" + std::filesystem::path(source).filename().string() + "/journal_task");
       std::string word;
       const bool none = task && std::getline(task, word) && word == "<none>";
-      journal = !none;
-      wholeSync = none;
+      expected = none ? Durability::kOneFileSystemSync : Durability::kOneJournalCommit;
     }
     const std::string probe = dir / "probe";
     Put(probe, "");
-    EXPECT_EQ(files_detail::JournalCoversAllFiles(probe.c_str()), journal) << under << " " << type << " " << source;
-    EXPECT_EQ(files_detail::FileSystemSyncCoversAllFiles(probe.c_str()), wholeSync)
-        << under << " " << type << " " << source;
+    EXPECT_EQ(files_detail::DurabilityOf(probe.c_str()), expected) << under << " " << type << " " << source;
     for (int i = 0; i < 40; i += 2) Put(dir / ("F" + std::to_string(i) + ".BPV"), "old");
     {
       FileCommit commit;

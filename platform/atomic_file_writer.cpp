@@ -271,15 +271,17 @@ constexpr std::int64_t kReleasedElsewhereBytes = std::int64_t{16} << 20;
 namespace files_detail {
 
 // Closes `fds`, the last references to replaced files, by handing them to a
-// process of its own that lets go of them and ends, so that the run does
-// not wait for the files' freeing; the new versions are in place already,
-// and nothing of the old ones is seen again. Returns once that process
+// process of its own that lets go of them and ends (a few processes side by
+// side, for many files), so that the run does not wait for the files'
+// freeing; the new versions are in place already, and nothing of the old
+// ones is seen again. Returns once that process
 // holds no other file of the run's (a lock must not outlive the run), and
 // once this one's references are gone, so that the other's are the last.
 // Where no process can be made the files are closed here. The child of a
 // threaded process makes only calls that are safe there; it is a
 // grandchild, so that nothing has to wait for it.
 void ReleaseInOtherProcess(const int* fds, std::size_t count) {
+  constexpr std::size_t kReleasingProcesses = 8, kFilesAProcess = 16;
   const auto closeHere = [&] {
     for (std::size_t k = 0; k < count; ++k) ::close(fds[k]);
   };
@@ -306,6 +308,7 @@ void ReleaseInOtherProcess(const int* fds, std::size_t count) {
     keep.assign(fds, fds + count);
     keep.push_back(held[1]);
     keep.push_back(go[0]);
+    keep.push_back(go[1]);
   } catch (const std::bad_alloc&) {
     for (const int f : held) ::close(f);
     for (const int f : go) ::close(f);
@@ -330,12 +333,24 @@ void ReleaseInOtherProcess(const int* fds, std::size_t count) {
       from = static_cast<unsigned>(k) + 1;
     }
     closeFrom(from, ~0u);
-    if (::_Fork() != 0) ::_exit(0);  // the grandchild, or none: the old versions then go with this one
-    ::close(held[1]);
-    char byte = 0;
-    while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+    // Several grandchildren free a share each at once: freeing is mostly a
+    // wait for the disk. Each keeps only its share, and frees it once this
+    // process and the run have let go of theirs (its copy of go[1] gone,
+    // this one's goes as it ends); a share whose grandchild could not be
+    // made goes with this process.
+    const std::size_t shares = std::min<std::size_t>(kReleasingProcesses, (count + kFilesAProcess - 1) / kFilesAProcess);
+    for (std::size_t share = 0; share < shares; ++share) {
+      if (::_Fork() != 0) continue;
+      ::close(held[1]);
+      ::close(go[1]);
+      for (std::size_t k = 0; k < count; ++k)
+        if (k % shares != share) ::close(fds[k]);
+      char byte = 0;
+      while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      for (std::size_t k = share; k < count; k += shares) ::close(fds[k]);  // the last references: freed here
+      ::_exit(0);
     }
-    for (std::size_t k = 0; k < count; ++k) ::close(fds[k]);  // the last references: the old versions are freed here
     ::_exit(0);
   }
   closeHere();

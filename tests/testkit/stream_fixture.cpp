@@ -55,6 +55,15 @@ StreamBuilder& StreamBuilder::Boundary(int layer, int datatype, const StreamPoin
   return *this;
 }
 
+StreamBuilder& StreamBuilder::Box(int layer, int boxtype, const StreamPoints& points) {
+  stream::PutNoDataRecord(w_, RecordType::kBox);
+  stream::PutInt16Record(w_, RecordType::kLayer, static_cast<std::int16_t>(layer));
+  stream::PutInt16Record(w_, RecordType::kBoxType, static_cast<std::int16_t>(boxtype));
+  Xy(w_, points);
+  stream::PutNoDataRecord(w_, RecordType::kEndEl);
+  return *this;
+}
+
 StreamBuilder& StreamBuilder::Path(int layer, int datatype, int width, int pathType, const StreamPoints& points) {
   stream::PutNoDataRecord(w_, RecordType::kPath);
   stream::PutInt16Record(w_, RecordType::kLayer, static_cast<std::int16_t>(layer));

@@ -8,6 +8,7 @@
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/report_printer.h"
+#include "platform/cached_pages.h"
 #include "platform/clock.h"
 #include "platform/number_form.h"
 #include "platform/ordered_work.h"
@@ -103,6 +104,12 @@ void ConvertRanks(StrmoutRun& run) {
   // A few cells a thread ahead: enough to keep every one busy, few enough
   // that an abort drops little.
   platform::OrderedWork<CellExport> work(chosen.size(), threads, 2 * static_cast<std::size_t>(threads), convert);
+  // The cached pages of the file being replaced are let go of before the
+  // new one's are taken: pages freed a moment ago are had at once, where
+  // taking as many more costs more than the freeing, and the old version's
+  // release at the end is then left only its blocks. Its bytes stay as they
+  // are until the rename.
+  if (run.writer.file) platform::DropCachedPages(run.writer.file->HostPath());
   std::size_t next = 0;
   for (int rank = 1; rank <= run.limits.rank; ++rank) {
     console::PollKeys(c);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "celldb/cell_files.h"
@@ -101,15 +102,27 @@ void ConvertRanks(StrmoutRun& run) {
     if (!own) own = std::make_unique<ConversionScratch>(run.limits);
     return ConvertCell(conversion, *own, pool, chosen[job]);
   };
+  // The cached pages of the file being replaced are let go of as the new
+  // one's are taken: pages freed a moment ago are had at once, where taking
+  // as many more costs more than the freeing, and the old version's release
+  // at the end is then left only its blocks. Its bytes stay as they are
+  // until the rename. With processors to spare this runs on a thread of its
+  // own, so that the conversion does not wait for it.
+  std::optional<platform::OrderedWork<bool>> oldPages;
+  if (run.writer.file) {
+    const std::string old = run.writer.file->HostPath();
+    if (threads > 1) {
+      oldPages.emplace(1, 2, 1, [old](std::size_t, std::size_t) {
+        platform::DropCachedPages(old);
+        return true;
+      });
+    } else {
+      platform::DropCachedPages(old);
+    }
+  }
   // A few cells a thread ahead: enough to keep every one busy, few enough
   // that an abort drops little.
   platform::OrderedWork<CellExport> work(chosen.size(), threads, 2 * static_cast<std::size_t>(threads), convert);
-  // The cached pages of the file being replaced are let go of before the
-  // new one's are taken: pages freed a moment ago are had at once, where
-  // taking as many more costs more than the freeing, and the old version's
-  // release at the end is then left only its blocks. Its bytes stay as they
-  // are until the rename.
-  if (run.writer.file) platform::DropCachedPages(run.writer.file->HostPath());
   std::size_t next = 0;
   for (int rank = 1; rank <= run.limits.rank; ++rank) {
     console::PollKeys(c);

@@ -106,8 +106,8 @@ void ConvertRanks(StrmoutRun& run) {
   // one's are taken: pages freed a moment ago are had at once, where taking
   // as many more costs more than the freeing, and the old version's release
   // at the end is then left only its blocks. Its bytes stay as they are
-  // until the rename. With processors to spare this runs on a thread of its
-  // own, so that the conversion does not wait for it.
+  // until the rename. With more than one processor this runs on a thread of
+  // its own, beside the conversion rather than before it.
   std::optional<platform::OrderedWork<bool>> oldPages;
   if (run.writer.file) {
     const std::string old = run.writer.file->HostPath();

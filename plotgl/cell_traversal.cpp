@@ -479,9 +479,9 @@ class PassesAhead {
  public:
   PassesAhead(const celldb::Catalogue& catalogue, celldb::CellTables& tables, const TraversalSettings& settings,
               const HpglSettings& encoding, const DecodedGeometry& decoded, int plottedCell, std::vector<int> layers,
-              int workers)
+              int workers, std::size_t firstPassBytes)
       : catalogue_(catalogue), settings_(settings), encoding_(encoding), decoded_(decoded),
-        plottedCell_(plottedCell), layers_(std::move(layers)) {
+        plottedCell_(plottedCell), layers_(std::move(layers)), largestPass_(firstPassBytes) {
     // Each thread reads reference lists into tables of its own; the pass
     // thread into the run's, which nothing else uses meanwhile.
     tables_.push_back(&tables);
@@ -530,9 +530,11 @@ class PassesAhead {
   FormedPass Form(int layer, celldb::CellTables& tables) {
     FormedPass pass;
     pass.bytes = Spare();
-    // Passes are much alike in size: room for the largest so far saves
-    // copying the bytes as they grow.
-    pass.bytes.reserve(std::min(largestPass_.load(std::memory_order_relaxed), static_cast<std::size_t>(kMostPassBytes)));
+    // Passes are much alike in size: room for the largest so far, and a
+    // quarter more, saves copying the bytes as they grow (and the faults of
+    // the fresh memory they are copied into). Room not filled is never touched.
+    const std::size_t guess = largestPass_.load(std::memory_order_relaxed);
+    pass.bytes.reserve(std::min(guess + guess / 4, static_cast<std::size_t>(kMostPassBytes)));
     PassBytes sink(pass.bytes);
     const auto encoder = std::make_unique<HpglEncoder>(sink, encoding_);
     encoder->penUnknown = true;
@@ -627,7 +629,7 @@ class PassesAhead {
   std::vector<celldb::CellTables*> tables_;  // by thread, 0 the pass thread's
   std::vector<std::unique_ptr<celldb::CellTables>> ownTables_;
   std::atomic<bool> stop_{false};
-  std::atomic<std::size_t> largestPass_{0};
+  std::atomic<std::size_t> largestPass_;
   std::mutex spareLock_;
   std::vector<std::string> spare_;
   std::unique_ptr<platform::OrderedWork<FormedPass>> work_;
@@ -643,7 +645,7 @@ bool Selected(const TraversalSettings& settings, int layer) {
 // its decoded cells and the run may use more than one thread.
 std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
                                               const std::string& cellName, const TraversalSettings& settings,
-                                              int firstLayer, Walker& walker) {
+                                              int firstLayer, std::size_t firstPassBytes, Walker& walker) {
   std::vector<int> layers;
   for (int layer = firstLayer + 1; layer <= 32; ++layer) {
     if (Selected(settings, layer)) layers.push_back(layer);
@@ -658,7 +660,7 @@ std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue
   walker.decoded = decoded;
   walker.plottedCell = cell;
   return std::make_unique<PassesAhead>(catalogue, tables, settings, walker.encoder.settings, *decoded, cell,
-                                       std::move(layers), workers);
+                                       std::move(layers), workers, firstPassBytes);
 }
 
 }  // namespace
@@ -731,6 +733,7 @@ TraversalResult PlotAllLayers(const celldb::Catalogue& catalogue, celldb::CellTa
     walker.SetPass(layer);
     if (Selected(settings, layer)) {
       host.BeginLayerPass(layer);
+      const std::int64_t before = encoder.FormedBytes();
       // A pass that finds nothing of its layer still polls once.
       if (walker.Poll()) break;
       if (ahead) {
@@ -739,7 +742,10 @@ TraversalResult PlotAllLayers(const celldb::Catalogue& catalogue, celldb::CellTa
         walker.PlotCellForLayer(cellName);
       }
       if (walker.firstPass && !walker.aborted) {
-        ahead = StartPassesAhead(catalogue, tables, cellName, settings, layer, walker);
+        // The first pass's size is the first guess at each later one's.
+        const std::int64_t formed = encoder.FormedBytes() - before;
+        ahead = StartPassesAhead(catalogue, tables, cellName, settings, layer,
+                                 static_cast<std::size_t>(std::max<std::int64_t>(formed, 0)), walker);
       }
       walker.firstPass = false;
     }

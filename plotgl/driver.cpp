@@ -353,6 +353,15 @@ class DriverHost : public TraversalHost {
   // more is read ahead.
   void StopReadingAhead() { ahead_.reset(); }
 
+  // The plot is formed: the decoded cells are let go of before the plot
+  // file is put in place, not after, when the process that lets go of the
+  // old plot shares this one's pages and every page freed here is a copy.
+  void LetGoOfDecodedCells() {
+    decoded_.Reclaim(*run_.tables);
+    decoded_ = DecodedCells();
+    readers_.clear();
+  }
+
  private:
   // What one thread reads cell files into.
   struct Reader {
@@ -466,6 +475,7 @@ int Plot(PlotglRun& run) {
     encoder.EmitPlotEnd(run.Aborted());
   });
   host.StopReadingAhead();
+  host.LetGoOfDecodedCells();
   bool written = !failed;
   if (failed) run.link.file.reset();
 

@@ -754,12 +754,19 @@ TraversalResult PlotAllLayers(const celldb::Catalogue& catalogue, celldb::CellTa
                               HpglEncoder& encoder, TraversalHost& host) {
   Walker walker(catalogue, tables, settings, encoder, host);
   walker.Prepare();
+  // The first pass begins before the cells are taken from the read-ahead,
+  // which may be what an abort or a pause meanwhile shows.
+  int begun = 0;
+  for (int layer = 1; layer <= 32 && begun == 0; ++layer) {
+    if (Selected(settings, layer)) begun = layer;
+  }
+  if (begun != 0) host.BeginLayerPass(begun);
   std::unique_ptr<PassesAhead> ahead = StartAllPassesAhead(catalogue, tables, cellName, settings, walker);
   for (int layer = 1; layer <= 32; ++layer) {
     encoder.BeginPass();
     walker.SetPass(layer);
     if (Selected(settings, layer)) {
-      host.BeginLayerPass(layer);
+      if (layer != begun) host.BeginLayerPass(layer);
       const std::int64_t before = encoder.FormedBytes();
       // A pass that finds nothing of its layer still polls once.
       if (walker.Poll()) break;

@@ -342,15 +342,19 @@ void ReleaseInOtherProcess(const int* fds, std::size_t count) {
     for (std::size_t share = 0; share < shares; ++share) {
       if (::_Fork() != 0) continue;
       ::close(held[1]);
-      ::close(go[1]);
       for (std::size_t k = 0; k < count; ++k)
         if (k % shares != share) ::close(fds[k]);
+      ::close(go[1]);  // after the others: each grandchild's share is its own once `go` ends
       char byte = 0;
       while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
       }
       for (std::size_t k = share; k < count; k += shares) ::close(fds[k]);  // the last references: freed here
       ::_exit(0);
     }
+    // This one lets go of its references before it ends, and its end closes
+    // its writing end of `go`, so that a grandchild's is the last, never
+    // the one of the process waited for.
+    for (std::size_t k = 0; k < count; ++k) ::close(fds[k]);
     ::_exit(0);
   }
   closeHere();

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "tests/testkit/child_process.h"
 #include "platform/files.h"
@@ -124,6 +126,40 @@ TEST_F(DosPath, LookupsFollowFilesCreatedAndRemovedDuringTheRun) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::filesystem::remove(chip + "/Other.Ref");
   EXPECT_FALSE(FileExists(chip + "\\OTHER.REF"));
+}
+
+// Threads creating files side by side in one folder, each looking up in
+// upper case the files another one made in lower case: every lookup finds
+// the file, and none waits for ever on another's change.
+TEST_F(DosPath, LookupsFollowFilesCreatedSideBySideOnThreads) {
+  const std::string chip = dir / "Chip";
+  EXPECT_FALSE(FileExists(chip + "/T0_0.BPV"));  // the folder is read once here
+  constexpr int kThreads = 4;
+  constexpr int kFiles = 40;
+  const auto name = [](int t, int i) { return "t" + std::to_string(t) + "_" + std::to_string(i) + ".bpv"; };
+  std::atomic<int> made[kThreads] = {};
+  std::atomic<int> missed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kFiles; ++i) {
+        ReplaceFile(chip + "/" + name(t, i), "x");
+        made[t] = i + 1;
+        const int other = (t + 1) % kThreads;
+        const int done = made[other].load();
+        if (done == 0) continue;
+        const std::string theirs = name(other, done - 1);
+        if (ResolveForCreate(chip + "\\" + UpperCase(theirs)) != chip + "/" + theirs) ++missed;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(missed.load(), 0);
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kFiles; ++i) {
+      ASSERT_EQ(ResolveExisting(chip + "\\" + UpperCase(name(t, i))), chip + "/" + name(t, i));
+    }
+  }
 }
 
 // The rule spelled out over the folders' listings: component by component

@@ -231,6 +231,11 @@ void EndOwnChange(const OwnChange& change, bool created) {
   names.push_back(change.name);
 }
 
+void ForgetFolderIndex(const std::string& hostDir) {
+  const std::lock_guard<std::mutex> hold(IndexesLock());
+  Indexes().erase(hostDir.empty() ? "." : hostDir);
+}
+
 namespace {
 
 // The name of the last component in the folder the others lead to, as

@@ -55,5 +55,11 @@ struct OwnChange {
 };
 OwnChange BeginOwnChange(const std::string& hostPath);
 void EndOwnChange(const OwnChange& change, bool created);
+// For a run of changes a thread makes to a folder one after the other (the
+// renames of a commit), in place of an OwnChange for each: the folder's
+// index is dropped before the first and after the last, so that the next
+// lookup there reads the folder anew, once, rather than each change look at
+// the folder twice to keep the index.
+void ForgetFolderIndex(const std::string& hostDir);
 
 }  // namespace platform

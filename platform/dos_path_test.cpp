@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/testkit/child_process.h"
+#include "platform/file_commit.h"
 #include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "platform/text_case.h"
@@ -126,6 +127,23 @@ TEST_F(DosPath, LookupsFollowFilesCreatedAndRemovedDuringTheRun) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::filesystem::remove(chip + "/Other.Ref");
   EXPECT_FALSE(FileExists(chip + "\\OTHER.REF"));
+}
+
+// A commit's renames and deletions drop the folder's index rather than keep
+// it: lookups in another letter case still find what it put in place, and
+// no longer what it deleted.
+TEST_F(DosPath, LookupsFollowTheFilesACommitPutsInPlace) {
+  const std::string chip = dir / "Chip";
+  Touch(chip + "/gone.bpv");
+  EXPECT_TRUE(FileExists(chip + "/GONE.BPV"));  // the folder is read here
+  FileCommit commit;
+  for (int i = 1; i <= 20; ++i) commit.Stage(chip + "/c" + std::to_string(i) + ".bpv", "x");
+  commit.StageDelete(chip + "/GONE.BPV");
+  commit.Commit();
+  for (int i = 1; i <= 20; ++i) {
+    ASSERT_EQ(ResolveForCreate(chip + "\\C" + std::to_string(i) + ".BPV"), chip + "/c" + std::to_string(i) + ".bpv");
+  }
+  EXPECT_FALSE(FileExists(chip + "\\GONE.BPV"));
 }
 
 // Threads creating files side by side in one folder, each looking up in

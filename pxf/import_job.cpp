@@ -637,9 +637,11 @@ void ImportAllCells(PxfRun& run) {
       ahead.recordsRead = false;  // read past the end: its turn reads it again
     }
     if (ahead.recordsRead) {
-      // The write of the cell's .BPV too, so that its turn only stages it.
+      // The write of the cell's .BPV too, so that its turn only stages it,
+      // its write-back started at once, so that the commit's wait finds it
+      // on the disk rather than begin it.
       try {
-        ahead.geometryFile = platform::FileCommit::Prepare(destDir + name + ".BPV", ahead.encoded);
+        ahead.geometryFile = platform::FileCommit::PrepareWritingBack(destDir + name + ".BPV", ahead.encoded);
       } catch (const platform::RunTimeError&) {
         // said in its turn, which writes it as ever
       }

@@ -8,6 +8,19 @@ namespace {
 
 constexpr int kMessageCentre = 38;
 constexpr int kFinishedColumn = 33;
+// The box with its margins fills the 80 columns at this length of text.
+constexpr std::size_t kWidestShown = 74;
+
+// What of the text the screen shows: a text too long for the box (a long
+// structure name in it) keeps its beginning and its end, which says what
+// happened, and loses its middle; standard error and the report keep it whole.
+std::string ShownText(std::string_view text) {
+  if (text.size() <= kWidestShown) return std::string(text);
+  constexpr std::string_view kCut = "...";
+  constexpr std::size_t kHead = (kWidestShown - kCut.size()) / 2;
+  constexpr std::size_t kTail = kWidestShown - kCut.size() - kHead;
+  return std::string(text.substr(0, kHead)) + std::string(kCut) + std::string(text.substr(text.size() - kTail));
+}
 
 }  // namespace
 
@@ -19,7 +32,8 @@ void ShowBoxedMessage(Console& c, std::string_view text, int foreground, int bac
   f.messageForeground = foreground;
   f.messageBackground = background;
 
-  const int length = static_cast<int>(text.size());
+  const std::string shown = ShownText(text);
+  const int length = static_cast<int>(shown.size());
   const int column = std::max(1, CentringColumn(kMessageCentre, length));
   constexpr std::uint8_t kTopLeft = 218, kHorizontal = 196, kTopRight = 191, kVertical = 179,
                          kBottomLeft = 192, kBottomRight = 217;
@@ -29,7 +43,7 @@ void ShowBoxedMessage(Console& c, std::string_view text, int foreground, int bac
   c.screen.WriteChar(' ');
   c.screen.WriteChar(kVertical);
   c.screen.WriteChar(' ');
-  c.screen.Write(text);
+  c.screen.Write(shown);
   c.screen.WriteChar(' ');
   c.screen.WriteChar(kVertical);
   c.screen.WriteChar(' ');

@@ -35,6 +35,30 @@ TEST(ShowBoxedMessage, SixteenCharactersFillColumns30To51OnThreeRows) {
   EXPECT_EQ(t->frame.messageText, text);
 }
 
+// A text longer than the 80 columns can box (a long structure name in it)
+// keeps its beginning and its end on the screen; the notice keeps it whole.
+TEST(ShowBoxedMessage, ATextTooLongForTheScreenLosesItsMiddleThere) {
+  const std::string name(60, 'N');
+  struct Case {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {std::string(74, 'x'), std::string(74, 'x')},
+      {"Structure " + name + " Defined Twice ... First Kept!",
+       "Structure " + name.substr(0, 25) + "..." + name.substr(0, 6) + " Defined Twice ... First Kept!"},
+      {std::string(75, 'a') + "b", std::string(35, 'a') + "..." + std::string(35, 'a') + "b"},
+  };
+  for (const Case& c : cases) {
+    TestConsole t = MakeTestConsole(TitledFrame());
+    DrawScreenFrame(*t);
+    ShowBoxedMessage(*t, c.text, 15, 4, 20);
+    ASSERT_EQ(c.shown.size(), 74u);
+    EXPECT_EQ(t->screen.RowBytes(21, 1, 80), " \xB3 " + c.shown + " \xB3 ");
+    EXPECT_EQ(t->screen.RowBytes(20, 1, 80), " \xDA" + std::string(76, '\xC4') + "\xBF ");
+    EXPECT_EQ(t->frame.messageText, c.text);
+  }
+}
+
 TEST(ShowMessageWithPause, SizerClearsItsMessagePanelWhenItGoesOn) {
   TestConsole t = MakeTestConsole(TitledFrame());
   DrawScreenFrame(*t);

@@ -32,7 +32,7 @@ TEST(ItemReader, ItemsReadAlikeFarFromAndNearTheEndOfTheText) {
                          "- 3 ",       " 5,",          " 5 , ",     " 5\r\n",     " 5\n",     " 5\r",
                          "\r\n\r\n 9 ", "         9 ",  " 9         ", " 9\t\t,",   "\t-42\t",  " 000012 ",
                          " 5\r\r\n",   "\n\n\n\n\n\n\n\n\n 8 ", " 9:",    " 9/",       "-32768 ",    " 99999 ",
-                         " 999999 ",   " 12\xfa ",    " 1\xff" "2 "};
+                         " 999999 ",   " 12\xfa ",    (" 1\xff" "2 ")};
   std::vector<std::string> all(std::begin(items), std::end(items));
   // One to eight digits followed by every byte: the digits are told from
   // what follows them eight bytes at a time.

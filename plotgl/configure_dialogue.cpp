@@ -53,7 +53,7 @@ std::string AskUpper(console::Console& c, int row, int colour, std::string_view 
 float AskSingle(console::Console& c, int row, int colour, std::string_view prompt, float current) {
   const std::string shown = ShownNumber(current);
   const std::string answer = AskText(c, row, colour, prompt, shown);
-  return answer == shown ? current : static_cast<float>(platform::ValueOfText(answer));
+  return answer == shown ? current : SingleValue(platform::ValueOfText(answer));
 }
 
 std::int16_t Whole(double value) {

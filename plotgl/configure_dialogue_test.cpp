@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "console/error_trap.h"
 #include "plotgl/pcf_file.h"
@@ -255,6 +256,40 @@ TEST(PcfFile, AFailedLoadKeepsWhatWasReadAndAFailedStoreSaysSo) {
   EXPECT_TRUE(StorePlotConfig(*t, config, "GOOD"));
   EXPECT_TRUE(LoadPlotConfig(*t, config, "good"));  // names resolve case-insensitively
   EXPECT_EQ(t.device->seenAtWait.size(), 0u);      // none of this is shown
+}
+
+// A value typed beyond the single range is held to the largest single of
+// its sign; so is one read from a file. Either way the file stores a number
+// that reads back as itself, never "Inf" (which would read back as 0).
+TEST(PcfFile, ValuesBeyondTheSingleRangeAreHeldToItAndReadBackAsStored) {
+  InTempDir here;
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  std::vector<std::string> lines = KeepEverything();
+  lines[1] = "1E40";    // the step
+  lines[2] = "-1D39";   // dash spacing
+  lines[3] = "3E38";    // fill spacing: within the range, kept
+  lines.push_back("y");
+  lines.push_back("");
+  PlotterConsole t = MakePlotterConsole(lines);
+  PlotConfig config;
+  ASSERT_TRUE(ConfigureDialogue(*t, config, "").stored);
+  EXPECT_EQ(config.stepInches, kLargest);
+  EXPECT_EQ(config.dashSpacing, -kLargest);
+  EXPECT_FLOAT_EQ(config.fillSpacing, 3e38f);
+  const std::string file = testkit::ReadBytes(here.dir / "PLOT_1.PCF");
+  EXPECT_EQ(file.find("Inf"), std::string::npos) << file;
+  PlotConfig back;
+  ParsePlotConfig(file, back);
+  EXPECT_EQ(FormatPlotConfig(back), file);
+  EXPECT_FLOAT_EQ(back.stepInches, config.stepInches);
+  EXPECT_FLOAT_EQ(back.dashSpacing, config.dashSpacing);
+
+  std::string edited = file;
+  const std::size_t step = edited.find("\r\nN\r\n") + 5;  // line 4 begins with the step
+  edited.replace(step, edited.find(' ', step + 1) - step, " 1E300");
+  PlotConfig fromEdited;
+  ParsePlotConfig(edited, fromEdited);
+  EXPECT_EQ(fromEdited.stepInches, kLargest);
 }
 
 // A configuration is a file of the current directory: a title naming a

@@ -24,6 +24,16 @@ std::int16_t WholeValue(double value) {
   return static_cast<std::int16_t>(std::clamp(r, -32768.0, 32767.0));
 }
 
+}  // namespace
+
+float SingleValue(double value) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (std::isnan(value)) return 0;
+  return static_cast<float>(std::clamp(value, -kLargest, kLargest));
+}
+
+namespace {
+
 std::string PenDigit(std::int16_t pen) { return std::string(1, std::to_string(pen).back()) + " "; }
 
 }  // namespace
@@ -131,7 +141,7 @@ std::string FormatPlotConfig(const PlotConfig& c) {
 
 void ParsePlotConfig(std::string_view text, PlotConfig& c) {
   platform::ItemReader in(text);
-  auto single = [&in] { return static_cast<float>(in.NextNumber()); };
+  auto single = [&in] { return SingleValue(in.NextNumber()); };
   auto whole = [&in] { return WholeValue(in.NextNumber()); };
 
   c.outputKind = in.NextText();

@@ -71,4 +71,9 @@ std::string FormatPlotConfig(const PlotConfig& config);
 // RunTimeError 62 with the fields before it already changed.
 void ParsePlotConfig(std::string_view text, PlotConfig& config);
 
+// A value typed or read for a single-precision field: one beyond the single
+// range is held to its largest value of that sign, so that the .PCF file
+// never holds "Inf", which reads back as 0.
+float SingleValue(double value);
+
 }  // namespace plotgl

@@ -214,12 +214,23 @@ class StructureConverter {
   }
 
   // TEXT and NODE are counted, MAG, BGNEXTN and ENDEXTN read; the payload
-  // is consumed whatever it is.
+  // is consumed whatever it is. A BOX element is a rectangle other tools
+  // draw as one, so it is taken as a boundary, its BOXTYPE as the datatype;
+  // both are read as leniently as before, when the element was skipped.
   void HandleUnheldRecord(const RecordHeader& h) {
     int consumed = 0;
     switch (h.recordType) {
       case kText: ++result_.unheld[kUnheldTexts]; break;
       case kNode: ++result_.unheld[kUnheldNodes]; break;
+      case kBox: StartElement(kBoundary); break;
+      case kBoxType:
+        if (h.dataType == kInt16 && Payload(h) >= 2) {
+          LayerState l;
+          AcceptDatatype(stream::ReadInt16(r_), settings_.selections, l);
+          set_.datatypeRejected = l.datatypeRejected;
+          consumed = 2;
+        }
+        break;
       case kMag:
         // A MAG the reader cannot take as a value is skipped, as before.
         if (h.dataType == kReal8 && Payload(h) >= 8) {

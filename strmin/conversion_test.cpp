@@ -249,6 +249,41 @@ TEST(Conversion, LayerAndDatatypeSelectionsAndEquates) {
                                            " 7  0  0  1  1 ", "=C", "LEAF", " 0  0  0  0 "}));
 }
 
+// A BOX element is the rectangle (or, its points turned, the polygon) other
+// tools draw: written as a boundary of the same points would be, its BOXTYPE
+// taken as the datatype, whatever element came before it.
+TEST(Conversion, BoxElementsAreWrittenAsBoundariesOfTheirPoints) {
+  const testkit::StreamPoints turned = {{0, 0}, {250, 250}, {0, 500}, {-250, 250}, {0, 0}};
+  const auto library = [&](bool boxes) {
+    StreamBuilder b;
+    b.BeginStructure("TOP");
+    const auto element = [&](int layer, int type, const testkit::StreamPoints& p) -> StreamBuilder& {
+      return boxes ? b.Box(layer, type, p) : b.Boundary(layer, type, p);
+    };
+    element(1, 1, kSquare);
+    b.Path(2, 1, 250, 0, {{0, 0}, {500, 0}});
+    element(3, 1, kSquare);      // after a path
+    element(4, 2, kSquare);      // type 2 is not accepted
+    b.Text(5, "LABEL", 0, 0);
+    element(40, 3, turned);      // after a text; layer 40 becomes 32
+    b.Sref("LEAF", 0, 0);
+    element(6, 3, {{0, 0}, {250, 0}, {250, 250}, {0, 250}, {0, 0}, {0, 0}});
+    b.EndStructure();
+    b.BeginStructure("LEAF").EndStructure();
+    return b.Finish();
+  };
+  Answers a;
+  a.datatypes = "1 3";
+  StreamDir asBoundaries(library(false)), asBoxes(library(true));
+  const HereResult expected = RunHere(asBoundaries.dir, a), got = RunHere(asBoxes.dir, a);
+  ASSERT_EQ(expected.status, 0) << expected.AllWaits();
+  EXPECT_EQ(got.status, expected.status);
+  EXPECT_EQ(got.AllWaits(), expected.AllWaits());
+  EXPECT_EQ(asBoxes.Pxf("TOP"), asBoundaries.Pxf("TOP"));
+  EXPECT_EQ(Count(Records(asBoxes.Pxf("TOP")), "=B"), 2) << asBoxes.Pxf("TOP");
+  EXPECT_EQ(Count(Records(asBoxes.Pxf("TOP")), "=P"), 3) << asBoxes.Pxf("TOP");
+}
+
 TEST(Conversion, PathWidthsAndEnds) {
   StreamBuilder b;
   b.BeginStructure("TOP")

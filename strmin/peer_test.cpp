@@ -188,8 +188,19 @@ TEST(StreamPeers, WhatADrawingCannotHoldIsSaid) {
 TEST(StreamPeers, RoundTripLosesOnlyWhatWasSaid) {
   const auto klayout = Peer("klayout");
   if (!klayout) GTEST_SKIP() << "klayout is not installed";
+  // BOX elements, which KLayout reads as boxes, written by hand: KLayout
+  // itself writes boxes as boundaries.
+  const int u = 250;
+  testkit::StreamBuilder boxes;
+  boxes.BeginStructure("LEAF")
+      .Box(1, 0, {{0, 0}, {10 * u, 0}, {10 * u, 4 * u}, {0, 4 * u}, {0, 0}})
+      .Box(2, 7, {{-4 * u, 2 * u}, {-4 * u, 9 * u}, {3 * u, 9 * u}, {3 * u, 2 * u}, {-4 * u, 2 * u}})
+      .Boundary(2, 0, {{0, 0}, {12 * u, 0}, {16 * u, 8 * u}, {2 * u, 6 * u}, {0, 0}})
+      .EndStructure();
+  boxes.BeginStructure("TOP").Sref("LEAF", 20 * u, 0, true, 90.0).Box(3, 1, {{0, 0}, {u, 0}, {u, u}, {0, u}, {0, 0}});
+  boxes.EndStructure();
   struct Case {
-    const char* script;
+    const char* script;  // none: the file below
     std::vector<std::string> tops;
     int status;
     const char* xor_;
@@ -199,11 +210,17 @@ TEST(StreamPeers, RoundTripLosesOnlyWhatWasSaid) {
        {"TURNED", "SCALED", "ENDS", "LABELS"},
        1,
        "checked 5 cells\nENDS: layer 1 differs\nSCALED: placements differ\nTURNED: placements differ\n"},
+      {nullptr, {"TOP"}, 0, "checked 2 cells\n"},
   };
+  const std::string boxLibrary = boxes.Finish();
   for (const Case& c : cases) {
     testkit::TempDir work;
-    const auto made = RunKLayout(*klayout, c.script, {"out=" + (work / "in.gds")}, work);
-    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    if (c.script != nullptr) {
+      const auto made = RunKLayout(*klayout, c.script, {"out=" + (work / "in.gds")}, work);
+      ASSERT_EQ(made.exitStatus, 0) << made.err;
+    } else {
+      testkit::WriteBytes(work / "in.gds", boxLibrary);
+    }
     StreamDir d(testkit::ReadBytes(work / "in.gds"));
     const std::string back = d.dir / "BACK";
     std::filesystem::create_directories(back);
@@ -212,7 +229,7 @@ TEST(StreamPeers, RoundTripLosesOnlyWhatWasSaid) {
     testkit::WriteBytes(back + "/CONSTS.DBD", empty.consts);
 
     const auto in = RunStrmin(d.dir, {});
-    EXPECT_EQ(in.exitStatus, c.status) << c.script << in.err;
+    EXPECT_EQ(in.exitStatus, c.status) << (c.script != nullptr ? c.script : "BOX elements") << in.err;
     if (c.status == 0) {
       EXPECT_EQ(Count(in.err, "\n"), 1) << in.err;
     }
@@ -227,7 +244,7 @@ TEST(StreamPeers, RoundTripLosesOnlyWhatWasSaid) {
                                      {"a=" + (work / "in.gds"), "b=" + (work / "out.gds"), "result=" + (work / "xor.txt")},
                                      work);
     ASSERT_EQ(compared.exitStatus, 0) << compared.err;
-    EXPECT_EQ(testkit::ReadBytes(work / "xor.txt"), c.xor_) << c.script;
+    EXPECT_EQ(testkit::ReadBytes(work / "xor.txt"), c.xor_) << (c.script != nullptr ? c.script : "BOX elements");
   }
 }
 

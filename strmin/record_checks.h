@@ -27,7 +27,8 @@ inline constexpr int kHeader = Code(RT::kHeader), kLibName = Code(RT::kLibName),
                      kXy = Code(RT::kXy), kEndEl = Code(RT::kEndEl), kSname = Code(RT::kSname),
                      kColRow = Code(RT::kColRow), kNode = Code(RT::kNode), kStrans = Code(RT::kStrans),
                      kMag = Code(RT::kMag), kAngle = Code(RT::kAngle), kPathType = Code(RT::kPathType),
-                     kBox = Code(RT::kBox), kBgnExtn = Code(RT::kBgnExtn), kEndExtn = Code(RT::kEndExtn);
+                     kBox = Code(RT::kBox), kBoxType = Code(RT::kBoxType), kBgnExtn = Code(RT::kBgnExtn),
+                     kEndExtn = Code(RT::kEndExtn);
 inline constexpr int kNoData = Code(DT::kNoData), kBitArray = Code(DT::kBitArray), kInt16 = Code(DT::kInt16),
                      kInt32 = Code(DT::kInt32), kReal8 = Code(DT::kReal8), kTextData = Code(DT::kText);
 }  // namespace records

@@ -23,6 +23,16 @@ void TimeStamp(stream::StreamWriter& w, RecordType type) {
   stream::PutInt16Record(w, type, stamp);
 }
 
+// BOUNDARY or BOX: the element record, LAYER, its type record, XY, ENDEL.
+void Area(stream::StreamWriter& w, RecordType element, RecordType typeRecord, int layer, int type,
+          const StreamPoints& points) {
+  stream::PutNoDataRecord(w, element);
+  stream::PutInt16Record(w, RecordType::kLayer, static_cast<std::int16_t>(layer));
+  stream::PutInt16Record(w, typeRecord, static_cast<std::int16_t>(type));
+  Xy(w, points);
+  stream::PutNoDataRecord(w, RecordType::kEndEl);
+}
+
 }  // namespace
 
 StreamBuilder::StreamBuilder(std::string_view library, double userUnit, double metres) {
@@ -47,11 +57,12 @@ StreamBuilder& StreamBuilder::EndStructure() {
 }
 
 StreamBuilder& StreamBuilder::Boundary(int layer, int datatype, const StreamPoints& points) {
-  stream::PutNoDataRecord(w_, RecordType::kBoundary);
-  stream::PutInt16Record(w_, RecordType::kLayer, static_cast<std::int16_t>(layer));
-  stream::PutInt16Record(w_, RecordType::kDatatype, static_cast<std::int16_t>(datatype));
-  Xy(w_, points);
-  stream::PutNoDataRecord(w_, RecordType::kEndEl);
+  Area(w_, RecordType::kBoundary, RecordType::kDatatype, layer, datatype, points);
+  return *this;
+}
+
+StreamBuilder& StreamBuilder::Box(int layer, int boxtype, const StreamPoints& points) {
+  Area(w_, RecordType::kBox, RecordType::kBoxType, layer, boxtype, points);
   return *this;
 }
 

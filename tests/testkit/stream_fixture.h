@@ -25,6 +25,8 @@ class StreamBuilder {
   StreamBuilder& BeginStructure(std::string_view name);
   StreamBuilder& EndStructure();
   StreamBuilder& Boundary(int layer, int datatype, const StreamPoints& points);
+  // A BOX element: BOX, LAYER, BOXTYPE, XY, ENDEL.
+  StreamBuilder& Box(int layer, int boxtype, const StreamPoints& points);
   // pathType -1: no PATHTYPE record; width -1: no WIDTH record.
   StreamBuilder& Path(int layer, int datatype, int width, int pathType, const StreamPoints& points);
   // angle: no ANGLE record when empty; reflect sets STRANS bit 15 (no STRANS

@@ -5,12 +5,16 @@
 // its output against the bytes it writes in 64 KiB pieces.
 #include <benchmark/benchmark.h>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "tests/testkit/drawing_fixture.h"
@@ -235,34 +239,52 @@ double KLayoutSyncedWriteSeconds(const std::string& klayout, const std::string& 
   return s;
 }
 
+// Seconds until every process the program left behind has ended: a
+// replaced stream file's old version is let go of by a process of its own
+// after the run, which this process adopts (it is made the subreaper of
+// its descendants) so that nothing timed after it shares the disk or the
+// processors with that freeing.
+double WaitForLeftProcesses() {
+  return bench::Seconds([] {
+    while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+  });
+}
+
 // The whole program writing a new stream file (range 0 = 0) or replacing the
 // one of the run before (1); in every iteration also its floor, cp + sync -f
-// of the file it wrote, and KLayout writing and syncing the same file.
+// of the file it wrote, and KLayout writing and syncing the same file. Each
+// of the three starts on a synced file system, and the floor only once the
+// old version the program replaced is freed (`release_s`: how long that
+// went on after the program's end).
 void BM_StrmoutAgainstFloorAndPeer(benchmark::State& state) {
   BenchDrawing& d = Large();
   const bool replacing = state.range(0) != 0;
   const std::optional<std::string> klayout = testkit::FindOnPath("klayout");
   testkit::TempDir work;
   const std::filesystem::path stream = d.dir / "BENCH.CSF";
+  (void)::prctl(PR_SET_CHILD_SUBREAPER, 1);
   if (replacing && !testkit::Exists(stream)) RunStrmout(d.dir.path());
   bench::Ratios ratios;
+  std::vector<double> released;
   for (auto _ : state) {
-    if (!replacing) {
-      std::filesystem::remove(stream);
-      bench::Shell("sync -f " + bench::Quoted(d.dir.path()));
-    }
+    if (!replacing) std::filesystem::remove(stream);
+    WaitForLeftProcesses();
+    bench::Shell("sync -f " + bench::Quoted(d.dir.path()));
     testkit::RunResult r;
     const double seconds = bench::Seconds([&] { r = RunStrmout(d.dir.path()); });
     if (r.exitStatus != 0) {
       state.SkipWithError(("strmout failed: " + r.err).c_str());
       return;
     }
+    released.push_back(WaitForLeftProcesses());
     state.SetIterationTime(seconds);
     ratios.program.push_back(seconds);
     ratios.floor.push_back(bench::CopyAndSync(d.dir.path(), "BENCH.CSF", work / "CPSYNC"));
     if (klayout) ratios.peer.push_back(KLayoutSyncedWriteSeconds(*klayout, stream.string(), work));
   }
   ratios.Report(state);
+  state.counters["release_s"] = bench::Median(released);
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(stream));
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;

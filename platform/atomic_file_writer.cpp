@@ -296,7 +296,7 @@ void ReleaseInOtherProcess(int fd) {
     sigset_t all;
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, nullptr);  // no handler of the run's runs here
-    int keep[3] = {fd, held[1], go[0]};
+    int keep[4] = {fd, held[1], go[0], go[1]};
     std::sort(std::begin(keep), std::end(keep));
     const auto closeFrom = [&](unsigned from, unsigned to) {
       if (from > to) return;
@@ -310,7 +310,14 @@ void ReleaseInOtherProcess(int fd) {
       from = static_cast<unsigned>(k) + 1;
     }
     closeFrom(from, ~0u);
-    if (::_Fork() != 0) ::_exit(0);  // the grandchild, or none: the old version then goes with this one
+    // This one lets go of its reference before it ends, and the grandchild
+    // waits for that end (its own writing end of `go` then closes), so that
+    // the grandchild's is the last, never the one of the process waited for.
+    if (::_Fork() != 0) {  // the grandchild, or none: the old version then goes with this one
+      ::close(fd);
+      ::_exit(0);
+    }
+    ::close(go[1]);
     ::close(held[1]);
     char byte = 0;
     while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {

@@ -479,9 +479,10 @@ class PassesAhead {
  public:
   PassesAhead(const celldb::Catalogue& catalogue, celldb::CellTables& tables, const TraversalSettings& settings,
               const HpglSettings& encoding, const DecodedGeometry& decoded, int plottedCell, std::vector<int> layers,
-              int workers)
+              int workers, std::size_t firstPassBytes, bool firstIncluded)
       : catalogue_(catalogue), settings_(settings), encoding_(encoding), decoded_(decoded),
-        plottedCell_(plottedCell), layers_(std::move(layers)) {
+        plottedCell_(plottedCell), layers_(std::move(layers)), firstIncluded_(firstIncluded),
+        largestPass_(firstPassBytes) {
     // Each thread reads reference lists into tables of its own; the pass
     // thread into the run's, which nothing else uses meanwhile.
     tables_.push_back(&tables);
@@ -530,9 +531,11 @@ class PassesAhead {
   FormedPass Form(int layer, celldb::CellTables& tables) {
     FormedPass pass;
     pass.bytes = Spare();
-    // Passes are much alike in size: room for the largest so far saves
-    // copying the bytes as they grow.
-    pass.bytes.reserve(std::min(largestPass_.load(std::memory_order_relaxed), static_cast<std::size_t>(kMostPassBytes)));
+    // Passes are much alike in size: room for the largest so far, and a
+    // quarter more, saves copying the bytes as they grow (and the faults of
+    // the fresh memory they are copied into). Room not filled is never touched.
+    const std::size_t guess = largestPass_.load(std::memory_order_relaxed);
+    pass.bytes.reserve(std::min(guess + guess / 4, static_cast<std::size_t>(kMostPassBytes)));
     PassBytes sink(pass.bytes);
     const auto encoder = std::make_unique<HpglEncoder>(sink, encoding_);
     encoder->penUnknown = true;
@@ -540,7 +543,8 @@ class PassesAhead {
     RecordingHost host(stop_, pass, *encoder);
     Walker walker(catalogue_, tables, settings_, *encoder, host);
     walker.Prepare();
-    walker.firstPass = false;
+    // The first pass also draws the outlined placements' rectangles.
+    walker.firstPass = firstIncluded_ && layer == layers_.front();
     walker.decoded = &decoded_;
     walker.plottedCell = plottedCell_;
     walker.SetPass(layer);
@@ -624,10 +628,11 @@ class PassesAhead {
   const DecodedGeometry& decoded_;
   const int plottedCell_;
   const std::vector<int> layers_;
+  const bool firstIncluded_;  // layers_ begins with the plot's first pass
   std::vector<celldb::CellTables*> tables_;  // by thread, 0 the pass thread's
   std::vector<std::unique_ptr<celldb::CellTables>> ownTables_;
   std::atomic<bool> stop_{false};
-  std::atomic<std::size_t> largestPass_{0};
+  std::atomic<std::size_t> largestPass_;
   std::mutex spareLock_;
   std::vector<std::string> spare_;
   std::unique_ptr<platform::OrderedWork<FormedPass>> work_;
@@ -643,7 +648,7 @@ bool Selected(const TraversalSettings& settings, int layer) {
 // its decoded cells and the run may use more than one thread.
 std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
                                               const std::string& cellName, const TraversalSettings& settings,
-                                              int firstLayer, Walker& walker) {
+                                              int firstLayer, std::size_t firstPassBytes, Walker& walker) {
   std::vector<int> layers;
   for (int layer = firstLayer + 1; layer <= 32; ++layer) {
     if (Selected(settings, layer)) layers.push_back(layer);
@@ -658,7 +663,31 @@ std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue
   walker.decoded = decoded;
   walker.plottedCell = cell;
   return std::make_unique<PassesAhead>(catalogue, tables, settings, walker.encoder.settings, *decoded, cell,
-                                       std::move(layers), workers);
+                                       std::move(layers), workers, firstPassBytes, false);
+}
+
+// Before the first pass: every pass formed ahead, the first among them, when
+// the host has read and decoded every cell file the walk needs (a plot file,
+// more than one thread), so that no pass waits for the one before it to be
+// written. Nothing when the first pass reads through the host.
+std::unique_ptr<PassesAhead> StartAllPassesAhead(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
+                                                 const std::string& cellName, const TraversalSettings& settings,
+                                                 Walker& walker) {
+  std::vector<int> layers;
+  for (int layer = 1; layer <= 32; ++layer) {
+    if (Selected(settings, layer)) layers.push_back(layer);
+  }
+  if (layers.empty() || !walker.encoder.sink->TakesCommandsInBulk()) return nullptr;
+  const int workers = std::min(platform::WorkerThreads() - 1, static_cast<int>(layers.size()));
+  if (workers < 1) return nullptr;
+  const int cell = catalogue.FindCell(cellName);
+  if (cell == 0) return nullptr;
+  const DecodedGeometry* decoded = walker.host.CellsForAllPasses();
+  if (decoded == nullptr) return nullptr;
+  walker.decoded = decoded;
+  walker.plottedCell = cell;
+  return std::make_unique<PassesAhead>(catalogue, tables, settings, walker.encoder.settings, *decoded, cell,
+                                       std::move(layers), workers, 0, true);
 }
 
 }  // namespace
@@ -725,12 +754,20 @@ TraversalResult PlotAllLayers(const celldb::Catalogue& catalogue, celldb::CellTa
                               HpglEncoder& encoder, TraversalHost& host) {
   Walker walker(catalogue, tables, settings, encoder, host);
   walker.Prepare();
-  std::unique_ptr<PassesAhead> ahead;
+  // The first pass begins before the cells are taken from the read-ahead,
+  // which may be what an abort or a pause meanwhile shows.
+  int begun = 0;
+  for (int layer = 1; layer <= 32 && begun == 0; ++layer) {
+    if (Selected(settings, layer)) begun = layer;
+  }
+  if (begun != 0) host.BeginLayerPass(begun);
+  std::unique_ptr<PassesAhead> ahead = StartAllPassesAhead(catalogue, tables, cellName, settings, walker);
   for (int layer = 1; layer <= 32; ++layer) {
     encoder.BeginPass();
     walker.SetPass(layer);
     if (Selected(settings, layer)) {
-      host.BeginLayerPass(layer);
+      if (layer != begun) host.BeginLayerPass(layer);
+      const std::int64_t before = encoder.FormedBytes();
       // A pass that finds nothing of its layer still polls once.
       if (walker.Poll()) break;
       if (ahead) {
@@ -738,8 +775,11 @@ TraversalResult PlotAllLayers(const celldb::Catalogue& catalogue, celldb::CellTa
       } else {
         walker.PlotCellForLayer(cellName);
       }
-      if (walker.firstPass && !walker.aborted) {
-        ahead = StartPassesAhead(catalogue, tables, cellName, settings, layer, walker);
+      if (walker.firstPass && !walker.aborted && !ahead) {
+        // The first pass's size is the first guess at each later one's.
+        const std::int64_t formed = encoder.FormedBytes() - before;
+        ahead = StartPassesAhead(catalogue, tables, cellName, settings, layer,
+                                 static_cast<std::size_t>(std::max<std::int64_t>(formed, 0)), walker);
       }
       walker.firstPass = false;
     }

@@ -102,6 +102,12 @@ class TraversalHost {
   // formed ahead (a plot file; every cell file of the walk read and decoded),
   // from then on only read. Nothing when each pass reads through the host.
   virtual const DecodedGeometry* CellsForPassesAhead() { return nullptr; }
+  // Before the first pass: the decoded cells when every cell file the walk
+  // needs was read and decoded ahead of it (a plot file), so that the first
+  // pass may be formed ahead as well; from then on only read. Nothing when
+  // the first pass reads through the host (a file that could not be read is
+  // reported in its place), or when an abort was asked for meanwhile.
+  virtual const DecodedGeometry* CellsForAllPasses() { return nullptr; }
 };
 
 struct TraversalCounts {

@@ -706,10 +706,24 @@ class AheadDrawing : public GroupedDrawing {
     decoded.Reclaim(tables);
     return &decoded;
   }
+  // With `allAhead`, every cell decoded before the first pass, which is
+  // then formed ahead as well.
+  const DecodedGeometry* CellsForAllPasses() override {
+    if (!allAhead) return nullptr;
+    ++lent;
+    for (int cell = 1; cell <= catalogue.count; ++cell) {
+      LoadCellRefs(cell, 0);
+      LoadCellGeometry(cell);
+    }
+    tables.refLists[0].count = 0;
+    decoded.Reclaim(tables);
+    return &decoded;
+  }
   void BeginLayerPass(int layer) override { screen.push_back("pass " + std::to_string(layer)); }
   void ShowPlacedCell(int cell) override { screen.push_back("show " + Cell(cell).name); }
   void PlacedCellDrawn() override { screen.push_back("drawn"); }
   int lent = 0;
+  bool allAhead = false;
   Lines screen;
 };
 
@@ -744,10 +758,11 @@ struct AheadPlot {
 };
 
 AheadPlot PlotAhead(const std::vector<MemCell>& cells, const TraversalSettings& s, const char* threads,
-                    int abortAfterPolls = -1) {
+                    int abortAfterPolls = -1, bool allAhead = false) {
   const Threads t(threads);
   AheadDrawing d(cells);
   d.abortAfterPolls = abortAfterPolls;
+  d.allAhead = allAhead;
   BulkLog log;
   HpglEncoder enc(log, HpglSettings{});
   AheadPlot p;
@@ -778,8 +793,9 @@ TEST(CellTraversal, PassesFormedAheadOnOtherThreadsGiveTheUnitsAndScreenOfOnePas
 
     const AheadPlot one = PlotAhead(cells, s, "1");
     EXPECT_EQ(one.lent, 0) << "one thread forms every pass itself, round " << round;
-    for (const char* threads : {"2", "4"}) {
-      const AheadPlot many = PlotAhead(cells, s, threads);
+    for (const auto& [threads, allAhead] : {std::pair{"2", false}, {"4", false}, {"2", true}, {"4", true}}) {
+      // Also with the first pass formed ahead, from cells all decoded before it.
+      const AheadPlot many = PlotAhead(cells, s, threads, -1, allAhead);
       EXPECT_EQ(many.units, one.units) << threads << " threads, round " << round;
       EXPECT_EQ(many.screen, one.screen) << threads << " threads, round " << round;
       EXPECT_EQ(many.result.counts.boxesDrawn, one.result.counts.boxesDrawn) << "round " << round;
@@ -790,7 +806,7 @@ TEST(CellTraversal, PassesFormedAheadOnOtherThreadsGiveTheUnitsAndScreenOfOnePas
     }
     // Aborted at any point, the plot is the whole plot's beginning, then its
     // ending, with no polygon left open.
-    const AheadPlot cut = PlotAhead(cells, s, "4", any(0, 400));
+    const AheadPlot cut = PlotAhead(cells, s, "4", any(0, 400), round % 2 == 0);
     if (!cut.result.aborted) continue;
     ++aborts;
     const Lines ending = {"\x1b.K", "LT;", "SP0;"};

@@ -114,6 +114,9 @@ void DecodedCells::WalkChains(Geometry& g) {
   std::size_t most = 4 * (static_cast<std::size_t>(std::max(n, 0)) + 2 * g.pathsByLayer.size()) + 1024;
   celldb::VertexChainWalker walker;
   g.chainStarts.reserve(g.pathsByLayer.size() + 1);
+  // A sound table's chains hold each vertex once for every layer of its path:
+  // room for one of each saves growing the points by copies.
+  g.points.reserve(std::min(most, static_cast<std::size_t>(std::max(n, 0)) + g.pathsByLayer.size()));
   g.chainStarts.push_back(0);
   for (const celldb::PathRecord& path : g.pathsByLayer) {
     const int first = path.firstVertex;

@@ -285,6 +285,33 @@ class DriverHost : public TraversalHost {
     return &decoded_;
   }
 
+  // Every cell of the walk taken from the read-ahead, in its order, the pass
+  // thread reading along; when all of them and their reference lists were
+  // read, the first pass is formed ahead like the others. Otherwise the first
+  // pass finds what was read among the decoded cells and reads the rest
+  // itself, in its place, where a file that cannot be read is reported as
+  // before. The keys are polled meanwhile: Esc or a pause as in a pass.
+  const DecodedGeometry* CellsForAllPasses() override {
+    if (!ahead_ || anyFailed_) return nullptr;
+    bool all = refsReadAhead_;
+    for (std::size_t i = static_cast<std::size_t>(nextJob_); i < cellsAhead_.size(); ++i) {
+      if (PollAbort()) return nullptr;
+      nextJob_ = static_cast<int>(i) + 1;
+      std::optional<std::optional<DecodedCells::Geometry>> done = ahead_->Take(i);
+      // A job no thread has begun is the pass thread's own.
+      if (!done) done = ReadOne(cellsAhead_[i], *readers_[0]);
+      if (*done) {
+        decoded_.Adopt(cellsAhead_[i], std::move(**done));
+      } else {
+        all = false;
+      }
+    }
+    ahead_.reset();
+    if (!all) return nullptr;
+    decoded_.Reclaim(*run_.tables);
+    return &decoded_;
+  }
+
   // The cells of the first pass read and decoded ahead of it on other
   // threads, in the order it takes them, so that it finds most of them ready.
   // The reference lists the walk needs to know its cells are read first, here;
@@ -298,8 +325,12 @@ class DriverHost : public TraversalHost {
                                             try {
                                               const celldb::CellFileRead read =
                                                   celldb::ReadCellRefs("", run_.catalogue, cell, level, t, buffer_);
-                                              if (read.status != celldb::CellFileStatus::kLoaded) return false;
+                                              if (read.status != celldb::CellFileStatus::kLoaded) {
+                                                refsReadAhead_ = false;
+                                                return false;
+                                              }
                                             } catch (const platform::RunTimeError&) {
+                                              refsReadAhead_ = false;
                                               return false;
                                             }
                                             decoded_.KeepRefs(cell, level, t);
@@ -312,15 +343,24 @@ class DriverHost : public TraversalHost {
     readers_.clear();
     for (int t = 0; t < threads; ++t) readers_.push_back(std::make_unique<Reader>(run_.tables->limits));
     const std::size_t count = cells.size();
+    cellsAhead_ = std::move(cells);
     ahead_ = std::make_unique<platform::OrderedWork<std::optional<DecodedCells::Geometry>>>(
-        count, threads, count, [this, cells = std::move(cells)](std::size_t i, std::size_t t) {
-          return ReadOne(cells[i], *readers_[t]);
-        });
+        count, threads, count,
+        [this](std::size_t i, std::size_t t) { return ReadOne(cellsAhead_[i], *readers_[t]); });
   }
 
   // The plot is over (an abort in the first pass among the ways): nothing
   // more is read ahead.
   void StopReadingAhead() { ahead_.reset(); }
+
+  // The plot is formed: the decoded cells are let go of before the plot
+  // file is put in place, not after, when the process that lets go of the
+  // old plot shares this one's pages and every page freed here is a copy.
+  void LetGoOfDecodedCells() {
+    decoded_.Reclaim(*run_.tables);
+    decoded_ = DecodedCells();
+    readers_.clear();
+  }
 
  private:
   // What one thread reads cell files into.
@@ -384,6 +424,8 @@ class DriverHost : public TraversalHost {
   std::vector<char> buffer_;  // the pass thread's reads
   std::vector<std::unique_ptr<Reader>> readers_;
   std::vector<int> jobOf_;  // by catalogue index: its job ahead, -1 none
+  std::vector<int> cellsAhead_;  // by job
+  bool refsReadAhead_ = true;  // every reference list the walk needs
   int nextJob_ = 0;
   std::unique_ptr<platform::OrderedWork<std::optional<DecodedCells::Geometry>>> ahead_;
 };
@@ -433,6 +475,7 @@ int Plot(PlotglRun& run) {
     encoder.EmitPlotEnd(run.Aborted());
   });
   host.StopReadingAhead();
+  host.LetGoOfDecodedCells();
   bool written = !failed;
   if (failed) run.link.file.reset();
 

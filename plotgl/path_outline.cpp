@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/number_form.h"
 #include "plotgl/placement_frame.h"
@@ -16,6 +19,11 @@ constexpr float kPi = 3.1415925f;
 int Round(float v) {
   const double d = v;
   if (!(std::fabs(d) < 1073741824.0)) return static_cast<int>(platform::RoundHalfEven(d));
+#if defined(__SSE2__)
+  // The processor's conversion rounds to the nearest, a half to the even
+  // one: the rounding mode every program starts in, which nothing here changes.
+  return _mm_cvtsd_si32(_mm_set_sd(d));
+#else
   int i = static_cast<int>(d);  // toward zero
   const double fraction = d - i;  // exact
   if (fraction > 0.5 || (fraction == 0.5 && (i & 1) != 0)) {
@@ -24,6 +32,7 @@ int Round(float v) {
     --i;
   }
   return i;
+#endif
 }
 
 // Corners beyond the 16-bit range stop at its ends instead of wrapping round.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -370,6 +371,73 @@ TEST(PlotglBatch, AMissingCellFileIsReportedOnceAndTheRestIsPlotted) {
   // One pause for the message, not one per placement and pass.
   EXPECT_EQ(testkit::SplitSnapshots(ran.out).size(), 6u) << ran.out;
   EXPECT_NE(testkit::ReadBytes(dir / "CELLA.PGL").find("\r\nPA100,50;\r\n"), std::string::npos);
+}
+
+// TOP placing MID (which places four leaves, one outlined) and the leaves
+// again, on several layers: a plot file is formed on as many threads as the
+// run may use, and what every file of the drawing gives, or a missing or cut
+// one, stays that of one thread: the plot's bytes, the screens, stderr and
+// the status.
+TEST(PlotglBatch, AsManyThreadsAsAllowedPlotWhatOneThreadPlots) {
+  testkit::FixtureDrawing d;
+  d.consts = "3.50\r\n 1 \r\nmil\r\nrbgmycwo\r\n";
+  testkit::FixtureCell mid{"MID", 2, {-100, -100, 900, 300}, {{3, 0, 0, 50, 50}}, {}, {}, 0};
+  testkit::FixtureCell top{"TOP", 3, {-100, -100, 900, 700}, {{1, -100, -100, 0, 0}}, {}, {}, 0};
+  top.refs.push_back({"MID", 0, false, 0, 400});
+  for (int c = 0; c < 4; ++c) {
+    testkit::FixtureCell leaf{"L" + std::to_string(c), 1, {0, 0, 200, 200}, {}, {}, {}, 0};
+    for (int b = 0; b < 12; ++b) leaf.boxes.push_back({1 + (b + c) % 5, b * 10, b * 5, b * 10 + 30, b * 5 + 20});
+    leaf.paths.push_back({2 + c % 3, c % 2 == 0 ? 8 : -8, {{0, 0}, {100, 40 + c}, {180, 10}}});
+    mid.refs.push_back({leaf.name, c, c == 3, c * 220, 0});
+    top.refs.push_back({leaf.name, 7 - c, false, c * 220, 100});
+    d.cells.push_back(leaf);
+  }
+  d.cells.push_back(mid);
+  d.cells.push_back(top);
+  struct Case {
+    const char* name;
+    std::function<void(const testkit::TempDir&)> spoil;
+  };
+  const std::vector<Case> cases = {
+      {"every file", [](const testkit::TempDir&) {}},
+      {"a missing .BPV", [](const testkit::TempDir& dir) { std::filesystem::remove(dir / "L1.BPV"); }},
+      {"a cut .BPV", [](const testkit::TempDir& dir) { std::filesystem::resize_file(dir / "L2.BPV", 200); }},
+      {"a cut .CEL", [](const testkit::TempDir& dir) { std::filesystem::resize_file(dir / "MID.CEL", 10); }},
+  };
+  for (const Case& c : cases) {
+    struct Plotted {
+      testkit::RunResult ran;
+      std::string plot;
+    };
+    const auto plot = [&](const char* threads) {
+      testkit::TempDir dir;
+      d.WriteTo(dir.path());
+      c.spoil(dir);
+      PlotConfig file;
+      file.outputKind = "F";
+      file.layerFill[3] = "R";
+      file.layerLine[2] = "3";
+      testkit::WriteBytes(dir / "PLOT_1.PCF", FormatPlotConfig(file));
+      testkit::RunOptions options;
+      options.cwd = dir.path();
+      options.input = "\n\ny\n";
+      options.env = {{"DRAV_THREADS", threads}, {"SOURCE_DATE_EPOCH", "1700000000"}};
+      Plotted p;
+      p.ran = testkit::RunProgram(kPlotgl, {"TOP"}, options);
+      p.plot = testkit::ReadBytes(dir / "TOP.PGL");
+      return p;
+    };
+    const Plotted one = plot("1");
+    EXPECT_EQ(one.ran.exitStatus, std::string(c.name) == "every file" ? 0 : 1) << c.name << one.ran.err;
+    EXPECT_NE(one.plot.find("PA"), std::string::npos) << c.name;
+    for (const char* threads : {"2", "4"}) {
+      const Plotted many = plot(threads);
+      EXPECT_EQ(many.plot, one.plot) << c.name << ", " << threads << " threads";
+      EXPECT_EQ(many.ran.out, one.ran.out) << c.name << ", " << threads << " threads";
+      EXPECT_EQ(many.ran.err, one.ran.err) << c.name << ", " << threads << " threads";
+      EXPECT_EQ(many.ran.exitStatus, one.ran.exitStatus) << c.name << ", " << threads << " threads";
+    }
+  }
 }
 
 // A run whose screen log cannot be written is aborted at once; the plot

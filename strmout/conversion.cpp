@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "celldb/cell_files.h"
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "console/report_printer.h"
+#include "platform/cached_pages.h"
 #include "platform/clock.h"
 #include "platform/number_form.h"
 #include "platform/ordered_work.h"
@@ -100,6 +102,24 @@ void ConvertRanks(StrmoutRun& run) {
     if (!own) own = std::make_unique<ConversionScratch>(run.limits);
     return ConvertCell(conversion, *own, pool, chosen[job]);
   };
+  // The cached pages of the file being replaced are let go of as the new
+  // one's are taken: pages freed a moment ago are had at once, where taking
+  // as many more costs more than the freeing, and the old version's release
+  // at the end is then left only its blocks. Its bytes stay as they are
+  // until the rename. With more than one processor this runs on a thread of
+  // its own, beside the conversion rather than before it.
+  std::optional<platform::OrderedWork<bool>> oldPages;
+  if (run.writer.file) {
+    const std::string old = run.writer.file->HostPath();
+    if (threads > 1) {
+      oldPages.emplace(1, 2, 1, [old](std::size_t, std::size_t) {
+        platform::DropCachedPages(old);
+        return true;
+      });
+    } else {
+      platform::DropCachedPages(old);
+    }
+  }
   // A few cells a thread ahead: enough to keep every one busy, few enough
   // that an abort drops little.
   platform::OrderedWork<CellExport> work(chosen.size(), threads, 2 * static_cast<std::size_t>(threads), convert);

@@ -269,7 +269,7 @@ void ConvertReferences(CellWriter& cw, int index) {
   celldb::CellTables& t = *cw.scratch.tables;
   const std::string& dir = conversion.job->drawingPath;
   CellFileAttempt attempt = AttemptCellFile(dir + entry.name + ".CEL", [&] {
-    return celldb::ReadCellRefs(dir, *conversion.catalogue, index, 0, t);
+    return celldb::ReadCellRefs(dir, *conversion.catalogue, index, 0, t, cw.scratch.fileBuffer);
   });
   if (attempt.error) {
     // Its failure shows here, through the trap, when the cell is written.
@@ -436,7 +436,9 @@ CellExport ConvertCell(const CellConversion& conversion, ConversionScratch& scra
   const celldb::Catalogue& catalogue = *conversion.catalogue;
   const std::string& name = catalogue.slots[static_cast<std::size_t>(index)].name;
   const std::string& dir = conversion.job->drawingPath;
-  out.geometry = AttemptCellFile(dir + name + ".BPV", [&] { return celldb::ReadCellGeometry(dir, catalogue, index, t); });
+  out.geometry = AttemptCellFile(dir + name + ".BPV", [&] {
+    return celldb::ReadCellGeometry(dir, catalogue, index, t, scratch.fileBuffer);
+  });
   if (out.geometry.error) {
     // The structure is still written, with its references, so that the
     // cells placing it keep a structure to name.

@@ -89,6 +89,9 @@ struct ConversionScratch {
   std::int16_t xs[kMaxPoints + 1] = {}, ys[kMaxPoints + 1] = {};
   std::vector<int> repeats;
   RepeatTable repeatTable;
+  // The cell files are read through this, which keeps its memory from cell
+  // to cell: fresh memory for each costs a page fault every 4 KiB.
+  std::vector<char> fileBuffer;
 };
 
 // One check message of a structure, in the place it takes among its records.

@@ -247,15 +247,16 @@ void AtomicFileWriter::Finish(bool durable) {
   finished_ = true;
 }
 
-void AtomicFileWriter::PutInPlace() {
-  const OwnChange renamed = BeginOwnChange(target_);
+void AtomicFileWriter::PutInPlace(bool keepIndex) {
+  OwnChange renamed;
+  if (keepIndex) renamed = BeginOwnChange(target_);
   if (::rename(temporary_.get(), target_.c_str()) != 0) {
     const int err = errno;
-    EndOwnChange(renamed, false);
+    if (keepIndex) EndOwnChange(renamed, false);
     Abandon();
     ThrowErrno(err, target_);
   }
-  EndOwnChange(renamed, true);
+  if (keepIndex) EndOwnChange(renamed, true);
   done_ = true;
   ForgetPending(temporary_.get());
 }

@@ -55,7 +55,9 @@ class AtomicFileWriter {
   // Writes out and closes the temporary; `durable` waits for the data to
   // reach the disk, otherwise its write-back is only started.
   void Finish(bool durable);
-  void PutInPlace();
+  // `keepIndex` false: the caller has the folder's index dropped instead
+  // (ForgetFolderIndex), around a run of renames.
+  void PutInPlace(bool keepIndex = true);
   std::string target_;
   std::unique_ptr<char[]> temporary_;  // stays put: the signal handler holds it
   std::string buffer_;

@@ -109,6 +109,13 @@ const DirectoryIndex* IndexOf(const std::string& dir, const struct stat* seen) {
   auto& indexes = Indexes();
   auto found = indexes.find(host);
   if (found != indexes.end() && SameVersion(found->second, st)) return &found->second;
+  // What the caller saw, before it took the indexes, may be older than a
+  // change another thread made since and took in: look again before the
+  // folder is read anew, and date what is read by what is seen now.
+  if (seen != nullptr) {
+    if (::stat(host.c_str(), &st) != 0) return nullptr;
+    if (found != indexes.end() && SameVersion(found->second, st)) return &found->second;
+  }
   DIR* d = ::opendir(host.c_str());
   if (d == nullptr) return nullptr;
   DirectoryIndex index;
@@ -193,7 +200,10 @@ OwnChange BeginOwnChange(const std::string& hostPath) {
   OwnChange change;
   change.dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : hostPath.substr(0, slash));
   change.name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
-  const std::lock_guard<std::mutex> hold(IndexesLock());
+  // Held until EndOwnChange: threads creating files side by side would
+  // otherwise each see the other's change as a stranger's, and drop and
+  // read again the index of the folder they share for nearly every file.
+  IndexesLock().lock();
   const auto found = Indexes().find(change.dir);
   struct stat st {};
   change.indexCurrent =
@@ -202,7 +212,7 @@ OwnChange BeginOwnChange(const std::string& hostPath) {
 }
 
 void EndOwnChange(const OwnChange& change, bool created) {
-  const std::lock_guard<std::mutex> hold(IndexesLock());
+  const std::lock_guard<std::mutex> hold(IndexesLock(), std::adopt_lock);  // taken by BeginOwnChange
   auto& indexes = Indexes();
   const auto found = indexes.find(change.dir);
   if (found == indexes.end()) return;
@@ -219,6 +229,11 @@ void EndOwnChange(const OwnChange& change, bool created) {
     if (n == change.name) return;
   }
   names.push_back(change.name);
+}
+
+void ForgetFolderIndex(const std::string& hostDir) {
+  const std::lock_guard<std::mutex> hold(IndexesLock());
+  Indexes().erase(hostDir.empty() ? "." : hostDir);
 }
 
 namespace {

@@ -44,6 +44,10 @@ std::vector<std::string> FilesWithExtension(std::string_view dosPrefix, std::str
 // For the file layer: a change it makes itself to a directory (a file created
 // or removed), so that name lookups keep their index of that directory rather
 // than read it again after every file a run writes.
+// From Begin to End the thread holds the indexes: the other threads' lookups
+// and changes wait for its End, so that one thread's change never makes
+// another's index look stale, nor one look up an index half changed. Between
+// the two it makes the change alone: no lookup, no other change.
 struct OwnChange {
   std::string dir;
   std::string name;
@@ -51,5 +55,11 @@ struct OwnChange {
 };
 OwnChange BeginOwnChange(const std::string& hostPath);
 void EndOwnChange(const OwnChange& change, bool created);
+// For a run of changes a thread makes to a folder one after the other (the
+// renames of a commit), in place of an OwnChange for each: the folder's
+// index is dropped before the first and after the last, so that the next
+// lookup there reads the folder anew, once, rather than each change look at
+// the folder twice to keep the index.
+void ForgetFolderIndex(const std::string& hostDir);
 
 }  // namespace platform

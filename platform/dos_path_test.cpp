@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "tests/testkit/child_process.h"
+#include "platform/file_commit.h"
 #include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "platform/text_case.h"
@@ -124,6 +127,57 @@ TEST_F(DosPath, LookupsFollowFilesCreatedAndRemovedDuringTheRun) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::filesystem::remove(chip + "/Other.Ref");
   EXPECT_FALSE(FileExists(chip + "\\OTHER.REF"));
+}
+
+// A commit's renames and deletions drop the folder's index rather than keep
+// it: lookups in another letter case still find what it put in place, and
+// no longer what it deleted.
+TEST_F(DosPath, LookupsFollowTheFilesACommitPutsInPlace) {
+  const std::string chip = dir / "Chip";
+  Touch(chip + "/gone.bpv");
+  EXPECT_TRUE(FileExists(chip + "/GONE.BPV"));  // the folder is read here
+  FileCommit commit;
+  for (int i = 1; i <= 20; ++i) commit.Stage(chip + "/c" + std::to_string(i) + ".bpv", "x");
+  commit.StageDelete(chip + "/GONE.BPV");
+  commit.Commit();
+  for (int i = 1; i <= 20; ++i) {
+    ASSERT_EQ(ResolveForCreate(chip + "\\C" + std::to_string(i) + ".BPV"), chip + "/c" + std::to_string(i) + ".bpv");
+  }
+  EXPECT_FALSE(FileExists(chip + "\\GONE.BPV"));
+}
+
+// Threads creating files side by side in one folder, each looking up in
+// upper case the files another one made in lower case: every lookup finds
+// the file, and none waits for ever on another's change.
+TEST_F(DosPath, LookupsFollowFilesCreatedSideBySideOnThreads) {
+  const std::string chip = dir / "Chip";
+  EXPECT_FALSE(FileExists(chip + "/T0_0.BPV"));  // the folder is read once here
+  constexpr int kThreads = 4;
+  constexpr int kFiles = 40;
+  const auto name = [](int t, int i) { return "t" + std::to_string(t) + "_" + std::to_string(i) + ".bpv"; };
+  std::atomic<int> made[kThreads] = {};
+  std::atomic<int> missed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kFiles; ++i) {
+        ReplaceFile(chip + "/" + name(t, i), "x");
+        made[t] = i + 1;
+        const int other = (t + 1) % kThreads;
+        const int done = made[other].load();
+        if (done == 0) continue;
+        const std::string theirs = name(other, done - 1);
+        if (ResolveForCreate(chip + "\\" + UpperCase(theirs)) != chip + "/" + theirs) ++missed;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(missed.load(), 0);
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kFiles; ++i) {
+      ASSERT_EQ(ResolveExisting(chip + "\\" + UpperCase(name(t, i))), chip + "/" + name(t, i));
+    }
+  }
 }
 
 // The rule spelled out over the folders' listings: component by component

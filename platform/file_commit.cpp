@@ -364,32 +364,35 @@ bool FileCommit::WriteRecords(Progress& p) {
 
 void FileCommit::PutStagedInPlace(Progress& p) {
   std::vector<std::string> directories;
+  // The renames and deletions follow one another: each folder's name index
+  // is dropped around them rather than kept through each (two looks at the
+  // folder a file), and read anew by the next lookup there, if any.
+  for (const Staged& s : staged_) {
+    const std::string dir = FolderOf(s);
+    if (!dir.empty() && std::find(directories.begin(), directories.end(), dir) == directories.end()) {
+      directories.push_back(dir);
+    }
+  }
+  for (const std::string& dir : directories) ForgetFolderIndex(dir);
   OldVersions old;
   for (Staged& s : staged_) {
-    std::string dir;
     int oldVersion = -1;
     try {
       if (s.writer) {
-        dir = DirectoryOf(s.writer->target_);
         oldVersion = old.Hold(s.writer->target_);
-        s.writer->PutInPlace();
+        s.writer->PutInPlace(false);
       } else if (!s.deletion.empty()) {
-        dir = DirectoryOf(s.deletion);
         oldVersion = old.Hold(s.deletion);
-        const OwnChange change = BeginOwnChange(s.deletion);
         const int rc = ::unlink(s.deletion.c_str());
         const int err = errno;
-        EndOwnChange(change, false);
         if (rc != 0 && err != ENOENT) ThrowErrno(err, s.deletion);
       }
     } catch (const RunTimeError& e) {
       Fail(p, e, s.tag);
     }
     old.LetGo(oldVersion);
-    if (!dir.empty() && std::find(directories.begin(), directories.end(), dir) == directories.end()) {
-      directories.push_back(dir);
-    }
   }
+  for (const std::string& dir : directories) ForgetFolderIndex(dir);
   staged_.clear();
   for (const std::string& dir : directories) SyncDirectory(dir);
   // Where the journal keeps the order of changes, the record's removal is

@@ -134,6 +134,9 @@ TEST(Ahead, ImportGivesWhatOneThreadGives) {
   add("B1", 2, Pxf("B1", 2, {0, 0, 0, 1}, {"=C", "GHOST", " 0  0  0  0 "}));
   add("B2", 2, Pxf("B2", 2, {0, 0, 0, 1}, {"=C", "A111", " 0  0  0  0 "}));
   add("B3", 2, Pxf("B3", 2, {0, 0, 0, 1}, {"=C", "A101", " 20  0  0  0 "}));
+  // Read and written ahead whole, then refused in its turn by the rank rule:
+  // its .BPV written ahead must not stay behind.
+  add("B4", 2, Pxf("B4", 2, {1, 0, 0, 1}, {"=C", "B0", " 0  0  0  0 ", "=B", " 1  0  0  2  2 "}));
   add("C0", 3, Pxf("C0", 3, {1, 0, 0, 1}, {"=C", "B0", " 2  7  7  0 ", "=B", " 3  0  0  4  4 "}));
   // Cut short: read past its end, which ends the run.
   add("C1", 3, Pxf("C1", 3, {0, 1, 7, 0}, {"=P", " 1  0  7 ", " 0  0  1  1 "}));
@@ -143,9 +146,12 @@ TEST(Ahead, ImportGivesWhatOneThreadGives) {
     std::filesystem::remove_all(dir / "DST");
     testkit::FixtureDrawing existing;
     existing.form = "RANK=5\r\nBOX=20\r\nPATH=20\r\nVTX=100\r\nCELL=20\r\n";
-    existing.cells = {Leaf("OLD", 3), Leaf("A102", 5)};
+    // A104 is stored in the entry a104 of the destination, and under that name,
+    // also where the entry's files are gone.
+    existing.cells = {Leaf("OLD", 3), Leaf("A102", 5), Leaf("a104", 6)};
     std::filesystem::create_directories(dir / "DST");
     existing.WriteTo(dir / "DST");
+    std::filesystem::remove(dir / "DST/a104.BPV");  // the entry's files are gone
     return RunWithThreads(dir, {"}", "SRC", "DST"}, threads);
   };
   const Outcome one = run("1");
@@ -157,6 +163,9 @@ TEST(Ahead, ImportGivesWhatOneThreadGives) {
   EXPECT_TRUE(one.files.contains("C0.CEL")) << one.err;
   EXPECT_TRUE(one.files.contains("B0.CEL"));
   EXPECT_FALSE(one.files.contains("B1.BPV"));
+  EXPECT_FALSE(one.files.contains("B4.BPV"));
+  EXPECT_FALSE(one.files.contains("A104.BPV"));
+  EXPECT_TRUE(one.files.contains("a104.BPV"));
   for (const std::string threads : {"2", "8"}) ExpectSame(one, run(threads), threads);
 }
 

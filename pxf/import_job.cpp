@@ -11,6 +11,7 @@
 #include "console/error_trap.h"
 #include "console/frame.h"
 #include "platform/dos_path.h"
+#include "platform/file_commit.h"
 #include "platform/file_reads.h"
 #include "platform/files.h"
 #include "platform/ordered_work.h"
@@ -55,6 +56,10 @@ struct ReadAhead {
   // Made from those records, which the cell's turn stores as they are.
   std::string encoded;
   celldb::OutlineParts bounds;
+  // The .BPV of those bytes written to its temporary in the destination
+  // under the cell's name as listed, for its turn to stage; nothing when
+  // that write had anything to say (its turn then writes it as ever).
+  platform::PreparedFile geometryFile;
 };
 
 using TakeAhead = std::function<std::optional<ReadAhead>()>;
@@ -183,9 +188,12 @@ bool HeaderOutline(const PxfHeader& h, std::int16_t outline[4]) {
 // names a cell whose files were not replaced.
 // `encoded` and `bounds`, when given, are the .BPV bytes and the outline's
 // bounds made from the same tables ahead of the cell's turn.
+// `prepared`, when given, is the .BPV of `encoded` already written to its
+// temporary as destDir + name + ".BPV": staged as it is when the entry keeps
+// that name, else dropped and the file written under the entry's own.
 bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader& h, const CellRecords& rec,
                const std::int16_t outline[4], const std::string* encoded = nullptr,
-               const celldb::OutlineParts* bounds = nullptr) {
+               const celldb::OutlineParts* bounds = nullptr, platform::PreparedFile* prepared = nullptr) {
   celldb::Catalogue& cat = run.catalogue;
   const celldb::CatalogueEntry old = cat.slots[target];
   const int oldCount = cat.count;
@@ -207,9 +215,20 @@ bool StoreCell(PxfRun& run, const std::string& name, int target, const PxfHeader
   const std::size_t mark = run.commit.Mark();
   const console::StepOutcome written = console::RunStep(*run.console, kStepReplacing, [&] {
     run.fileInHand = run.params.destDir + name + ".BPV";
-    const celldb::CellFileWritten geometry =
-        encoded != nullptr ? celldb::WriteEncodedGeometry(run.params.destDir, cat, target, run.tables, *encoded, &run.commit)
-                           : celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables, &run.commit);
+    celldb::CellFileWritten geometry;
+    if (prepared != nullptr && *prepared && encoded != nullptr && e.name == name) {
+      // What WriteEncodedGeometry does, its file written already.
+      celldb::CatalogueEntry& stored = cat.slots[target];
+      stored.boxCount = static_cast<std::int16_t>(run.tables.nBoxes);
+      stored.pathCount = static_cast<std::int16_t>(run.tables.nPaths);
+      stored.vertexCount = static_cast<std::int16_t>(run.tables.nVertices);
+      geometry = {run.params.destDir + name + ".BPV", encoded->size()};
+      run.commit.Stage(std::move(*prepared), target);
+    } else {
+      geometry = encoded != nullptr
+                     ? celldb::WriteEncodedGeometry(run.params.destDir, cat, target, run.tables, *encoded, &run.commit)
+                     : celldb::WriteCellGeometry(run.params.destDir, cat, target, run.tables, &run.commit);
+    }
     files = FilesGeneratedText(geometry.fileName, static_cast<std::int64_t>(geometry.length));
     ShowFilesLine(run, files);
     console::BlinkMarker(*run.console);
@@ -542,7 +561,7 @@ ImportResult ImportCellOf(PxfRun& run, const std::string& name, const TakeAhead&
     return ImportResult::kNotStored;
   }
   if (!StoreCell(run, name, target, opened->header, rec, outline, adopted ? &ahead->encoded : nullptr,
-                 adopted ? &ahead->bounds : nullptr)) {
+                 adopted ? &ahead->bounds : nullptr, adopted ? &ahead->geometryFile : nullptr)) {
     run.majorError = true;
     return ImportResult::kNotStored;
   }
@@ -589,6 +608,7 @@ void ImportAllCells(PxfRun& run) {
   }
   TablesPool pool(run.tables.limits);
   const std::string sourceDir = run.params.sourceDir;
+  const std::string destDir = run.params.destDir;
   const celldb::FormLimits limits = run.tables.limits;
   const auto job = [&](std::size_t i, std::size_t) -> ReadAhead {
     ReadAhead ahead;
@@ -615,6 +635,16 @@ void ImportAllCells(PxfRun& run) {
       }
     } catch (const platform::RunTimeError&) {
       ahead.recordsRead = false;  // read past the end: its turn reads it again
+    }
+    if (ahead.recordsRead) {
+      // The write of the cell's .BPV too, so that its turn only stages it,
+      // its write-back started at once, so that the commit's wait finds it
+      // on the disk rather than begin it.
+      try {
+        ahead.geometryFile = platform::FileCommit::PrepareWritingBack(destDir + name + ".BPV", ahead.encoded);
+      } catch (const platform::RunTimeError&) {
+        // said in its turn, which writes it as ever
+      }
     }
     return ahead;
   };

@@ -19,6 +19,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/directory_lock.h"
 #include "platform/dos_path.h"
@@ -266,38 +267,61 @@ namespace {
 // pages, its blocks); a child process lets go of it instead.
 constexpr std::int64_t kReleasedElsewhereBytes = std::int64_t{16} << 20;
 
-// Closes `fd`, the last reference to a replaced file, by handing it to a
-// process of its own that lets go of it and ends, so that the run does not
-// wait for the file's freeing; the new version is in place already, and
-// nothing of the old one is seen again. Returns once that process holds no
-// other file of the run's (a lock must not outlive the run), and once this
-// one's reference is gone, so that the other's is the last. Where no process
-// can be made the file is closed here. The child of a threaded process
-// makes only calls that are safe there; it is a grandchild, so that nothing
-// has to wait for it.
-void ReleaseInOtherProcess(int fd) {
+}  // namespace
+
+namespace files_detail {
+
+// Closes `fds`, the last references to replaced files, by handing them to a
+// process of its own that lets go of them and ends (a few processes side by
+// side, for many files), so that the run does not wait for the files'
+// freeing; the new versions are in place already, and nothing of the old
+// ones is seen again. Returns once that process
+// holds no other file of the run's (a lock must not outlive the run), and
+// once this one's references are gone, so that the other's are the last.
+// Where no process can be made the files are closed here. The child of a
+// threaded process makes only calls that are safe there; it is a
+// grandchild, so that nothing has to wait for it.
+void ReleaseInOtherProcess(const int* fds, std::size_t count) {
+  constexpr std::size_t kReleasingProcesses = 8, kFilesAProcess = 16;
+  const auto closeHere = [&] {
+    for (std::size_t k = 0; k < count; ++k) ::close(fds[k]);
+  };
+  if (count == 0) return;
   rlimit files{};
   const unsigned most = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
                             ? static_cast<unsigned>(std::min<rlim_t>(files.rlim_cur, 1 << 20))
                             : 1u << 16;
   int held[2], go[2];
   if (::pipe2(held, O_CLOEXEC) != 0) {
-    ::close(fd);
+    closeHere();
     return;
   }
   if (::pipe2(go, O_CLOEXEC) != 0) {
     ::close(held[0]);
     ::close(held[1]);
-    ::close(fd);
+    closeHere();
     return;
   }
+  // What the child keeps, in order, made before the fork: no memory is
+  // taken there.
+  std::vector<int> keep;
+  try {
+    keep.assign(fds, fds + count);
+    keep.push_back(held[1]);
+    keep.push_back(go[0]);
+    keep.push_back(go[1]);
+  } catch (const std::bad_alloc&) {
+    for (const int f : held) ::close(f);
+    for (const int f : go) ::close(f);
+    closeHere();
+    return;
+  }
+  std::sort(keep.begin(), keep.end());
   const pid_t child = ::fork();
   if (child == 0) {
     sigset_t all;
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, nullptr);  // no handler of the run's runs here
-    int keep[4] = {fd, held[1], go[0], go[1]};
-    std::sort(std::begin(keep), std::end(keep));
     const auto closeFrom = [&](unsigned from, unsigned to) {
       if (from > to) return;
       if (::close_range(from, to, 0) != 0) {
@@ -310,23 +334,32 @@ void ReleaseInOtherProcess(int fd) {
       from = static_cast<unsigned>(k) + 1;
     }
     closeFrom(from, ~0u);
-    // This one lets go of its reference before it ends, and the grandchild
-    // waits for that end (its own writing end of `go` then closes), so that
-    // the grandchild's is the last, never the one of the process waited for.
-    if (::_Fork() != 0) {  // the grandchild, or none: the old version then goes with this one
-      ::close(fd);
+    // Several grandchildren free a share each at once: freeing is mostly a
+    // wait for the disk. Each keeps only its share, and frees it once this
+    // process and the run have let go of theirs (its copy of go[1] gone,
+    // this one's goes as it ends); a share whose grandchild could not be
+    // made goes with this process.
+    const std::size_t shares = std::min<std::size_t>(kReleasingProcesses, (count + kFilesAProcess - 1) / kFilesAProcess);
+    for (std::size_t share = 0; share < shares; ++share) {
+      if (::_Fork() != 0) continue;
+      ::close(held[1]);
+      for (std::size_t k = 0; k < count; ++k)
+        if (k % shares != share) ::close(fds[k]);
+      ::close(go[1]);  // after the others: each grandchild's share is its own once `go` ends
+      char byte = 0;
+      while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      for (std::size_t k = share; k < count; k += shares) ::close(fds[k]);  // the last references: freed here
       ::_exit(0);
     }
-    ::close(go[1]);
-    ::close(held[1]);
-    char byte = 0;
-    while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
-    }
-    ::close(fd);  // the last reference: the old version is freed here
+    // This one lets go of its references before it ends, and its end closes
+    // its writing end of `go`, so that a grandchild's is the last, never
+    // the one of the process waited for.
+    for (std::size_t k = 0; k < count; ++k) ::close(fds[k]);
     ::_exit(0);
   }
-  ::close(fd);
-  ::close(go[1]);  // the other may let go of it now
+  closeHere();
+  ::close(go[1]);  // the other may let go of them now
   ::close(go[0]);
   ::close(held[1]);
   if (child > 0) {
@@ -340,7 +373,7 @@ void ReleaseInOtherProcess(int fd) {
   ::close(held[0]);
 }
 
-}  // namespace
+}  // namespace files_detail
 
 void AtomicFileWriter::Commit() {
   // Where one journal commit carries every change (ext4, XFS), the file's
@@ -376,7 +409,7 @@ void AtomicFileWriter::Commit() {
   if (oldVersion >= 0 && ::fstat(oldVersion, &old) == 0 && old.st_nlink == 0 &&
       old.st_size >= kReleasedElsewhereBytes) {
     SyncDirectory(DirectoryOf(target_));
-    ReleaseInOtherProcess(oldVersion);
+    ReleaseInOtherProcess(&oldVersion, 1);
     return;
   }
   std::optional<OrderedWork<bool>> release;

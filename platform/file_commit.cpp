@@ -73,102 +73,47 @@ void FileCommit::StageDelete(std::string_view dosPath, int tag) {
 namespace {
 
 // The old versions the renames and deletions of a commit let go of: each is
-// held from before its rename and let go of as soon as it is renamed over,
-// on threads of their own while the renames go on. Freeing the blocks of a
-// replaced file is most of what replacing it costs; separate files are freed
-// in parallel, and much of it is a wait for the disk (where the file system
-// discards freed blocks at once), so more threads let go of files than the
-// run keeps busy with work of its own. With one thread allowed, the caller
-// lets go of them all at the end.
+// held from before its rename, so that the rename does not free it, and
+// all are let go of once the renames and the directories' syncs are done,
+// by a process of their own that frees them while the run ends. Freeing
+// the cached pages and blocks of a replaced file is most of what replacing
+// it costs, and much of it a wait for the disk (where the file system
+// discards freed blocks at once), which the directories' syncs would share.
+// A few are let go of here; so many that the descriptors would run short
+// go to such a process a batch at a time.
 class OldVersions {
  public:
-  explicit OldVersions(std::size_t files) : files_(files) {}
+  OldVersions() { held_.reserve(kMostHeld); }
   OldVersions(const OldVersions&) = delete;
   OldVersions& operator=(const OldVersions&) = delete;
   ~OldVersions() { Release(); }
 
   // Before the rename or deletion that lets go of hostPath: the descriptor
   // that keeps its old version, or -1.
-  int Hold(const std::string& hostPath) {
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      if (outstanding_ >= kMostHeld) return -1;
-      ++outstanding_;
-    }
-    const int fd = ::open(hostPath.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-      const std::lock_guard<std::mutex> hold(lock_);
-      --outstanding_;
-    }
-    return fd;
-  }
+  int Hold(const std::string& hostPath) { return ::open(hostPath.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }
 
   // After the rename or deletion (done or failed): the old version is let go of.
   void LetGo(int fd) {
     if (fd < 0) return;
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      queue_.push_back(fd);
-      if (!started_) Start();
-    }
-    changed_.notify_one();
+    held_.push_back(fd);
+    if (held_.size() >= kMostHeld) Release();
   }
 
-  // Every old version let go of; returns once all are.
+  // Every old version held let go of.
   void Release() {
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      finished_ = true;
+    if (held_.size() >= kHandedOverFrom) {
+      ReleaseInOtherProcess(held_.data(), held_.size());
+    } else {
+      for (const int fd : held_) ::close(fd);
     }
-    changed_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-    // What no thread took (none could be started, or one thread is allowed).
-    for (std::size_t i = next_; i < queue_.size(); ++i) ::close(queue_[i]);
-    queue_.clear();
-    next_ = 0;
-    outstanding_ = 0;
+    held_.clear();
   }
 
  private:
   static constexpr std::size_t kMostHeld = 256;  // well within the open-file limit
-  static constexpr std::size_t kFilesPerThread = 8;
-  static constexpr std::size_t kMostThreads = 16;
-
-  // Under the lock, at the first file let go of.
-  void Start() {
-    started_ = true;
-    if (WorkerThreads() < 2) return;
-    const std::size_t threads = std::min(kMostThreads, (files_ + kFilesPerThread - 1) / kFilesPerThread);
-    try {
-      for (std::size_t t = 0; t < threads; ++t) threads_.push_back(StartQuietThread([this] { Work(); }));
-    } catch (const std::system_error&) {
-      // Fewer threads only take longer; with none, Release lets go of them all.
-    }
-  }
-
-  void Work() {
-    std::unique_lock<std::mutex> hold(lock_);
-    for (;;) {
-      changed_.wait(hold, [&] { return finished_ || next_ < queue_.size(); });
-      if (next_ == queue_.size()) return;  // finished, and nothing is left
-      const int fd = queue_[next_++];
-      hold.unlock();
-      ::close(fd);
-      hold.lock();
-      --outstanding_;
-    }
-  }
-
-  const std::size_t files_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::vector<int> queue_;   // let go of, in order; those before next_ taken by a thread
-  std::size_t next_ = 0;
-  std::size_t outstanding_ = 0;  // held and not yet closed
-  bool started_ = false;
-  bool finished_ = false;
-  std::vector<std::thread> threads_;
+  // Fewer are let go of here: a process costs about as much.
+  static constexpr std::size_t kHandedOverFrom = 8;
+  std::vector<int> held_;
 };
 
 }  // namespace
@@ -429,7 +374,7 @@ void FileCommit::PutStagedInPlace(Progress& p) {
     }
   }
   for (const std::string& dir : directories) ForgetFolderIndex(dir);
-  OldVersions old(staged_.size());
+  OldVersions old;
   for (Staged& s : staged_) {
     int oldVersion = -1;
     try {

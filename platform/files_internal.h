@@ -32,6 +32,13 @@ inline RunTimeError ErrnoError(int err, const std::string& hostPath, bool direct
   throw ErrnoError(err, hostPath, directoryMissing);
 }
 
+// Closes the descriptors, each the last reference to the old version of a
+// replaced file, in a process of its own that frees them after this one
+// has gone on: freeing a file's cached pages and blocks is most of what
+// replacing it costs. Returns once that process holds nothing else of the
+// run's; where no process can be made they are closed here.
+void ReleaseInOtherProcess(const int* fds, std::size_t count);
+
 // The host path of dosPath, or nothing when there is no such file or
 // folder; any other failure to resolve it is thrown.
 std::optional<std::string> ResolveIfPresent(std::string_view dosPath);

@@ -374,6 +374,35 @@ TEST(FileCommit, PutsEveryStagedFileInPlaceOnlyAtTheCommit) {
   EXPECT_EQ(testkit::ReadBytes(dir / "A.BPV"), "new a");
 }
 
+// Many old versions, and more than the commit holds at once, are freed by a
+// process of their own once the new files are in place: by the time Commit
+// returns it holds no other file of ours (a lock given up is free at once),
+// each new file is whole and no old one or temporary is left in the folder.
+TEST(FileCommit, ManyOldVersionsAreLetGoOfElsewhereHoldingNothingOfTheRuns) {
+  testkit::TempDir dir;
+  constexpr int kFiles = 300;
+  const auto name = [](int k) { return "C" + std::to_string(k) + ".BPV"; };
+  for (int k = 0; k < kFiles; ++k) Put(dir / name(k), std::string(20000, 'o'));
+  Put(dir / "LOCK", "");
+  const int lock = ::open((dir / "LOCK").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  {
+    FileCommit commit;
+    for (int k = 0; k < kFiles; ++k) commit.Stage(dir / name(k), "new " + std::to_string(k), k);
+    commit.Commit();
+    EXPECT_TRUE(commit.FailedTags().empty());
+  }
+  ::close(lock);
+  const int again = ::open((dir / "LOCK").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(again, 0);
+  EXPECT_EQ(::flock(again, LOCK_EX | LOCK_NB), 0) << "a copy of the lock is still held";
+  ::close(again);
+  for (int k = 0; k < kFiles; ++k) ASSERT_EQ(testkit::ReadBytes(dir / name(k)), "new " + std::to_string(k));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+            kFiles + 1);
+}
+
 // A staged file that cannot be put in place fails alone: the first failure
 // is thrown once the rest are in place, and its tag is named.
 TEST(FileCommit, AFileThatCannotBePutInPlaceFailsAlone) {

@@ -6,6 +6,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define DRAV_POINTS_AVX2 1
+#endif
 
 #include "platform/clock.h"
 #include "platform/number_form.h"
@@ -65,7 +69,7 @@ template <class Sink>
 class StructureConverter {
  public:
   StructureConverter(stream::StreamReader& r, const ConversionSettings& settings, int entry, const Carry& given,
-                     Sink& sink, pxfformat::PxfTextWriter& writer)
+                     Sink& sink, PxfFileText& writer)
       : r_(r), settings_(settings), entry_(settings.table[entry]), in_(given), sink_(sink), writer_(writer) {
     result_.lastLookedUp = entry_.structName;
     writer_.Clear();
@@ -74,6 +78,10 @@ class StructureConverter {
   StructureResult Run() {
     Place place = Place::kNamed;
     for (;;) {
+      if (HandleCommonRecord()) {
+        if (!AfterRecord()) return Stopped();
+        continue;
+      }
       const RecordHeader h = stream::ReadRecordHeader(r_);
       const RecordFault fault = CheckRecord(r_, h, PassKind::kConversion, place);
       if (fault != RecordFault::kNone) return Fatal(fault, h);
@@ -154,6 +162,66 @@ class StructureConverter {
     if (!AfterRecord()) return Stopped();
     Say(RecordHeaderMessage(h.length, h.recordType, h.dataType));
     return Ended(StructureEnding::kFatal);
+  }
+
+  // The records nearly every element is made of, in the one form each
+  // takes (length, type and data type as the checks want them, the values
+  // whole in the file), handled straight from their bytes: what the checks
+  // and the handlers below do with them, without looking them over. False,
+  // nothing read, for any other record.
+  bool HandleCommonRecord() {
+    if (r_.vaxFilter || r_.fatal) return false;
+    const std::size_t at = r_.position;
+    if (at + 8 > r_.data.size()) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(r_.data.data() + at);
+    const auto word = [](const unsigned char* b) {
+      return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+    };
+    const auto int16At = [](const unsigned char* b) {
+      return static_cast<std::int16_t>(static_cast<std::uint16_t>((b[0] << 8) | b[1]));
+    };
+    const std::uint32_t header = word(p);
+    constexpr auto Header = [](int length, int type, int dataType) {
+      return static_cast<std::uint32_t>((length << 16) | (type << 8) | dataType);
+    };
+    switch (header) {
+      case Header(4, kBoundary, kNoData):
+        r_.position = at + 4;
+        StartElement(kBoundary);
+        return true;
+      case Header(4, kPath, kNoData):
+        r_.position = at + 4;
+        StartElement(kPath);
+        return true;
+      case Header(4, kEndEl, kNoData):
+        r_.position = at + 4;
+        EndElement();
+        return true;
+      case Header(6, kLayer, kInt16):
+        r_.position = at + 6;
+        SetLayer(int16At(p + 4));
+        return true;
+      case Header(6, kDatatype, kInt16): {
+        r_.position = at + 6;
+        LayerState l;
+        AcceptDatatype(int16At(p + 4), settings_.selections, l);
+        set_.datatypeRejected = l.datatypeRejected;
+        return true;
+      }
+      case Header(8, kWidth, kInt32):
+        r_.position = at + 8;
+        SetWidth(static_cast<std::int32_t>(word(p + 4)));
+        return true;
+      default: break;
+    }
+    const int length = static_cast<std::int16_t>(header >> 16);
+    if ((header & 0xFFFF) != static_cast<std::uint32_t>(Header(0, kXy, kInt32)) || length < 4 ||
+        at + static_cast<std::size_t>(length) > r_.data.size()) {
+      return false;
+    }
+    r_.position = at + 4;
+    SetPoints({length, kXy, kInt32});
+    return true;
   }
 
   void HandleRecord(const RecordHeader& h) {
@@ -546,7 +614,7 @@ class StructureConverter {
   const StructureEntry& entry_;
   const Carry& in_;
   Sink& sink_;
-  pxfformat::PxfTextWriter& writer_;
+  PxfFileText& writer_;
   StructureResult result_;
   CarryUpdate set_;
   std::array<int, 4> counts_ = {0, 0, 0, 0};
@@ -565,10 +633,65 @@ class StructureConverter {
 
 std::int16_t ToDrav(double streamValue, double calmaPerDrav) { return Limited(streamValue / calmaPerDrav); }
 
+#ifdef DRAV_POINTS_AVX2
+namespace {
+
+// Two points at a time, where the processor has AVX2: the four values go
+// side by side through one division, limit and rounding, each exactly as
+// ToDravCounting makes it (the same IEEE division, comparisons and sums).
+// Returns how many points it converted: all but an odd last one.
+[[gnu::target("avx2")]] std::size_t PointPairsToDrav(const unsigned char* bytes, std::size_t n, double calmaPerDrav,
+                                                     Point* out, long long& limited, long long& rounded) {
+  const __m256d scale = _mm256_set1_pd(calmaPerDrav);
+  const __m256d low = _mm256_set1_pd(-32768.0), high = _mm256_set1_pd(32767.0);
+  const __m256d rounder = _mm256_set1_pd(6755399441055744.0);
+  const __m256d hair = _mm256_set1_pd(1e-6);
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  // Each big-endian 32-bit value's bytes turned round in place.
+  const __m128i turn = _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
+  __m256i outside = _mm256_setzero_si256(), inexact = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2, bytes += 16) {
+    const __m128i xy = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), turn);
+    const __m256d v = _mm256_div_pd(_mm256_cvtepi32_pd(xy), scale);
+    outside = _mm256_sub_epi64(outside, _mm256_castpd_si256(_mm256_or_pd(_mm256_cmp_pd(v, low, _CMP_LT_OQ),
+                                                                         _mm256_cmp_pd(v, high, _CMP_GT_OQ))));
+    const __m256d c = _mm256_min_pd(_mm256_max_pd(v, low), high);
+    const __m256d r = _mm256_sub_pd(_mm256_add_pd(c, rounder), rounder);
+    inexact = _mm256_sub_epi64(
+        inexact, _mm256_castpd_si256(_mm256_cmp_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(c, r)), hair, _CMP_GT_OQ)));
+    const __m128i whole = _mm256_cvttpd_epi32(r);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(whole, whole));
+  }
+  alignas(32) long long counts[2][4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(counts[0]), outside);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(counts[1]), inexact);
+  limited += counts[0][0] + counts[0][1] + counts[0][2] + counts[0][3];
+  rounded += counts[1][0] + counts[1][1] + counts[1][2] + counts[1][3];
+  return i;
+}
+
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace
+#endif
+
 // The inner loop of the conversion: with SSE2 the x and y of a point go
-// side by side through one division, limit and rounding.
+// side by side through one division, limit and rounding; with AVX2 two
+// points do.
 void PointsToDrav(const unsigned char* bytes, std::size_t n, double calmaPerDrav, Point* out, long long& limited,
                   long long& rounded) {
+#ifdef DRAV_POINTS_AVX2
+  if (kHasAvx2 && n >= 2) {
+    const std::size_t done = PointPairsToDrav(bytes, n, calmaPerDrav, out, limited, rounded);
+    bytes += 8 * done;
+    out += done;
+    n -= done;
+  }
+#endif
 #ifdef __SSE2__
   const __m128d scale = _mm_set1_pd(calmaPerDrav);
   const __m128d low = _mm_set1_pd(-32768.0), high = _mm_set1_pd(32767.0);
@@ -611,14 +734,14 @@ void PointsToDrav(const unsigned char* bytes, std::size_t n, double calmaPerDrav
 
 template <class Sink>
 StructureResult ConvertStructure(stream::StreamReader& r, const ConversionSettings& settings, int entry,
-                                 const Carry& carry, Sink& sink, pxfformat::PxfTextWriter& text) {
+                                 const Carry& carry, Sink& sink, PxfFileText& text) {
   return StructureConverter<Sink>(r, settings, entry, carry, sink, text).Run();
 }
 
 template StructureResult ConvertStructure<KeepNotices>(stream::StreamReader&, const ConversionSettings&, int,
-                                                       const Carry&, KeepNotices&, pxfformat::PxfTextWriter&);
+                                                       const Carry&, KeepNotices&, PxfFileText&);
 template StructureResult ConvertStructure<ShowNotices>(stream::StreamReader&, const ConversionSettings&, int,
-                                                       const Carry&, ShowNotices&, pxfformat::PxfTextWriter&);
+                                                       const Carry&, ShowNotices&, PxfFileText&);
 
 ConversionSettings SettingsOf(const StrminRun& run) {
   return {run.selections, run.table, run.reading.calmaPerDrav, UnitsSingle(run)};

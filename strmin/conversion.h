@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "pxfformat/pxf_writer.h"
+#include "strmin/pxf_text.h"
 #include "stream/stream_reader.h"
 #include "strmin/carry.h"
 #include "strmin/messages.h"
@@ -119,7 +119,7 @@ struct ShowNotices {
 // grows and faults its memory in only once.
 template <class Sink>
 StructureResult ConvertStructure(stream::StreamReader& r, const ConversionSettings& settings, int entry,
-                                 const Carry& carry, Sink& sink, pxfformat::PxfTextWriter& text);
+                                 const Carry& carry, Sink& sink, PxfFileText& text);
 
 // The settings of the run's conversion pass.
 ConversionSettings SettingsOf(const StrminRun& run);

@@ -43,7 +43,7 @@ void ConversionAhead::FindSpans(const StrminRun& run) {
 
 ConvertedAhead ConversionAhead::Convert(std::size_t i, std::size_t thread) {
   const Span& span = spans_[i];
-  pxfformat::PxfTextWriter& text = writers_[thread].text;
+  PxfFileText& text = writers_[thread].text;
   ConvertedAhead out;
   try {
     stream::StreamReader r = reader_;

@@ -71,7 +71,7 @@ class ConversionAhead {
   // Each thread's writer on cache lines of its own: side by side, every
   // character one thread writes would take the line from the other.
   struct alignas(64) ThreadWriter {
-    pxfformat::PxfTextWriter text;
+    PxfFileText text;
   };
   std::vector<ThreadWriter> writers_;  // one a thread, by its number
   std::optional<platform::OrderedWork<ConvertedAhead>> work_;  // last: stopped first

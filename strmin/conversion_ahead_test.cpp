@@ -278,7 +278,7 @@ TEST(ConversionAhead, AStructureWithMessagesIsTakenOverOneUsingAWidthFromBeforeI
     if (h.recordType != stream::Code(RecordType::kStrName)) continue;
     const int k = strmin::FindStructure(run.table, stream::ReadText(r, h.length));
     strmin::KeepNotices sink;
-    pxfformat::PxfTextWriter text;
+    strmin::PxfFileText text;
     const strmin::StructureResult done = strmin::ConvertStructure(r, settings, k, strmin::kGuessedCarry, sink, text);
     ASSERT_EQ(done.ending, strmin::StructureEnding::kEnded);
     seen.push_back({done.notices.size(), done.readCarry, done.notices.empty() ? "" : done.notices[0].message.text});

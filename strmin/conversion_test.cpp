@@ -71,7 +71,7 @@ Top ConvertTop(const std::function<void(StreamBuilder&)>& records, const strmin:
   }
   const strmin::ConversionSettings settings{selections, table, 250, 4};
   strmin::KeepNotices sink;
-  pxfformat::PxfTextWriter text;
+  strmin::PxfFileText text;
   Top top{strmin::ConvertStructure(r, settings, 1, carry, sink, text), {}};
   top.text = text.View();
   return top;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "console/error_trap.h"
@@ -14,6 +15,7 @@
 #include "platform/number_form.h"
 #include "platform/ordered_work.h"
 #include "platform/run_time_error.h"
+#include "platform/text_case.h"
 #include "platform/threads.h"
 #include "strmin/dos_names.h"
 #include "strmin/messages.h"
@@ -141,6 +143,7 @@ struct Probe {
 // with several threads running) costs more than the copy.
 Probe ProbeFile(const std::string& dosPath, std::vector<char>& buffer) {
   Probe p;
+  if (dosPath.empty()) return p;  // not there: nothing found
   try {
     ProbeResult inTail;
     const platform::FileText read = platform::ReadFileTailFirst(
@@ -179,9 +182,21 @@ bool SearchPresentFiles(StrminRun& run) {
     return false;
   }
   const auto count = static_cast<std::size_t>(std::max(run.table.structureCount, 0));
-  std::vector<std::string> paths(count);
+  // The folder read once tells which PXF files are there at all: looking for
+  // one that is not costs a failed look-up and its error, file after file.
+  // Where it cannot be read, every file is looked for as before.
+  std::optional<std::unordered_set<std::string>> there;
+  try {
+    there.emplace();
+    for (const std::string& name : platform::FilesWithExtension(run.params.destPath, ".PXF"))
+      there->insert(platform::UpperCase(name));
+  } catch (const platform::RunTimeError&) {
+    there.reset();
+  }
+  std::vector<std::string> paths(count);  // empty for a file not there
   for (std::size_t i = 0; i < count; ++i) {
-    paths[i] = run.params.destPath + run.table[static_cast<int>(i) + 1].dosName + ".PXF";
+    const std::string name = run.table[static_cast<int>(i) + 1].dosName + ".PXF";
+    if (!there || there->count(platform::UpperCase(name)) > 0) paths[i] = run.params.destPath + name;
   }
   const int threads = ProbeThreads(static_cast<int>(count));
   std::vector<std::vector<char>> buffers(static_cast<std::size_t>(threads));  // one a thread, by its number

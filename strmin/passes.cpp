@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "console/frame.h"
 #include "console/keys.h"
@@ -164,6 +166,35 @@ constexpr SkipRules kConversionSkips = MakeSkipRules(PassKind::kConversion, true
 constexpr SkipRules kHierarchySkipsOutside = MakeSkipRules(PassKind::kHierarchy, false);
 constexpr SkipRules kConversionSkipsOutside = MakeSkipRules(PassKind::kConversion, false);
 
+// Most of a stream file is boundaries of one form: BOUNDARY, LAYER,
+// DATATYPE, XY and ENDEL, each header exactly as the conversion wants it.
+// Every pass would skip those five records one by one inside a named
+// structure; here they are known at once by their headers, so that the walk
+// through the file waits for one length read an element rather than five.
+// `p` has 24 bytes at least, `left` from p on.
+constexpr std::uint64_t Bytes8(std::uint64_t bigEndian) {
+  // The eight bytes as a little-endian load of them gives them.
+  std::uint64_t v = 0;
+  for (int k = 0; k < 8; ++k) v |= ((bigEndian >> (8 * (7 - k))) & 0xFF) << (8 * k);
+  return v;
+}
+inline int XyLengthAt(const unsigned char* p) { return static_cast<std::int16_t>((p[16] << 8) | p[17]); }
+inline std::size_t BoundaryElementBytes(const unsigned char* p) { return 16 + static_cast<std::size_t>(XyLengthAt(p)) + 4; }
+inline bool BoundaryElementAt(const unsigned char* p, std::size_t left) {
+  // BOUNDARY (4 bytes), LAYER and DATATYPE (6 bytes each, values any).
+  constexpr std::uint64_t kFirst = Bytes8(0x0004'0800'0006'0D02), kSecond = Bytes8(0x0000'0006'0E02'0000);
+  constexpr std::uint64_t kSecondMask = Bytes8(0x0000'FFFF'FFFF'0000);
+  std::uint64_t first = 0, second = 0;
+  std::memcpy(&first, p, 8);
+  std::memcpy(&second, p + 8, 8);
+  if (first != kFirst || (second & kSecondMask) != kSecond || p[18] != kXy || p[19] != kInt32) return false;
+  // XY of any length a record may have, then ENDEL, whose header is in the file.
+  const int xy = XyLengthAt(p);
+  if (xy < 4 || 16 + static_cast<std::size_t>(xy) + 4 > left) return false;
+  const unsigned char* end = p + 16 + xy;
+  return end[0] == 0 && end[1] == 4 && end[2] == kEndEl && end[3] == kNoData;
+}
+
 // Skips, straight from the bytes, up to `most` records in a row that the
 // pass would only check and pass over: sound headers of records without a
 // handler in the pass (or in a structure not converted), whose data type
@@ -178,6 +209,11 @@ unsigned SkipPlainRecords(StreamReader& r, PassKind kind, bool inNamedStructure,
   unsigned n = 0;
   while (n < most && at + 4 <= size) {
     const unsigned char* p = bytes + at;
+    if (inNamedStructure && n + 5 <= most && at + 24 <= size && BoundaryElementAt(p, size - at)) {
+      at += BoundaryElementBytes(p);
+      n += 5;
+      continue;
+    }
     const int length = static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
     const SkipRule rule = rules[p[2]];
     const int dataType = p[3];

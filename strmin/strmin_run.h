@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "platform/directory_lock.h"
 #include "platform/files.h"
-#include "pxfformat/pxf_writer.h"
+#include "strmin/pxf_text.h"
 #include "strmin/carry.h"
 #include "strmin/selections.h"
 #include "strmin/structure_table.h"
@@ -108,7 +108,7 @@ struct StrminRun {
   StructureTable table;
   Carry carry;  // what the structures converted so far leave for the next
   StructureTurn structure;
-  pxfformat::PxfTextWriter pxfText;  // the PXF file of the structure converted on this thread
+  PxfFileText pxfText;  // the PXF file of the structure converted on this thread
   std::vector<char> conversionSeen;  // by entry: the conversion pass has come to its first structure
   RunResults results;
   std::string lastLookedUp;  // for the abort line

@@ -67,21 +67,23 @@ TEST(ValueChecks, PointsOfAnXyRecordAreConvertedAsEachValueAlone) {
     const auto u = static_cast<std::uint32_t>(v);
     for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<char>((u >> shift) & 0xFF));
   }
-  const std::size_t n = values.size() / 2;
-  for (const double scale : {250.0, 1.0, 0.001, 1.0000000000000002, 2.5, 0.3, 1e-7, 40.96, 1e9}) {
-    std::vector<strmin::Point> points(n);
-    long long limited = 3, rounded = 5;  // added to, not set
-    strmin::PointsToDrav(reinterpret_cast<const unsigned char*>(bytes.data()), n, scale, points.data(), limited,
-                         rounded);
-    long long oneLimited = 3, oneRounded = 5;
-    for (std::size_t i = 0; i < n; ++i) {
-      ASSERT_EQ(points[i].x, strmin::ToDravCounting(values[2 * i], scale, oneLimited, oneRounded))
-          << values[2 * i] << " at " << scale;
-      ASSERT_EQ(points[i].y, strmin::ToDravCounting(values[2 * i + 1], scale, oneLimited, oneRounded))
-          << values[2 * i + 1] << " at " << scale;
+  // Runs of points of both parities: pairs of points may go side by side.
+  for (const std::size_t n : {values.size() / 2, values.size() / 2 - 1, std::size_t{1}, std::size_t{3}}) {
+    for (const double scale : {250.0, 1.0, 0.001, 1.0000000000000002, 2.5, 0.3, 1e-7, 40.96, 1e9}) {
+      std::vector<strmin::Point> points(n);
+      long long limited = 3, rounded = 5;  // added to, not set
+      strmin::PointsToDrav(reinterpret_cast<const unsigned char*>(bytes.data()), n, scale, points.data(), limited,
+                           rounded);
+      long long oneLimited = 3, oneRounded = 5;
+      for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(points[i].x, strmin::ToDravCounting(values[2 * i], scale, oneLimited, oneRounded))
+            << values[2 * i] << " at " << scale;
+        ASSERT_EQ(points[i].y, strmin::ToDravCounting(values[2 * i + 1], scale, oneLimited, oneRounded))
+            << values[2 * i + 1] << " at " << scale;
+      }
+      EXPECT_EQ(limited, oneLimited) << scale;
+      EXPECT_EQ(rounded, oneRounded) << scale;
     }
-    EXPECT_EQ(limited, oneLimited) << scale;
-    EXPECT_EQ(rounded, oneRounded) << scale;
   }
 }
 

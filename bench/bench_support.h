@@ -11,8 +11,11 @@
 //   x_floor  the program's time over its floor's (1.0 is the floor),
 //   x_peer   the peer's time over the program's (above 1: faster than it).
 #include <benchmark/benchmark.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +68,20 @@ inline double CopyAndSync(const std::string& cwd, const std::string& files, cons
   const std::string command = "cd " + Quoted(cwd) + " && cp " + files + " " + Quoted(into.string()) +
                               "/ && sync -f " + Quoted(into.string());
   return Seconds([&] { Shell(command); });
+}
+
+// A replaced file's old version is let go of by a process of its own after
+// the run. Made the subreaper of its descendants, this process adopts those
+// processes, so that it can wait for them and nothing timed after the
+// program shares the disk or the processors with that freeing.
+inline void AdoptLeftProcesses() { (void)::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+// Seconds until every process the program left behind has ended.
+inline double WaitForLeftProcesses() {
+  return Seconds([] {
+    while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+  });
 }
 
 // The medians of one iteration's program, floor and peer times (a peer time

@@ -146,13 +146,19 @@ void BM_PlotglAgainstFloorAndPeer(benchmark::State& state) {
   o.timeoutSeconds = 600;
   bench::Ratios ratios;
   std::optional<std::int64_t> instructions;
+  std::vector<double> released;
+  // The plot of the iteration before is replaced: the floor and the next
+  // run are timed once its old version is freed.
+  bench::AdoptLeftProcesses();
   for (auto _ : state) {
     double program = 0;
+    bench::WaitForLeftProcesses();
     instructions = d.Plot(top, &program);
     if (!instructions) {
       state.SkipWithError("plotgl failed");
       return;
     }
+    released.push_back(bench::WaitForLeftProcesses());
     ratios.program.push_back(program);
     ratios.floor.push_back(bench::CopyAndSync(d.dir.path(), bench::Quoted(top + ".PGL"), d.dir / "CPSYNC"));
     if (hp2xx) {
@@ -165,6 +171,7 @@ void BM_PlotglAgainstFloorAndPeer(benchmark::State& state) {
     state.SetIterationTime(program);
   }
   ratios.Report(state);
+  state.counters["release_s"] = bench::Median(released);
   state.SetItemsProcessed(state.iterations() * *instructions);
 }
 BENCHMARK(BM_PlotglAgainstFloorAndPeer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

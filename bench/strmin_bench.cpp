@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "tests/testkit/peer_program.h"
@@ -75,7 +76,8 @@ double KLayoutReadSeconds(const BenchStream& s) {
 // the run before (1); with the threads the machine gives it (range 1 = 0) or
 // with DRAV_THREADS=2, as on a machine of two processors. x_floor is its
 // time over cp + sync -f of the files it wrote, x_peer KLayout's reading
-// over its time.
+// over its time; both timed once the old versions it replaced are freed
+// (`release_s`: how long that went on after the program's end).
 void BM_StrminProgram(benchmark::State& state) {
   BenchStream& s = Stream();
   if (!s.made) {
@@ -90,15 +92,19 @@ void BM_StrminProgram(benchmark::State& state) {
   if (state.range(1) != 0) o.env["DRAV_THREADS"] = std::to_string(state.range(1));
   const std::string program = bench::Program(DRAV_STRMIN_PATH, "strmin");
   const std::filesystem::path out = s.dir / "OUT";
+  bench::AdoptLeftProcesses();
   if (replacing) {
     bench::FreshFolder(out);
     testkit::RunProgram(program, {}, o);  // the files to replace
   }
   bench::Ratios ratios;
+  std::vector<double> released;
   for (auto _ : state) {
     if (!replacing) bench::FreshFolder(out);
+    bench::WaitForLeftProcesses();
     testkit::RunResult r;
     const double seconds = bench::Seconds([&] { r = testkit::RunProgram(program, {}, o); });
+    released.push_back(bench::WaitForLeftProcesses());
     state.SetIterationTime(seconds);
     // KLayout's top structure places cells beyond 16 bits: those values are
     // limited, and said so with status 1; the run itself is whole.
@@ -111,6 +117,7 @@ void BM_StrminProgram(benchmark::State& state) {
     ratios.peer.push_back(KLayoutReadSeconds(s));
   }
   ratios.Report(state);
+  if (!released.empty()) state.counters["release_s"] = bench::Median(released);
   state.SetBytesProcessed(state.iterations() * s.bytes);
   state.counters["structures"] = kStructures + 1;
 }

@@ -5,9 +5,7 @@
 // its output against the bytes it writes in 64 KiB pieces.
 #include <benchmark/benchmark.h>
 
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
@@ -239,18 +237,6 @@ double KLayoutSyncedWriteSeconds(const std::string& klayout, const std::string& 
   return s;
 }
 
-// Seconds until every process the program left behind has ended: a
-// replaced stream file's old version is let go of by a process of its own
-// after the run, which this process adopts (it is made the subreaper of
-// its descendants) so that nothing timed after it shares the disk or the
-// processors with that freeing.
-double WaitForLeftProcesses() {
-  return bench::Seconds([] {
-    while (::waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
-    }
-  });
-}
-
 // The whole program writing a new stream file (range 0 = 0) or replacing the
 // one of the run before (1); in every iteration also its floor, cp + sync -f
 // of the file it wrote, and KLayout writing and syncing the same file. Each
@@ -263,13 +249,13 @@ void BM_StrmoutAgainstFloorAndPeer(benchmark::State& state) {
   const std::optional<std::string> klayout = testkit::FindOnPath("klayout");
   testkit::TempDir work;
   const std::filesystem::path stream = d.dir / "BENCH.CSF";
-  (void)::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  bench::AdoptLeftProcesses();
   if (replacing && !testkit::Exists(stream)) RunStrmout(d.dir.path());
   bench::Ratios ratios;
   std::vector<double> released;
   for (auto _ : state) {
     if (!replacing) std::filesystem::remove(stream);
-    WaitForLeftProcesses();
+    bench::WaitForLeftProcesses();
     bench::Shell("sync -f " + bench::Quoted(d.dir.path()));
     testkit::RunResult r;
     const double seconds = bench::Seconds([&] { r = RunStrmout(d.dir.path()); });
@@ -277,7 +263,7 @@ void BM_StrmoutAgainstFloorAndPeer(benchmark::State& state) {
       state.SkipWithError(("strmout failed: " + r.err).c_str());
       return;
     }
-    released.push_back(WaitForLeftProcesses());
+    released.push_back(bench::WaitForLeftProcesses());
     state.SetIterationTime(seconds);
     ratios.program.push_back(seconds);
     ratios.floor.push_back(bench::CopyAndSync(d.dir.path(), "BENCH.CSF", work / "CPSYNC"));

@@ -643,14 +643,15 @@ bool Selected(const TraversalSettings& settings, int layer) {
   return ((settings.selectLow & masks.maskLow) | (settings.selectHigh & masks.maskHigh)) != 0;
 }
 
-// After the first pass: the passes after it formed ahead as well, when the
-// sink takes units in bulk (a plot file: nothing paces them), the host lends
-// its decoded cells and the run may use more than one thread.
-std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
-                                              const std::string& cellName, const TraversalSettings& settings,
-                                              int firstLayer, std::size_t firstPassBytes, Walker& walker) {
+// The passes of the selected layers from `fromLayer` on formed ahead, when
+// the sink takes units in bulk (a plot file: nothing paces them), the host
+// lends its decoded cells and the run may use more than one thread.
+std::unique_ptr<PassesAhead> PassesAheadFrom(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
+                                             const std::string& cellName, const TraversalSettings& settings,
+                                             int fromLayer, std::size_t firstPassBytes, bool withFirst,
+                                             Walker& walker) {
   std::vector<int> layers;
-  for (int layer = firstLayer + 1; layer <= 32; ++layer) {
+  for (int layer = fromLayer; layer <= 32; ++layer) {
     if (Selected(settings, layer)) layers.push_back(layer);
   }
   if (layers.empty() || !walker.encoder.sink->TakesCommandsInBulk()) return nullptr;
@@ -658,12 +659,19 @@ std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue
   if (workers < 1) return nullptr;
   const int cell = catalogue.FindCell(cellName);
   if (cell == 0) return nullptr;
-  const DecodedGeometry* decoded = walker.host.CellsForPassesAhead();
+  const DecodedGeometry* decoded = withFirst ? walker.host.CellsForAllPasses() : walker.host.CellsForPassesAhead();
   if (decoded == nullptr) return nullptr;
   walker.decoded = decoded;
   walker.plottedCell = cell;
   return std::make_unique<PassesAhead>(catalogue, tables, settings, walker.encoder.settings, *decoded, cell,
-                                       std::move(layers), workers, firstPassBytes, false);
+                                       std::move(layers), workers, firstPassBytes, withFirst);
+}
+
+// After the first pass: the passes after it formed ahead as well.
+std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
+                                              const std::string& cellName, const TraversalSettings& settings,
+                                              int firstLayer, std::size_t firstPassBytes, Walker& walker) {
+  return PassesAheadFrom(catalogue, tables, cellName, settings, firstLayer + 1, firstPassBytes, false, walker);
 }
 
 // Before the first pass: every pass formed ahead, the first among them, when
@@ -673,21 +681,7 @@ std::unique_ptr<PassesAhead> StartPassesAhead(const celldb::Catalogue& catalogue
 std::unique_ptr<PassesAhead> StartAllPassesAhead(const celldb::Catalogue& catalogue, celldb::CellTables& tables,
                                                  const std::string& cellName, const TraversalSettings& settings,
                                                  Walker& walker) {
-  std::vector<int> layers;
-  for (int layer = 1; layer <= 32; ++layer) {
-    if (Selected(settings, layer)) layers.push_back(layer);
-  }
-  if (layers.empty() || !walker.encoder.sink->TakesCommandsInBulk()) return nullptr;
-  const int workers = std::min(platform::WorkerThreads() - 1, static_cast<int>(layers.size()));
-  if (workers < 1) return nullptr;
-  const int cell = catalogue.FindCell(cellName);
-  if (cell == 0) return nullptr;
-  const DecodedGeometry* decoded = walker.host.CellsForAllPasses();
-  if (decoded == nullptr) return nullptr;
-  walker.decoded = decoded;
-  walker.plottedCell = cell;
-  return std::make_unique<PassesAhead>(catalogue, tables, settings, walker.encoder.settings, *decoded, cell,
-                                       std::move(layers), workers, 0, true);
+  return PassesAheadFrom(catalogue, tables, cellName, settings, 1, 0, true, walker);
 }
 
 }  // namespace
